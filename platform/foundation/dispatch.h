@@ -1,0 +1,55 @@
+#pragma once
+
+// The main queue of this process on the device's virtual clock. Nothing runs inside the call that
+// queues it: the device runs due work after each of its commands, and `wait` advances the clock.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+using dispatch_block_t = std::function<void()>;
+struct dispatch_queue_s;
+using dispatch_queue_t = dispatch_queue_s*;
+using dispatch_time_t = std::uint64_t;
+using dispatch_once_t = long;
+
+constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
+constexpr std::int64_t NSEC_PER_SEC = 1000000000;
+
+dispatch_queue_t dispatch_get_main_queue();
+// `when` is DISPATCH_TIME_NOW or an earlier result; the answer saturates instead of overflowing.
+dispatch_time_t dispatch_time(dispatch_time_t when, std::int64_t deltaNanoseconds);
+void dispatch_async(dispatch_queue_t queue, dispatch_block_t block);
+void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block);
+// Runs `block` the first time a guard is passed, never again for that guard.
+void dispatch_once(dispatch_once_t* guard, const dispatch_block_t& block);
+
+namespace platform {
+
+// The device's control of the main queue and the clock. Times are virtual nanoseconds since boot.
+class MainQueue {
+public:
+    static MainQueue& shared();
+
+    std::int64_t now() const { return now_; }
+    void setNow(std::int64_t now) { now_ = now; }
+    void enqueue(std::int64_t due, dispatch_block_t block);
+    // Runs every closure due at the current instant, including those queued while running, in
+    // deadline order and queueing order among equal deadlines. Answers whether anything ran.
+    bool runDue();
+    std::optional<std::int64_t> nextDue() const;
+    bool idle() const { return items_.empty(); }
+    void clear();
+
+private:
+    struct Item {
+        std::int64_t due;
+        std::uint64_t sequence;
+        dispatch_block_t block;
+    };
+    std::int64_t now_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::vector<Item> items_;
+};
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// The device as one simulated process sees it: its root folder, its bundle, the device's profile.
+// Absolute platform paths ("/Library/…", "/usr/sbin/ioreg") resolve inside the device root, so
+// nothing a plug-in does reaches the host's own folders.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Profile {
+    std::string systemVersion = "9.3.5";
+    std::string machine = "iPhone6,2";
+    double screenWidth = 320;
+    double screenHeight = 568;
+    std::string idiom = "phone";
+    std::string timeZone = "UTC";
+    // Platform classes this device lacks although its system version has them.
+    std::vector<std::string> lacking;
+};
+
+class Environment {
+public:
+    static Environment& current();
+
+    // The host folder that is the device's "/"; empty means the host's own root.
+    std::string deviceRoot;
+    std::string bundleIdentifier = "com.apple.springboard";
+    Profile profile;
+    // The simulated user's home, as a device path.
+    std::string home = "/var/mobile";
+
+    // The host path of a device path.
+    std::string hostPath(std::string_view devicePath) const;
+};
+
+// `NSHomeDirectory`: the simulated user's home as a device path.
+std::string NSHomeDirectory();
+// `stringByAppendingPathComponent:`: joins with exactly one separator.
+std::string stringByAppendingPathComponent(std::string_view base, std::string_view component);
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+// Property lists read and written with libplist, XML and binary alike.
+
+#include "platform/foundation/value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+// The value a property list holds; none for bytes that are no property list.
+std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes);
+std::optional<Value> readPropertyList(const std::string& hostPath);
+
+enum class PlistFormat { Xml, Binary };
+std::vector<std::uint8_t> serializePropertyList(const Value& value, PlistFormat format);
+
+// `NSDictionary dictionaryWithContentsOfFile:` for a device path: the root dictionary, or none for
+// a missing or unreadable file, bytes that are no property list, or a root of another kind.
+Value dictionaryWithContentsOfFile(const std::string& devicePath);
+
+} // namespace foundation

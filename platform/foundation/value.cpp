@@ -1,0 +1,300 @@
+#include "platform/foundation/value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace foundation {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view skipSpace(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && isSpace(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+// A double converted to an integer range without undefined behaviour: truncated toward zero,
+// saturated at the ends, 0 for not-a-number.
+std::int64_t saturate(double value, std::int64_t minimum, std::int64_t maximum) {
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<double>(minimum)) return minimum;
+    if (value >= static_cast<double>(maximum)) return maximum;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+std::int64_t leadingInteger(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
+    text = skipSpace(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    // Accumulate the magnitude toward the sign's end of the range, stopping at the bound.
+    std::int64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        int digit = c - '0';
+        if (negative) {
+            if (result < (minimum + digit) / 10) return minimum;
+            result = result * 10 - digit;
+            if (result < minimum) return minimum;
+        } else {
+            if (result > (maximum - digit) / 10) return maximum;
+            result = result * 10 + digit;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// The leading decimal number of a text (after white space), or an empty text when there is none.
+std::string leadingRealText(std::string_view text) {
+    text = skipSpace(text);
+    std::size_t end = 0;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    std::size_t digits = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end, ++digits;
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end, ++digits;
+    }
+    if (digits == 0) return {};
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        if (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') {
+            end = exponent;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                ++end;
+        }
+    }
+    return std::string(text.substr(0, end));
+}
+
+} // namespace
+
+double leadingReal(std::string_view text) {
+    std::string number = leadingRealText(text);
+    return number.empty() ? 0 : std::strtod(number.c_str(), nullptr);
+}
+
+bool Value::isNumber() const {
+    Kind k = kind();
+    return k == Kind::Boolean || k == Kind::Integer || k == Kind::Real;
+}
+
+bool Value::boolValue() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return std::get<bool>(storage_);
+    case Kind::Integer:
+        return std::get<std::int64_t>(storage_) != 0;
+    case Kind::Real:
+        return std::get<double>(storage_) != 0;
+    case Kind::Text: {
+        std::string_view rest = skipSpace(*text());
+        if (rest.empty()) return false;
+        char c = rest[0];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    default:
+        return false;
+    }
+}
+
+std::int64_t Value::integerValue() const {
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    switch (kind()) {
+    case Kind::Boolean:
+        return std::get<bool>(storage_) ? 1 : 0;
+    case Kind::Integer:
+        return std::get<std::int64_t>(storage_);
+    case Kind::Real:
+        return saturate(std::get<double>(storage_), lowest, highest);
+    case Kind::Text:
+        return leadingInteger(*text(), lowest, highest);
+    default:
+        return 0;
+    }
+}
+
+std::int32_t Value::intValue() const {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    switch (kind()) {
+    case Kind::Integer:
+        // A number keeps its low 32 bits, as the platform's narrowing does.
+        return static_cast<std::int32_t>(std::get<std::int64_t>(storage_));
+    case Kind::Real:
+        return static_cast<std::int32_t>(saturate(std::get<double>(storage_), lowest, highest));
+    case Kind::Text:
+        return static_cast<std::int32_t>(leadingInteger(*text(), lowest, highest));
+    default:
+        return static_cast<std::int32_t>(integerValue());
+    }
+}
+
+double Value::doubleValue() const {
+    switch (kind()) {
+    case Kind::Boolean:
+        return std::get<bool>(storage_) ? 1 : 0;
+    case Kind::Integer:
+        return static_cast<double>(std::get<std::int64_t>(storage_));
+    case Kind::Real:
+        return std::get<double>(storage_);
+    case Kind::Text:
+        return leadingReal(*text());
+    default:
+        return 0;
+    }
+}
+
+float Value::floatValue() const {
+    if (kind() == Kind::Text) {
+        // Read as single precision directly, so the text rounds once.
+        std::string number = leadingRealText(*text());
+        return number.empty() ? 0 : std::strtof(number.c_str(), nullptr);
+    }
+    return static_cast<float>(doubleValue());
+}
+
+std::string Value::textOr(std::string_view fallback) const {
+    const std::string* stored = text();
+    return stored ? *stored : std::string(fallback);
+}
+
+Value Value::objectForKey(std::string_view key) const {
+    const foundation::Dictionary* entries = dictionary();
+    if (!entries) return Value();
+    auto found = entries->find(key);
+    return found == entries->end() ? Value() : found->second;
+}
+
+namespace {
+
+const char* classNameFor(Value::Kind kind) {
+    switch (kind) {
+    case Value::Kind::Boolean:
+    case Value::Kind::Integer:
+    case Value::Kind::Real:
+        return "NSNumber";
+    case Value::Kind::Text:
+        return "NSString";
+    case Value::Kind::Date:
+        return "NSDate";
+    case Value::Kind::Data:
+        return "NSData";
+    case Value::Kind::Array:
+        return "NSArray";
+    case Value::Kind::Dictionary:
+        return "NSDictionary";
+    default:
+        return "NSNull";
+    }
+}
+
+Value valueOf(const objc::Id& self) {
+    auto holder = self.as<ValueObject>();
+    return holder ? holder->value : Value();
+}
+
+objc::BOOL boolValueMethod(objc::Id self, objc::SEL) {
+    return valueOf(self).boolValue();
+}
+int intValueMethod(objc::Id self, objc::SEL) {
+    return valueOf(self).intValue();
+}
+long integerValueMethod(objc::Id self, objc::SEL) {
+    return valueOf(self).integerValue();
+}
+float floatValueMethod(objc::Id self, objc::SEL) {
+    return valueOf(self).floatValue();
+}
+double doubleValueMethod(objc::Id self, objc::SEL) {
+    return valueOf(self).doubleValue();
+}
+objc::Id objectForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
+    Value found = valueOf(self).objectForKey(unbox(key).textOr(""));
+    return found.isNone() ? objc::Id() : box(found);
+}
+objc::BOOL isEqualMethod(objc::Id self, objc::SEL, objc::Id other) {
+    return other && valueOf(self) == valueOf(other);
+}
+long lengthMethod(objc::Id self, objc::SEL) {
+    // UTF-16 units, as the platform's texts count.
+    long units = 0;
+    for (unsigned char c : valueOf(self).textOr("")) {
+        if ((c & 0xC0) != 0x80) ++units;
+        if (c >= 0xF0) ++units;
+    }
+    return units;
+}
+
+objc::BOOL respondsToSelectorMethod(objc::Id self, objc::SEL, objc::SEL selector) {
+    return objc::respondsToSelector(self, selector);
+}
+objc::BOOL isKindOfClassMethod(objc::Id self, objc::SEL, objc::Class cls) {
+    return objc::isKindOfClass(self, cls);
+}
+objc::Class classMethod(objc::Id self, objc::SEL) {
+    return objc::object_getClass(self);
+}
+objc::Id newMethod(objc::Id self, objc::SEL) {
+    objc::Class cls = self.as<objc::ClassObject>().get();
+    return cls ? cls->createInstance() : objc::Id();
+}
+
+} // namespace
+
+objc::Id box(Value value) {
+    objc::Class cls = objc::objc_getClass(classNameFor(value.kind()));
+    if (!cls) return objc::Id();
+    objc::Id object = cls->createInstance();
+    if (auto holder = object.as<ValueObject>()) holder->value = std::move(value);
+    return object;
+}
+
+Value unbox(const objc::Id& object) {
+    return valueOf(object);
+}
+
+void registerFoundationClasses() {
+    auto& runtime = objc::Runtime::shared();
+    objc::Class root = runtime.registerClass("NSObject", nullptr, nullptr);
+    runtime.define(root, "respondsToSelector:", &respondsToSelectorMethod, "c@::");
+    runtime.define(root, "isKindOfClass:", &isKindOfClassMethod, "c@:#");
+    runtime.define(root, "class", &classMethod, "#@:");
+    runtime.defineClassMethod(root, "new", &newMethod, "@@:");
+
+    objc::Class value =
+        runtime.registerClass("NSValueObject", root, objc::factoryFor<ValueObject>());
+    runtime.define(value, "isEqual:", &isEqualMethod, "c@:@");
+    for (const char* name :
+         {"NSNumber", "NSString", "NSDate", "NSData", "NSArray", "NSDictionary", "NSNull"}) {
+        objc::Class cls = runtime.registerClass(name, value);
+        if (std::string_view(name) == "NSNumber" || std::string_view(name) == "NSString") {
+            runtime.define(cls, "boolValue", &boolValueMethod, "c@:");
+            runtime.define(cls, "intValue", &intValueMethod, "i@:");
+            runtime.define(cls, "integerValue", &integerValueMethod, "q@:");
+            runtime.define(cls, "floatValue", &floatValueMethod, "f@:");
+            runtime.define(cls, "doubleValue", &doubleValueMethod, "d@:");
+        }
+        if (std::string_view(name) == "NSString")
+            runtime.define(cls, "length", &lengthMethod, "Q@:");
+        if (std::string_view(name) == "NSDictionary")
+            runtime.define(cls, "objectForKey:", &objectForKeyMethod, "@@:@");
+    }
+}
+
+} // namespace foundation

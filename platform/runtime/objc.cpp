@@ -1,0 +1,220 @@
+#include "platform/runtime/objc.h"
+
+#include <unordered_map>
+
+namespace objc {
+
+NSException::NSException(std::string name, const std::string& reason)
+    : std::runtime_error(name + ": " + reason), name_(std::move(name)), reason_(reason) {}
+
+SEL sel_registerName(std::string_view name) {
+    // Selectors live as long as the process, like the platform's.
+    static auto* selectors = new std::unordered_map<std::string, std::unique_ptr<Selector>>();
+    auto found = selectors->find(std::string(name));
+    if (found != selectors->end()) return found->second.get();
+    auto selector = std::make_unique<Selector>(Selector{std::string(name)});
+    SEL result = selector.get();
+    selectors->emplace(std::string(name), std::move(selector));
+    return result;
+}
+
+Id::Id(Class cls) {
+    if (cls) object_ = cls->shared_from_this();
+}
+
+void IMP::check(const std::type_info& wanted, SEL cmd) const {
+    if (!function_)
+        throw NSException("NSInvalidArgumentException",
+                          std::string("no implementation for ") + sel_getName(cmd));
+    if (*signature_ != wanted)
+        throw NSException("NSInvalidArgumentException", std::string("implementation of ") +
+                                                            sel_getName(cmd) +
+                                                            " called through another signature");
+}
+
+const Method* ClassObject::ownMethod(SEL sel) const {
+    auto found = methods_.find(sel);
+    return found == methods_.end() ? nullptr : &found->second;
+}
+
+const Method* ClassObject::lookUp(SEL sel) const {
+    for (const ClassObject* cls = this; cls; cls = cls->superclass_)
+        if (const Method* method = cls->ownMethod(sel)) return method;
+    return nullptr;
+}
+
+bool ClassObject::isSubclassOf(Class other) const {
+    for (const ClassObject* cls = this; cls; cls = cls->superclass_)
+        if (cls == other) return true;
+    return false;
+}
+
+Id ClassObject::createInstance() {
+    Factory factory = nullptr;
+    std::size_t extra = 0;
+    for (ClassObject* cls = this; cls; cls = cls->superclass_) {
+        if (!factory) factory = cls->factory_;
+        extra += cls->extraBytes_;
+    }
+    std::shared_ptr<Object> object = factory ? factory() : std::make_shared<Object>();
+    object->setIsa(this);
+    object->extraBytes().resize(extra);
+    return Id(object);
+}
+
+Runtime& Runtime::shared() {
+    static Runtime runtime;
+    return runtime;
+}
+
+Runtime::Runtime() {
+    reset();
+}
+
+void Runtime::reset() {
+    classes_.clear();
+    metaclasses_.clear();
+    createdAtRunTime_.clear();
+    changes_.clear();
+}
+
+Class Runtime::makeClass(std::string_view name, Class superclass, Factory factory, bool atRunTime) {
+    auto meta = std::make_shared<ClassObject>();
+    meta->name_ = std::string(name);
+    // A root class's metaclass inherits from the root class, so classes answer its methods.
+    meta->superclass_ = superclass ? superclass->meta_ : nullptr;
+    auto cls = std::make_shared<ClassObject>();
+    cls->name_ = std::string(name);
+    cls->superclass_ = superclass;
+    cls->meta_ = meta.get();
+    cls->factory_ = factory;
+    cls->createdAtRunTime_ = atRunTime;
+    cls->setIsa(meta.get());
+    if (!superclass) meta->superclass_ = cls.get();
+    metaclasses_.push_back(meta);
+    classes_[std::string(name)] = cls;
+    return cls.get();
+}
+
+Class Runtime::registerClass(std::string_view name, std::string_view superclass, Factory factory) {
+    Class parent = nullptr;
+    if (!superclass.empty()) {
+        parent = lookUp(superclass);
+        if (!parent)
+            throw NSException("NSInternalInconsistencyException",
+                              "superclass " + std::string(superclass) + " is not registered");
+    }
+    return registerClass(name, parent, factory);
+}
+
+Class Runtime::registerClass(std::string_view name, Class superclass, Factory factory) {
+    if (classes_.count(name))
+        throw NSException("NSInternalInconsistencyException",
+                          "class " + std::string(name) + " is registered twice");
+    Class cls = makeClass(name, superclass, factory, false);
+    cls->registered_ = true;
+    return cls;
+}
+
+void Runtime::define(Class cls, std::string_view selector, IMP imp, std::string_view types) {
+    cls->methods_[sel_registerName(selector)] = Method{imp, std::string(types)};
+}
+
+void Runtime::defineClassMethod(Class cls, std::string_view selector, IMP imp,
+                                std::string_view types) {
+    define(cls->meta_, selector, imp, types);
+}
+
+Class Runtime::lookUp(std::string_view name) const {
+    auto found = classes_.find(name);
+    if (found == classes_.end() || !found->second->registered_) return nullptr;
+    return found->second.get();
+}
+
+Class Runtime::allocateClassPair(Class superclass, std::string_view name, std::size_t extraBytes) {
+    if (classes_.count(name)) return nullptr;
+    Class cls = makeClass(name, superclass, nullptr, true);
+    cls->extraBytes_ = extraBytes;
+    return cls;
+}
+
+void Runtime::registerClassPair(Class cls) {
+    if (!cls || cls->registered_) return;
+    cls->registered_ = true;
+    createdAtRunTime_.push_back(cls->name_);
+}
+
+bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record) {
+    if (!cls || !sel || cls->ownMethod(sel)) return false;
+    cls->methods_[sel] = Method{imp, std::string(types)};
+    if (record)
+        changes_.push_back(
+            ChangeRecord{cls->name_, sel->name, "add", std::string(types), cls->isMetaClass()});
+    return true;
+}
+
+void Runtime::hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous) {
+    if (!cls || !sel) return;
+    const Method* current = cls->lookUp(sel);
+    if (!current) return;
+    Method before = *current;
+    if (previous) *previous = before.imp;
+    cls->methods_[sel] = Method{replacement, before.types};
+    changes_.push_back(
+        ChangeRecord{cls->name_, sel->name, "replace", before.types, cls->isMetaClass()});
+}
+
+std::vector<std::string> Runtime::classesCreatedAtRunTime() const {
+    return createdAtRunTime_;
+}
+
+void raiseUnrecognizedSelector(const Id& receiver, SEL sel) {
+    Class cls = receiver->isa();
+    throw NSException("NSInvalidArgumentException",
+                      std::string(cls && cls->isMetaClass() ? "+[" : "-[") +
+                          (cls ? cls->name() : std::string("?")) + " " + sel_getName(sel) +
+                          "]: unrecognized selector sent to " +
+                          (cls && cls->isMetaClass() ? "class" : "instance"));
+}
+
+Class objc_getClass(std::string_view name) {
+    return Runtime::shared().lookUp(name);
+}
+
+const char* class_getName(Class cls) {
+    return cls ? cls->name().c_str() : "nil";
+}
+
+Class class_getSuperclass(Class cls) {
+    return cls ? cls->superclass() : nullptr;
+}
+
+Class objc_allocateClassPair(Class superclass, std::string_view name, std::size_t extraBytes) {
+    return Runtime::shared().allocateClassPair(superclass, name, extraBytes);
+}
+
+void objc_registerClassPair(Class cls) {
+    Runtime::shared().registerClassPair(cls);
+}
+
+BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types) {
+    return Runtime::shared().addMethod(cls, sel, imp, types, true);
+}
+
+BOOL class_respondsToSelector(Class cls, SEL sel) {
+    return cls && cls->lookUp(sel);
+}
+
+void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous) {
+    Runtime::shared().hookMessage(cls, sel, replacement, previous);
+}
+
+BOOL isKindOfClass(const Id& object, Class cls) {
+    return object && cls && object->isa() && object->isa()->isSubclassOf(cls);
+}
+
+BOOL respondsToSelector(const Id& object, SEL sel) {
+    return object && class_respondsToSelector(object->isa(), sel);
+}
+
+} // namespace objc

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/foundation/value.h"
+
+#include <memory>
+
+enum UIUserInterfaceIdiom : long {
+    UIUserInterfaceIdiomPhone = 0,
+    UIUserInterfaceIdiomPad = 1,
+};
+
+// The device: its system version and idiom come from the device's profile.
+class UIDevice final : public objc::Object {
+public:
+    static std::shared_ptr<UIDevice> currentDevice();
+
+    // A text such as "9.3.5"; read it with `floatValue`.
+    foundation::Value systemVersion() const;
+    UIUserInterfaceIdiom userInterfaceIdiom() const;
+};

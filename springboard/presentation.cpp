@@ -1,0 +1,5 @@
+#include "springboard/tweak.h"
+
+bool shouldShowBanner = false;
+
+void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {}

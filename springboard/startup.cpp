@@ -1,0 +1,124 @@
+#include "platform/foundation/log.h"
+#include "platform/uikit/UIDevice.h"
+#include "springboard/settings.h"
+#include "springboard/tweak.h"
+
+namespace {
+
+enum class Kind { Replace, Add };
+
+struct HookRow {
+    const char* group;
+    const char* className;
+    const char* selector;
+    Kind kind;
+    IMP implementation;
+    IMP* previous;     // replace: the slot for what the class answered before
+    const char* types; // add: the type encoding
+};
+
+// Installed in this order; the Orlet10 rows only on iOS 10 and later.
+const HookRow hookTable[] = {
+    {"Orlet", "BBBulletinRequest", "sectionIconImageWithFormat:", Kind::Replace,
+     &hook_sectionIconImageWithFormat, &orig_sectionIconImageWithFormat, nullptr},
+    {"Orlet", "SBWallpaperController",
+     "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:fromOrientation:",
+     Kind::Replace, &hook_activeInterfaceOrientationDidChange,
+     &orig_activeInterfaceOrientationDidChange, nullptr},
+    {"Orlet", "SpringBoard", "orientationChange:", Kind::Add, &SpringBoard_orientationChange,
+     nullptr, "v@:@"},
+    {"Orlet", "SpringBoard", "adjustBrightness:", Kind::Add, &SpringBoard_adjustBrightness, nullptr,
+     "v@:@"},
+    {"Orlet", "SpringBoard", "_batterySaverModeChanged:", Kind::Replace,
+     &hook_batterySaverModeChanged, &orig_batterySaverModeChanged, nullptr},
+    {"Orlet", "SpringBoard", "batteryStatusDidChange:", Kind::Replace, &hook_batteryStatusDidChange,
+     &orig_batteryStatusDidChange, nullptr},
+    {"Orlet", "SpringBoard", "powerSavingMode", Kind::Add, &SpringBoard_powerSavingMode, nullptr,
+     "v@:"},
+    {"Orlet", "SpringBoard", "_handleMenuButtonEvent", Kind::Replace, &hook_handleMenuButtonEvent,
+     &orig_handleMenuButtonEvent, nullptr},
+    {"Orlet", "SpringBoard", "_menuButtonWasHeld", Kind::Replace, &hook_menuButtonWasHeld,
+     &orig_menuButtonWasHeld, nullptr},
+    {"Orlet", "SpringBoard", "handleMenuDoubleTap", Kind::Replace, &hook_handleMenuDoubleTap,
+     &orig_handleMenuDoubleTap, nullptr},
+    {"Orlet", "SpringBoard", "_simulateLockButtonPress", Kind::Replace,
+     &hook_simulateLockButtonPress, &orig_simulateLockButtonPress, nullptr},
+    {"Orlet", "SpringBoard", "_simulateHomeButtonPress", Kind::Replace,
+     &hook_simulateHomeButtonPress, &orig_simulateHomeButtonPress, nullptr},
+    {"Orlet", "SBAlertItemsController", "activateAlertItem:", Kind::Replace,
+     &hook_activateAlertItem, &orig_activateAlertItem, nullptr},
+    {"Orlet", "SBLowPowerAlertItem", "shouldShowInLockScreen", Kind::Replace,
+     &hook_shouldShowInLockScreen, &orig_shouldShowInLockScreen, nullptr},
+    {"Orlet", "SBLowPowerAlertItem", "willPresentAlertView:", Kind::Replace,
+     &hook_willPresentAlertView, &orig_willPresentAlertView, nullptr},
+    {"Orlet10", "NCNotificationLongLookViewController", "adjustBrightness:", Kind::Add,
+     &LongLook_adjustBrightness, nullptr, "v@:@"},
+    {"Orlet10", "NCNotificationLongLookViewController", "viewWillLayoutSubviews", Kind::Replace,
+     &hook_viewWillLayoutSubviews, &orig_viewWillLayoutSubviews, nullptr},
+};
+
+enum class Center { Darwin, Distributed };
+
+struct ObserverRow {
+    Center center;
+    const char* name;
+    CFNotificationCallback handler;
+    long behavior;
+};
+
+const ObserverRow observerTable[] = {
+    {Center::Darwin, "com.brennix.OrletPrefs.Changed", &loadSettings,
+     CFNotificationSuspensionBehaviorCoalesce},
+    {Center::Darwin, "com.apple.springboard.screenchanged", &removeAlert, 0},
+    {Center::Darwin, "com.brennix.OrletPrefs.PSM", &powerSavingModeSwitch, 0},
+    {Center::Darwin, "com.brennix.OrletPrefs.Dismiss", &dismissBanner, 0},
+    {Center::Darwin, "com.brennix.OrletPrefs.showAlert", &OrletAction, 0},
+    {Center::Distributed, "com.brennix.OrletPrefs.Brightness", &changeBrightness,
+     CFNotificationSuspensionBehaviorDeliverImmediately},
+};
+
+constexpr const char* logFormat =
+    "\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@";
+#define OrletDebugLog(message) CFLog(5, logFormat, "Orlet", "Tweak", __LINE__, "DEBUG", message)
+
+// Installs the rows of one group; a class looked up once for the run of rows that name it.
+void installGroup(std::string_view group) {
+    const char* currentName = nullptr;
+    objc::Class cls = nullptr;
+    for (const HookRow& row : hookTable) {
+        if (group != row.group) continue;
+        if (!currentName || std::string_view(currentName) != row.className) {
+            currentName = row.className;
+            cls = objc::objc_getClass(row.className);
+        }
+        SEL selector = objc::sel_registerName(row.selector);
+        if (row.kind == Kind::Replace)
+            objc::MSHookMessageEx(cls, selector, row.implementation, row.previous);
+        else
+            objc::class_addMethod(cls, selector, row.implementation, row.types);
+    }
+}
+
+} // namespace
+
+void OrletStartup() {
+    loadSettings();
+    if (!enabled) return;
+
+    installGroup("Orlet");
+    double version = UIDevice::currentDevice()->systemVersion().floatValue();
+    bool configuredForTen = version >= 10.0;
+    if (configuredForTen) installGroup("Orlet10");
+    if (configuredForTen)
+        OrletDebugLog("iOS 10 configured !");
+    else
+        OrletDebugLog("iOS 9 or 8 doesnt matter");
+
+    for (const ObserverRow& row : observerTable) {
+        CFNotificationCenterRef center = row.center == Center::Darwin
+                                             ? CFNotificationCenterGetDarwinNotifyCenter()
+                                             : CFNotificationCenterGetDistributedCenter();
+        CFNotificationCenterAddObserver(center, nullptr, row.handler, foundation::CFSTR(row.name),
+                                        nullptr, row.behavior);
+    }
+}

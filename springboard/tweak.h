@@ -1,0 +1,71 @@
+#pragma once
+
+// What the parts of the Orlet plug-in share: the replacements and added methods the start-up
+// routine installs (each replacement next to the slot that holds what it replaced, in the file of
+// the part it belongs to), and the command handlers its observers call.
+
+#include "platform/foundation/notifications.h"
+#include "platform/runtime/objc.h"
+
+using objc::Id;
+using objc::IMP;
+using objc::SEL;
+
+// Bulletin banner.
+extern IMP orig_sectionIconImageWithFormat;
+Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format);
+void dismissBanner(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
+                   const void* = nullptr, CFDictionaryRef = nullptr);
+
+// SpringBoard behaviour: rotation, buttons, the stock alert's lock-screen rule, added methods.
+extern IMP orig_activeInterfaceOrientationDidChange;
+void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientation, double duration,
+                                              long fromOrientation);
+void SpringBoard_orientationChange(Id self, SEL _cmd, Id notification);
+void SpringBoard_adjustBrightness(Id self, SEL _cmd, Id slider);
+void SpringBoard_powerSavingMode(Id self, SEL _cmd);
+extern IMP orig_handleMenuButtonEvent;
+void hook_handleMenuButtonEvent(Id self, SEL _cmd);
+extern IMP orig_menuButtonWasHeld;
+void hook_menuButtonWasHeld(Id self, SEL _cmd);
+extern IMP orig_handleMenuDoubleTap;
+void hook_handleMenuDoubleTap(Id self, SEL _cmd);
+extern IMP orig_simulateLockButtonPress;
+void hook_simulateLockButtonPress(Id self, SEL _cmd);
+extern IMP orig_simulateHomeButtonPress;
+void hook_simulateHomeButtonPress(Id self, SEL _cmd);
+extern IMP orig_shouldShowInLockScreen;
+objc::BOOL hook_shouldShowInLockScreen(Id self, SEL _cmd);
+
+// Alert triggers: battery and Low Power Mode changes, the stock low-power alert item.
+extern IMP orig_batterySaverModeChanged;
+void hook_batterySaverModeChanged(Id self, SEL _cmd, int mode);
+extern IMP orig_batteryStatusDidChange;
+void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status);
+extern IMP orig_activateAlertItem;
+void hook_activateAlertItem(Id self, SEL _cmd, Id item);
+extern IMP orig_willPresentAlertView;
+void hook_willPresentAlertView(Id self, SEL _cmd, Id alertView);
+
+// The long look on iOS 10.
+void LongLook_adjustBrightness(Id self, SEL _cmd, Id slider);
+extern IMP orig_viewWillLayoutSubviews;
+void hook_viewWillLayoutSubviews(Id self, SEL _cmd);
+
+// Commands.
+void removeAlert(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
+                 const void* = nullptr, CFDictionaryRef = nullptr);
+void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,
+                           CFStringRef = nullptr, const void* = nullptr, CFDictionaryRef = nullptr);
+void changeBrightness(CFNotificationCenterRef center, void* observer, CFStringRef name,
+                      const void* object, CFDictionaryRef userInfo);
+
+// Presentation.
+extern bool shouldShowBanner;
+void OrletAction(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
+                 const void* = nullptr, CFDictionaryRef = nullptr);
+
+// Start-up: the settings, then (when enabled) the hook table, the debug line and the observers.
+void OrletStartup();
+// The Activator listener's class-load work: it registers itself whatever the settings say.
+void OrletActivatorLoad();
