@@ -3,9 +3,8 @@
 #include "platform/foundation/environment.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
@@ -144,11 +143,16 @@ std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::optional<Value> readPropertyList(const std::string& hostPath) {
-    std::ifstream file(hostPath, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(hostPath.c_str(), "rb"),
+                                                         &std::fclose);
     if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[8192];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    // A folder or an unreadable file opens but does not read.
+    if (std::ferror(file.get())) return std::nullopt;
     return parsePropertyList(bytes);
 }
 

@@ -1,0 +1,241 @@
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/environment.h"
+#include "platform/foundation/format.h"
+#include "platform/foundation/log.h"
+#include "platform/foundation/notifications.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/value.h"
+#include "platform/platform.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+
+using foundation::Value;
+
+namespace {
+
+struct ConversionCase {
+    Value value;
+    bool boolValue;
+    std::int32_t intValue;
+    std::int64_t integerValue;
+    float floatValue;
+};
+
+TEST(Conversions, FollowThePlatform) {
+    const ConversionCase cases[] = {
+        {Value(), false, 0, 0, 0},
+        {Value(true), true, 1, 1, 1},
+        {Value(false), false, 0, 0, 0},
+        {Value(0), false, 0, 0, 0},
+        {Value(-3), true, -3, -3, -3},
+        {Value(2.75), true, 2, 2, 2.75f},
+        {Value(-0.0), false, 0, 0, 0},
+        {Value(1e300), true, 2147483647, 9223372036854775807,
+         std::numeric_limits<float>::infinity()},
+        {Value(5000000000LL), true, 705032704, 5000000000, 5e9f},
+        {Value("Yes"), true, 0, 0, 0},
+        {Value("  yes"), true, 0, 0, 0},
+        {Value("true"), true, 0, 0, 0},
+        {Value("No"), false, 0, 0, 0},
+        {Value("0"), false, 0, 0, 0},
+        {Value("007"), false, 7, 7, 7},
+        {Value("321\n"), true, 321, 321, 321},
+        {Value("321\n400\n"), true, 321, 321, 321},
+        {Value("  -42abc"), false, -42, -42, -42},
+        {Value("+8"), false, 8, 8, 8},
+        {Value("9.3.5"), true, 9, 9, 9.3f},
+        {Value("18446744073709551316\n"), true, 2147483647, 9223372036854775807, 1.8446744e19f},
+        {Value("-99999999999"), false, -2147483648, -99999999999, -1e11f},
+        {Value("-9223372036854775809"), false, -2147483648,
+         std::numeric_limits<std::int64_t>::min(), -9.223372e18f},
+        {Value(""), false, 0, 0, 0},
+        {Value("abc"), false, 0, 0, 0},
+        {Value(foundation::Array{Value(1)}), false, 0, 0, 0},
+        {Value(foundation::Date{5}), false, 0, 0, 0},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.value.textOr("(not a text)"));
+        EXPECT_EQ(c.value.boolValue(), c.boolValue);
+        EXPECT_EQ(c.value.intValue(), c.intValue);
+        EXPECT_EQ(c.value.integerValue(), c.integerValue);
+        EXPECT_FLOAT_EQ(c.value.floatValue(), c.floatValue);
+    }
+}
+
+TEST(Conversions, BoxedValuesAnswerMessages) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    objc::Id number = foundation::box(Value(7));
+    EXPECT_EQ(objc::msgSend<int>(number, "intValue"), 7);
+    objc::Id dictionary =
+        foundation::box(Value(foundation::Dictionary{{"brightness", Value("0.5")}}));
+    objc::Id entry =
+        objc::msgSend<objc::Id>(dictionary, "objectForKey:", foundation::CFSTR("brightness"));
+    EXPECT_FLOAT_EQ(objc::msgSend<float>(entry, "floatValue"), 0.5f);
+    EXPECT_FALSE(objc::msgSend<objc::Id>(dictionary, "objectForKey:", foundation::CFSTR("other")));
+    EXPECT_EQ(objc::msgSend<long>(foundation::CFSTR("≅ °"), "length"), 3);
+}
+
+TEST(Format, MatchesTheCLibraryAndInsertsTexts) {
+    using foundation::stringWithFormat;
+    EXPECT_EQ(stringWithFormat("%.0f", 0.5), "0");
+    EXPECT_EQ(stringWithFormat("%.0f", 1.5), "2");
+    EXPECT_EQ(stringWithFormat("%.0f", 2.5), "2");
+    EXPECT_EQ(stringWithFormat("%.1f", 9.45), "9.4");
+    EXPECT_EQ(stringWithFormat("Wear Level: %.0f%%", 0.0 / 0.0 * -1), "Wear Level: nan%");
+    EXPECT_EQ(stringWithFormat("%@ %ld%%", std::string("Low Battery"), 15L), "Low Battery 15%");
+    EXPECT_EQ(stringWithFormat("%ldh %02ldmin", 2L, 1L), "2h 01min");
+    EXPECT_EQ(stringWithFormat("%02ld", -5L), "-5");
+    EXPECT_EQ(stringWithFormat("%d", 5000000000LL), "705032704");
+    EXPECT_EQ(stringWithFormat("%@", Value()), "(null)");
+    EXPECT_EQ(stringWithFormat("%@|%@", Value("a")), "a|");
+    EXPECT_EQ(stringWithFormat("%f", 0.5f), "0.500000");
+    EXPECT_EQ(stringWithFormat("Temperature: %.1f°C", 945 / 100.0), "Temperature: 9.4°C");
+}
+
+class DeviceFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("orlet-foundation-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "var/mobile");
+        platform::setUp(platform::Profile{}, root.string(), "com.apple.springboard");
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    void write(const std::string& devicePath, const std::vector<std::uint8_t>& bytes) {
+        std::filesystem::path host = platform::Environment::current().hostPath(devicePath);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+
+    std::filesystem::path root;
+};
+
+TEST_F(DeviceFiles, PathsResolveInsideTheDevice) {
+    EXPECT_EQ(platform::NSHomeDirectory(), "/var/mobile");
+    EXPECT_EQ(platform::stringByAppendingPathComponent("/var/mobile", "/Library/x.plist"),
+              "/var/mobile/Library/x.plist");
+    EXPECT_EQ(platform::stringByAppendingPathComponent("/var/mobile/", "Library"),
+              "/var/mobile/Library");
+    EXPECT_EQ(platform::Environment::current().hostPath("/Library/Application Support/Orlet"),
+              root.string() + "/Library/Application Support/Orlet");
+}
+
+TEST_F(DeviceFiles, PropertyListsInBothFormatsKeepEveryKind) {
+    Value original(foundation::Dictionary{
+        {"enabled", Value(true)},
+        {"bannerMode", Value(-2)},
+        {"ratio", Value(0.25)},
+        {"name", Value("Orlet ≅")},
+        {"fromDate", Value(foundation::Date{505000800})},
+        {"ids", Value(foundation::Array{Value("a"), Value("b")})},
+        {"blob", Value(foundation::Data{{1, 2, 3}})},
+    });
+    for (auto format : {foundation::PlistFormat::Xml, foundation::PlistFormat::Binary}) {
+        write("/var/mobile/p.plist", foundation::serializePropertyList(original, format));
+        EXPECT_EQ(foundation::dictionaryWithContentsOfFile("/var/mobile/p.plist"), original);
+    }
+    // The binary form keeps a moment to the fraction of a second; XML keeps whole seconds.
+    Value precise(foundation::Dictionary{{"fromDate", Value(foundation::Date{505000800.25})}});
+    write("/var/mobile/p.plist",
+          foundation::serializePropertyList(precise, foundation::PlistFormat::Binary));
+    EXPECT_EQ(foundation::dictionaryWithContentsOfFile("/var/mobile/p.plist"), precise);
+}
+
+TEST(Conversions, NotANumberReadsAsZeroIntegers) {
+    Value nan(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(nan.boolValue());
+    EXPECT_EQ(nan.intValue(), 0);
+    EXPECT_EQ(nan.integerValue(), 0);
+    EXPECT_TRUE(std::isnan(nan.floatValue()));
+}
+
+TEST_F(DeviceFiles, UnusableFilesReadAsNone) {
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/missing.plist").isNone());
+    write("/var/mobile/garbage.plist", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'l', 'i', 's', 't'});
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/garbage.plist").isNone());
+    write("/var/mobile/empty.plist", {});
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/empty.plist").isNone());
+    write("/var/mobile/array.plist",
+          foundation::serializePropertyList(Value(foundation::Array{Value(1)}),
+                                            foundation::PlistFormat::Xml));
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/array.plist").isNone());
+    std::filesystem::create_directories(root / "var/mobile/folder.plist");
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/folder.plist").isNone());
+}
+
+TEST(MainQueue, RunsClosuresLaterAndInOrder) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    auto& queue = platform::MainQueue::shared();
+    std::vector<std::string> ran;
+    dispatch_async(dispatch_get_main_queue(), [&] {
+        ran.push_back("first");
+        dispatch_async(dispatch_get_main_queue(), [&] { ran.push_back("queued while running"); });
+    });
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, NSEC_PER_SEC * 3 / 10),
+                   dispatch_get_main_queue(), [&] { ran.push_back("after 0.3 s"); });
+    dispatch_async(dispatch_get_main_queue(), [&] { ran.push_back("second"); });
+    EXPECT_TRUE(ran.empty());
+    queue.runDue();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "queued while running"}));
+    EXPECT_EQ(queue.nextDue(), NSEC_PER_SEC * 3 / 10);
+    queue.setNow(NSEC_PER_SEC * 3 / 10 - 1);
+    queue.runDue();
+    EXPECT_EQ(ran.size(), 3u);
+    queue.setNow(NSEC_PER_SEC * 3 / 10);
+    queue.runDue();
+    EXPECT_EQ(ran.back(), "after 0.3 s");
+    EXPECT_TRUE(queue.idle());
+
+    dispatch_once_t guard = 0;
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        dispatch_once(&guard, [&] { ++count; });
+    EXPECT_EQ(count, 1);
+}
+
+std::vector<std::string> heard;
+void hear(CFNotificationCenterRef, void*, CFStringRef name, const void*, CFDictionaryRef info) {
+    heard.push_back(foundation::unbox(name).textOr("") + "=" +
+                    foundation::unbox(info).objectForKey("k").textOr("-"));
+}
+
+TEST(Notifications, PostingReachesOwnObserversOnTheMainQueue) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    heard.clear();
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, &hear,
+                                    foundation::CFSTR("a"), nullptr, 2);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDistributedCenter(), nullptr, &hear,
+                                    foundation::CFSTR("b"), nullptr, 4);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         foundation::CFSTR("a"), nullptr, nullptr, true);
+    CFNotificationCenterPostNotification(
+        CFNotificationCenterGetDistributedCenter(), foundation::CFSTR("b"), nullptr,
+        foundation::box(Value(foundation::Dictionary{{"k", Value("v")}})), true);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         foundation::CFSTR("b"), nullptr, nullptr, true);
+    EXPECT_TRUE(heard.empty());
+    platform::MainQueue::shared().runDue();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a=-", "b=v"}));
+    ASSERT_EQ(platform::NotificationHub::shared().observers().size(), 2u);
+    EXPECT_EQ(platform::NotificationHub::shared().observers()[1].behavior, 4);
+}
+
+TEST(Log, KeepsEscapesAndStripsThemForReading) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    CFLog(5, "\x1b[1;36m[%s] \x1b[m%@", "Orlet", std::string("hello"));
+    auto lines = platform::Log::shared().take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "\x1b[1;36m[Orlet] \x1b[mhello");
+    EXPECT_EQ(platform::withoutEscapes(lines[0].text), "[Orlet] hello");
+    EXPECT_TRUE(platform::Log::shared().take().empty());
+}
+
+} // namespace

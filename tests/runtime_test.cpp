@@ -1,0 +1,127 @@
+#include "platform/foundation/value.h"
+#include "platform/platform.h"
+#include "platform/runtime/objc.h"
+
+#include <gtest/gtest.h>
+
+using namespace objc;
+
+namespace {
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+        auto& runtime = Runtime::shared();
+        base = runtime.registerClass("Base", "NSObject");
+        derived = runtime.registerClass("Derived", base);
+        runtime.define(base, "answer", &answerBase, "i@:");
+        runtime.define(base, "greet:", &greet, "v@:@");
+    }
+
+    static int answerBase(Id, SEL) { return 1; }
+    static int answerHook(Id self, SEL cmd) { return 10 + previous.call<int>(self, cmd); }
+    static void greet(Id, SEL, Id) {}
+    static inline IMP previous;
+
+    Class base = nullptr;
+    Class derived = nullptr;
+};
+
+TEST_F(RuntimeTest, MessagesToNoneAnswerNeutralValues) {
+    Id none;
+    EXPECT_EQ(msgSend<int>(none, "answer"), 0);
+    EXPECT_FALSE(msgSend<BOOL>(none, "isUILocked"));
+    EXPECT_FALSE(msgSend<Id>(none, "sharedInstance"));
+    EXPECT_NO_THROW(msgSend<void>(none, "anything:", Id()));
+    // A class the system lacks is none, so its class methods answer none too.
+    EXPECT_EQ(objc_getClass("SBNoSuchController"), nullptr);
+    EXPECT_FALSE(msgSend<Id>(Id(objc_getClass("SBNoSuchController")), "sharedInstance"));
+}
+
+TEST_F(RuntimeTest, UnknownSelectorAndMismatchedSignatureRaise) {
+    Id object = derived->createInstance();
+    EXPECT_EQ(msgSend<int>(object, "answer"), 1);
+    EXPECT_THROW(msgSend<int>(object, "question"), NSException);
+    EXPECT_THROW(msgSend<long>(object, "answer"), NSException);
+    EXPECT_THROW(msgSend<void>(object, "greet:", 5), NSException);
+    EXPECT_THROW(IMP().call<void>(object, sel_registerName("x")), NSException);
+}
+
+TEST_F(RuntimeTest, KindAndResponds) {
+    Id object = derived->createInstance();
+    EXPECT_TRUE(isKindOfClass(object, base));
+    EXPECT_TRUE(isKindOfClass(object, objc_getClass("NSObject")));
+    EXPECT_FALSE(isKindOfClass(base->createInstance(), derived));
+    EXPECT_FALSE(isKindOfClass(Id(), base));
+    EXPECT_TRUE(respondsToSelector(object, sel_registerName("answer")));
+    EXPECT_FALSE(respondsToSelector(object, sel_registerName("question")));
+    // The same questions asked as messages.
+    EXPECT_TRUE(msgSend<BOOL>(object, "respondsToSelector:", sel_registerName("answer")));
+    EXPECT_TRUE(msgSend<BOOL>(object, "isKindOfClass:", base));
+    EXPECT_EQ(sel_registerName("answer"), sel_registerName(std::string("ans") + "wer"));
+}
+
+TEST_F(RuntimeTest, HookKeepsWhatItReplaced) {
+    MSHookMessageEx(base, sel_registerName("answer"), &answerHook, &previous);
+    EXPECT_EQ(msgSend<int>(base->createInstance(), "answer"), 11);
+    EXPECT_EQ(msgSend<int>(derived->createInstance(), "answer"), 11);
+    ASSERT_EQ(Runtime::shared().changes().size(), 1u);
+    EXPECT_EQ(Runtime::shared().changes()[0].kind, "replace");
+    EXPECT_EQ(Runtime::shared().changes()[0].types, "i@:");
+}
+
+TEST_F(RuntimeTest, HookOnSubclassWithoutOwnMethodGetsInheritedImplementation) {
+    MSHookMessageEx(derived, sel_registerName("answer"), &answerHook, &previous);
+    EXPECT_EQ(msgSend<int>(derived->createInstance(), "answer"), 11);
+    EXPECT_EQ(msgSend<int>(base->createInstance(), "answer"), 1);
+}
+
+TEST_F(RuntimeTest, HookOfMissingClassOrSelectorChangesNothing) {
+    previous = IMP();
+    MSHookMessageEx(nullptr, sel_registerName("answer"), &answerHook, &previous);
+    MSHookMessageEx(base, sel_registerName("question"), &answerHook, &previous);
+    EXPECT_FALSE(previous);
+    EXPECT_TRUE(Runtime::shared().changes().empty());
+}
+
+TEST_F(RuntimeTest, AddMethodRefusesAnExistingOwnMethod) {
+    EXPECT_FALSE(class_addMethod(base, sel_registerName("answer"), &answerHook, "i@:"));
+    EXPECT_EQ(msgSend<int>(base->createInstance(), "answer"), 1);
+    // A subclass may add its own over an inherited one.
+    EXPECT_TRUE(class_addMethod(derived, sel_registerName("answer"), &answerBase, "i@:"));
+    EXPECT_TRUE(class_addMethod(base, sel_registerName("extra:"), &greet, "v@:@"));
+    EXPECT_FALSE(class_addMethod(nullptr, sel_registerName("extra:"), &greet, "v@:@"));
+    ASSERT_EQ(Runtime::shared().changes().size(), 2u);
+    EXPECT_EQ(Runtime::shared().changes()[1].selector, "extra:");
+    EXPECT_EQ(Runtime::shared().changes()[1].types, "v@:@");
+}
+
+TEST_F(RuntimeTest, ClassPairsAreCreatedOnceAndInherit) {
+    Class made = objc_allocateClassPair(base, "MadeAtRunTime", 16);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(objc_getClass("MadeAtRunTime"), nullptr);
+    objc_registerClassPair(made);
+    EXPECT_EQ(objc_getClass("MadeAtRunTime"), made);
+    EXPECT_EQ(objc_allocateClassPair(base, "MadeAtRunTime", 0), nullptr);
+    EXPECT_EQ(objc_allocateClassPair(base, "Derived", 0), nullptr);
+    Id instance = made->createInstance();
+    EXPECT_EQ(msgSend<int>(instance, "answer"), 1);
+    EXPECT_EQ(instance->extraBytes().size(), 16u);
+    EXPECT_EQ(Runtime::shared().classesCreatedAtRunTime(),
+              std::vector<std::string>{"MadeAtRunTime"});
+}
+
+TEST_F(RuntimeTest, ClassMethodsAndWeakReferences) {
+    Runtime::shared().defineClassMethod(
+        base, "make", +[](Id self, SEL) { return self.as<ClassObject>()->createInstance(); },
+        "@@:");
+    Id made = msgSend<Id>(Id(derived), "make");
+    EXPECT_EQ(object_getClass(made), derived);
+    WeakId weak(made);
+    EXPECT_TRUE(weak.lock());
+    made = Id();
+    EXPECT_FALSE(weak.lock());
+}
+
+} // namespace
