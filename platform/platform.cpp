@@ -1,8 +1,10 @@
 #include "platform/platform.h"
 
+#include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/task.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/activator.h"
 #include "platform/frameworks/battery.h"
@@ -58,6 +60,9 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     objc::Runtime::shared().reset();
 
     foundation::registerFoundationClasses();
+    foundation::registerTaskClasses();
+    foundation::registerDateClasses();
+    foundation::WallClock::shared().reset();
     registerUIKitClasses();
     frameworks::registerSpringBoardClasses(profile);
     frameworks::registerActivatorClasses();

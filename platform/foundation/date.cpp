@@ -1,0 +1,241 @@
+#include "platform/foundation/date.h"
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/environment.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+namespace foundation {
+
+namespace {
+
+// Seconds from 1970-01-01 to 2001-01-01, both UTC.
+constexpr std::int64_t kReferenceDateInUnixTime = 978307200;
+// Far beyond any date a device shows, well inside what the C library's calendar handles.
+constexpr double kLargestMoment = 1e15;
+
+std::string zoneDirectory() {
+    const char* directory = std::getenv("TZDIR");
+    return directory && *directory ? directory : "/usr/share/zoneinfo";
+}
+
+// The C library reads zones only through TZ, which is process-wide: each conversion sets it for
+// its own duration, under a lock, and puts back what was there.
+class ZoneScope {
+public:
+    explicit ZoneScope(const std::string& zone) : lock_(mutex()) {
+        if (const char* previous = std::getenv("TZ")) previous_ = previous;
+        setenv("TZ", (":" + zone).c_str(), 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    std::lock_guard<std::mutex> lock_;
+    std::optional<std::string> previous_;
+};
+
+std::string padded(std::int64_t value, std::size_t width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string field(char letter, std::size_t count, const LocalTime& local) {
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    int hour12 = local.hour % 12 == 0 ? 12 : local.hour % 12;
+    switch (letter) {
+    case 'y':
+        return count == 2 ? padded(local.year % 100, 2) : padded(local.year, count);
+    case 'M':
+        if (count >= 4) return months[local.month - 1];
+        if (count == 3) return std::string(months[local.month - 1], 3);
+        return padded(local.month, count);
+    case 'd':
+        return padded(local.day, count);
+    case 'H':
+        return padded(local.hour, count);
+    case 'h':
+        return padded(hour12, count);
+    case 'm':
+        return padded(local.minute, count);
+    case 's':
+        return padded(local.second, count);
+    case 'a':
+        return local.hour < 12 ? "AM" : "PM";
+    default:
+        return std::string(count, letter);
+    }
+}
+
+std::string render(const std::string& format, const LocalTime& local) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size();) {
+        char c = format[i];
+        if (c == '\'') {
+            std::size_t end = format.find('\'', i + 1);
+            if (end == i + 1) {
+                out += '\'';
+            } else {
+                out +=
+                    format.substr(i + 1, (end == std::string::npos ? format.size() : end) - i - 1);
+            }
+            i = end == std::string::npos ? format.size() : end + 1;
+            continue;
+        }
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t count = 1;
+        while (i + count < format.size() && format[i + count] == c)
+            ++count;
+        out += field(c, count, local);
+        i += count;
+    }
+    return out;
+}
+
+bool plausibleZoneName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos)
+        return false;
+    for (char c : name) {
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '_' || c == '-' || c == '+';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NSTimeZone::isKnownName(std::string_view name) {
+    if (!plausibleZoneName(name)) return false;
+    std::ifstream file(zoneDirectory() + "/" + std::string(name), std::ios::binary);
+    char magic[4] = {};
+    return file.read(magic, sizeof magic) && std::string_view(magic, 4) == "TZif";
+}
+
+std::shared_ptr<NSTimeZone> NSTimeZone::timeZoneWithName(std::string_view name) {
+    if (!isKnownName(name)) return nullptr;
+    auto zone = objc::make<NSTimeZone>("NSTimeZone");
+    zone->name_ = std::string(name);
+    return zone;
+}
+
+std::shared_ptr<NSTimeZone> NSTimeZone::localTimeZone() {
+    if (auto zone = timeZoneWithName(platform::Environment::current().profile.timeZone))
+        return zone;
+    return objc::make<NSTimeZone>("NSTimeZone");
+}
+
+std::optional<LocalTime> localTimeOf(Date moment, const NSTimeZone& zone) {
+    double seconds = std::floor(moment.sinceReferenceDate);
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestMoment) return std::nullopt;
+    std::time_t unixTime = static_cast<std::time_t>(seconds) + kReferenceDateInUnixTime;
+    std::tm broken{};
+    {
+        ZoneScope scope(zone.name());
+        if (!localtime_r(&unixTime, &broken)) return std::nullopt;
+    }
+    return LocalTime{std::int64_t{broken.tm_year} + 1900,
+                     broken.tm_mon + 1,
+                     broken.tm_mday,
+                     broken.tm_hour,
+                     broken.tm_min,
+                     broken.tm_sec};
+}
+
+Date momentOf(const LocalTime& local, const NSTimeZone& zone) {
+    std::tm broken{};
+    broken.tm_year = static_cast<int>(local.year - 1900);
+    broken.tm_mon = local.month - 1;
+    broken.tm_mday = local.day;
+    broken.tm_hour = local.hour;
+    broken.tm_min = local.minute;
+    broken.tm_sec = local.second;
+    broken.tm_isdst = -1;
+    std::time_t unixTime;
+    {
+        ZoneScope scope(zone.name());
+        unixTime = std::mktime(&broken);
+    }
+    return Date{static_cast<double>(unixTime - kReferenceDateInUnixTime)};
+}
+
+std::shared_ptr<NSDateFormatter> NSDateFormatter::new_() {
+    return objc::make<NSDateFormatter>("NSDateFormatter");
+}
+
+void NSDateFormatter::setTimeZone(std::shared_ptr<NSTimeZone> zone) {
+    zone_ = std::move(zone);
+}
+
+std::optional<std::string> NSDateFormatter::stringFromDate(std::optional<Date> date) const {
+    if (!date) return std::nullopt;
+    auto zone = zone_ ? zone_ : NSTimeZone::localTimeZone();
+    auto local = localTimeOf(*date, *zone);
+    if (!local) return std::nullopt;
+    return render(format_, *local);
+}
+
+Date NSDate::date() {
+    return WallClock::shared().now();
+}
+
+WallClock& WallClock::shared() {
+    static WallClock clock;
+    return clock;
+}
+
+WallClock::Anchor WallClock::anchor() const {
+    if (anchor_) return *anchor_;
+    return {momentOf({2017, 1, 9, 9, 41, 0}, *NSTimeZone::localTimeZone()), 0};
+}
+
+Date WallClock::now() const {
+    Anchor start = anchor();
+    std::int64_t elapsed = platform::MainQueue::shared().now() - start.virtualNanoseconds;
+    return Date{start.moment.sinceReferenceDate + static_cast<double>(elapsed) / 1e9};
+}
+
+Date WallClock::todayAt(int hour, int minute) const {
+    auto zone = NSTimeZone::localTimeZone();
+    LocalTime today = localTimeOf(now(), *zone).value_or(LocalTime{2017, 1, 9});
+    today.hour = hour;
+    today.minute = minute;
+    today.second = 0;
+    return momentOf(today, *zone);
+}
+
+void WallClock::setLocalTime(int hour, int minute) {
+    anchor_ = Anchor{todayAt(hour, minute), platform::MainQueue::shared().now()};
+}
+
+void registerDateClasses() {
+    auto& runtime = objc::Runtime::shared();
+    runtime.registerClass("NSTimeZone", "NSObject", objc::factoryFor<NSTimeZone>());
+    runtime.registerClass("NSDateFormatter", "NSObject", objc::factoryFor<NSDateFormatter>());
+}
+
+} // namespace foundation
