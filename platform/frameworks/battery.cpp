@@ -1,7 +1,102 @@
 #include "platform/frameworks/battery.h"
 
-namespace frameworks {
+#include "platform/frameworks/springboard.h"
+#include "platform/platform.h"
 
-void registerBatteryClasses(const platform::Profile&) {}
+#include <set>
+
+using objc::Id;
+using objc::SEL;
+
+namespace frameworks {
+namespace {
+
+BatteryState& currentState() {
+    static BatteryState state;
+    return state;
+}
+
+Id& sharedController() {
+    static Id controller;
+    return controller;
+}
+
+bool gaugeFiguresInStatus() {
+    return foundation::Value(platform::Environment::current().profile.systemVersion).floatValue() <
+           10.0f;
+}
+
+// The figures that systems from 10.0 keep out of SpringBoard's status dictionary.
+const std::set<std::string, std::less<>>& gaugeOnlyProperties() {
+    static const std::set<std::string, std::less<>> names{
+        "AppleRawCurrentCapacity",
+        "AppleRawMaxCapacity",
+        "InstantAmperage",
+        "Amperage",
+        "DesignCapacity",
+        "Temperature",
+        "CycleCount",
+        "FullyCharged",
+        "BatteryData",
+    };
+    return names;
+}
+
+Id sharedInstance(Id self, SEL) {
+    Id& controller = sharedController();
+    if (!controller) {
+        auto* cls = self.as<objc::ClassObject>().get();
+        if (cls) controller = cls->createInstance();
+    }
+    return controller;
+}
+
+objc::BOOL isOnAC(Id, SEL) {
+    return currentState().charging;
+}
+
+int batteryCapacityAsPercentage(Id, SEL) {
+    return currentState().level;
+}
+
+} // namespace
+
+const BatteryState& BatteryControl::state() {
+    return currentState();
+}
+
+foundation::Dictionary BatteryControl::status() {
+    foundation::Dictionary status;
+    bool withGauge = gaugeFiguresInStatus();
+    for (auto& [name, value] : chargerProperties(currentState()))
+        if (withGauge || !gaugeOnlyProperties().contains(name)) status.emplace(name, value);
+    return status;
+}
+
+void BatteryControl::apply(const BatteryState& state) {
+    currentState() = state;
+    Id application = SpringBoardControl::application();
+    SEL changed = objc::sel_registerName("batteryStatusDidChange:");
+    if (objc::respondsToSelector(application, changed))
+        objc::msgSend<void>(application, changed, foundation::box(foundation::Value(status())));
+}
+
+void registerBatteryClasses(const platform::Profile& profile) {
+    sharedController() = Id();
+    currentState() = BatteryState{};
+    const std::string& root = platform::Environment::current().deviceRoot;
+    if (!root.empty())
+        if (auto fromDevice = readBatteryState(root)) currentState() = *fromDevice;
+
+    if (!platform::systemHasClass(profile, "SBUIController")) return;
+    auto& runtime = objc::Runtime::shared();
+    objc::Class controller = runtime.registerClass("SBUIController", "NSObject");
+    runtime.defineClassMethod(controller, "sharedInstance", &sharedInstance, "@@:");
+    runtime.define(controller, "isOnAC", &isOnAC, "c@:");
+    runtime.define(controller, "batteryCapacityAsPercentage", &batteryCapacityAsPercentage, "i@:");
+    if (foundation::Value(profile.systemVersion).floatValue() < 8.0f)
+        runtime.define(controller, "curvedBatteryCapacityAsPercentage",
+                       &batteryCapacityAsPercentage, "i@:");
+}
 
 } // namespace frameworks

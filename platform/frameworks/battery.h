@@ -1,11 +1,31 @@
 #pragma once
 
-// The device's battery as SpringBoard sees it: `SBUIController` and the battery status dictionary.
+// The device's battery as SpringBoard sees it: `SBUIController` (`sharedInstance`, `isOnAC`,
+// `batteryCapacityAsPercentage` and, below 8.0, `curvedBatteryCapacityAsPercentage`) and the
+// battery status dictionary that SpringBoard receives with every change.
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/value.h"
+#include "platform/frameworks/battery_state.h"
 
 namespace frameworks {
 
+// The device's control of the battery in this process.
+class BatteryControl final {
+public:
+    static const BatteryState& state();
+
+    // The dictionary SpringBoard receives: the charger entry's properties as values. Systems from
+    // 10.0 leave out the gauge's detailed figures, which software there reads from the registry.
+    static foundation::Dictionary status();
+
+    // Sets the battery and, in SpringBoard, sends `batteryStatusDidChange:` with the new status to
+    // the application object as a message through the runtime, so a replacement of it runs.
+    static void apply(const BatteryState& state);
+};
+
+// Registers SBUIController and starts the battery as the device's battery file has it (a full,
+// idle battery with no figures when the device has none).
 void registerBatteryClasses(const platform::Profile& profile);
 
 } // namespace frameworks
