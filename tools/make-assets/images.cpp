@@ -1,0 +1,85 @@
+#include "images.h"
+
+#include <cmath>
+
+namespace assets {
+namespace {
+
+const Rgba templateInk{0, 0, 0, 1};
+const Rgba outlineGrey{0.5, 0.5, 0.5, 1};
+const Rgba lowRed{1, 0.23, 0.19, 1};
+
+// A horizontal battery whose body spans `width` points from (x, y), filled to `level` (0 to 1).
+void drawBattery(cairo_t* cairo, double x, double y, double width, double height, double level,
+                 const Rgba& outline, const Rgba& fill) {
+    double line = height / 8;
+    setColour(cairo, outline);
+    cairo_set_line_width(cairo, line);
+    roundedRectangle(cairo, x, y, width, height, height / 4);
+    cairo_stroke(cairo);
+    roundedRectangle(cairo, x + width + line / 2, y + height * 0.3, line * 1.6, height * 0.4,
+                     line * 0.6);
+    cairo_fill(cairo);
+    double inset = line * 1.5;
+    setColour(cairo, fill);
+    roundedRectangle(cairo, x + inset, y + inset, (width - 2 * inset) * level, height - 2 * inset,
+                     line / 2);
+    cairo_fill(cairo);
+}
+
+void drawBatteryIcon(cairo_t* cairo) {
+    drawBattery(cairo, 2.5, 9, 23, 12, 0.2, outlineGrey, lowRed);
+}
+
+void drawBolt(cairo_t* cairo) {
+    static const double points[][2] = {{12.5, 1.5}, {4, 11.5}, {9.5, 11.5}, {7.5, 18.5},
+                                       {16, 8},     {10.5, 8}, {12.5, 1.5}};
+    cairo_move_to(cairo, points[0][0], points[0][1]);
+    for (const auto& point : points)
+        cairo_line_to(cairo, point[0], point[1]);
+    cairo_close_path(cairo);
+    setColour(cairo, templateInk);
+    cairo_fill(cairo);
+}
+
+// A sun at the centre of a 20-point box: a disc and eight rays.
+void drawSun(cairo_t* cairo, double disc, double rayFrom, double rayTo, double rayWidth) {
+    setColour(cairo, templateInk);
+    cairo_arc(cairo, 10, 10, disc, 0, 2 * M_PI);
+    cairo_fill(cairo);
+    cairo_set_line_width(cairo, rayWidth);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    for (int ray = 0; ray < 8; ++ray) {
+        double angle = ray * M_PI / 4;
+        cairo_move_to(cairo, 10 + rayFrom * std::cos(angle), 10 + rayFrom * std::sin(angle));
+        cairo_line_to(cairo, 10 + rayTo * std::cos(angle), 10 + rayTo * std::sin(angle));
+    }
+    cairo_stroke(cairo);
+}
+
+void drawBannerIcon(cairo_t* cairo) {
+    cairo_pattern_t* green = cairo_pattern_create_linear(0, 0, 0, 20);
+    cairo_pattern_add_color_stop_rgb(green, 0, 0.36, 0.86, 0.42);
+    cairo_pattern_add_color_stop_rgb(green, 1, 0.16, 0.68, 0.27);
+    roundedRectangle(cairo, 0, 0, 20, 20, 4.5);
+    cairo_set_source(cairo, green);
+    cairo_fill(cairo);
+    cairo_pattern_destroy(green);
+    const Rgba white{1, 1, 1, 1};
+    drawBattery(cairo, 3.5, 6.5, 11.5, 7, 0.6, white, white);
+}
+
+} // namespace
+
+const std::vector<Picture>& orletImages() {
+    static const std::vector<Picture> images = {
+        {"battery", 30, 30, &drawBatteryIcon},
+        {"bolt", 20, 20, &drawBolt},
+        {"lowBright", 20, 20, [](cairo_t* cairo) { drawSun(cairo, 2.5, 4.8, 6, 1.4); }},
+        {"highBright", 20, 20, [](cairo_t* cairo) { drawSun(cairo, 3.8, 6, 8.8, 1.8); }},
+        {"batteryBanner", 20, 20, &drawBannerIcon},
+    };
+    return images;
+}
+
+} // namespace assets

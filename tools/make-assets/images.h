@@ -1,0 +1,16 @@
+#pragma once
+
+// The images Orlet shows, at the point sizes of the places that show them: the alert's battery
+// icon (30 × 30) and charging bolt (20 × 20), the brightness row's two suns (20 × 20) and the
+// banner's section icon (20 × 20). The bolt and the suns are drawn as templates: only their shape
+// counts, the view tints them.
+
+#include "canvas.h"
+
+#include <vector>
+
+namespace assets {
+
+const std::vector<Picture>& orletImages();
+
+} // namespace assets

@@ -1,0 +1,30 @@
+// make-assets: draws Orlet's own images and switch template bundles into a folder, which the
+// simulated device installs as its "/Library/Application Support/Orlet".
+
+#include "images.h"
+#include "template_bundles.h"
+
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Draws Orlet's images (battery, bolt, lowBright, highBright, batteryBanner; each "
+                 "also at @2x) and the four switch template bundles into FOLDER."};
+    std::string folder;
+    app.add_option("folder", folder, "Folder to write into; made when missing")->required();
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        std::filesystem::create_directories(folder);
+        for (const assets::Picture& image : assets::orletImages())
+            assets::writePicture(image, folder);
+        for (const assets::TemplateBundle& bundle : assets::templateBundles())
+            assets::writeTemplateBundle(bundle, folder);
+    } catch (const std::exception& error) {
+        std::cerr << "make-assets: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
