@@ -1,0 +1,71 @@
+#include "sim/expectation.h"
+
+#include "sim/channel.h"
+#include "sim/errors.h"
+#include "sim/words.h"
+
+#include <map>
+
+namespace sim {
+namespace {
+
+nlohmann::json valueOf(const std::string& text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    return value.is_discarded() ? nlohmann::json(text) : value;
+}
+
+} // namespace
+
+Expectation::Expectation(QueryRequest query, JsonPath path, Operator op, std::string opText,
+                         nlohmann::json value)
+    : query_(std::move(query)), path_(std::move(path)), operator_(op),
+      operatorText_(std::move(opText)), value_(std::move(value)) {}
+
+Expectation Expectation::parse(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4)
+        throw ScriptError("expect takes QUERY PATH OP VALUE (quote a VALUE that has blanks)");
+    std::vector<std::string> queryWords = splitWords(arguments[0]);
+    if (!queryWords.empty() && queryWords.front() == "show") queryWords.erase(queryWords.begin());
+    static const std::map<std::string, Operator> operators = {
+        {"==", Operator::Equal},
+        {"!=", Operator::NotEqual},
+        {"<", Operator::Less},
+        {">", Operator::Greater},
+    };
+    auto op = operators.find(arguments[2]);
+    if (op == operators.end())
+        throw ScriptError("unknown comparison " + arguments[2] + " (one of == != < >)");
+    return Expectation(parseQuery(queryWords), JsonPath::parse(arguments[1]), op->second, op->first,
+                       valueOf(arguments[3]));
+}
+
+bool Expectation::holds(const nlohmann::json& found) const {
+    switch (operator_) {
+    case Operator::Equal:
+        return found == value_;
+    case Operator::NotEqual:
+        return found != value_;
+    case Operator::Less:
+    case Operator::Greater: {
+        bool comparable =
+            (found.is_number() && value_.is_number()) || (found.is_string() && value_.is_string());
+        if (!comparable) return false;
+        return operator_ == Operator::Less ? found < value_ : found > value_;
+    }
+    }
+    return false;
+}
+
+void Expectation::check(const nlohmann::json& answer) const {
+    std::optional<nlohmann::json> found = path_.find(answer);
+    std::string wanted = "wanted " + operatorText_ + " " + dumpLine(value_);
+    if (!found)
+        throw ExpectationFailed("expect failed: " + query_.text() + " has nothing at " +
+                                path_.text() + " (" + wanted + "); it answered " +
+                                dumpLine(answer));
+    if (!holds(*found))
+        throw ExpectationFailed("expect failed: " + path_.text() + " is " + dumpLine(*found) +
+                                " (" + wanted + ")");
+}
+
+} // namespace sim

@@ -1,0 +1,87 @@
+#include "sim/process_controls.h"
+
+#include "platform/foundation/notifications.h"
+#include "platform/frameworks/activator.h"
+#include "platform/frameworks/springboard.h"
+#include "platform/runtime/objc.h"
+
+namespace sim {
+namespace {
+
+nlohmann::json fireActivatorEvent(const nlohmann::json&) {
+    frameworks::ActivatorControl::fireEvent();
+    return nullptr;
+}
+
+nlohmann::json inspectHooks() {
+    nlohmann::json hooks = nlohmann::json::array();
+    for (const objc::ChangeRecord& change : objc::Runtime::shared().changes())
+        hooks.push_back({{"class", change.className},
+                         {"selector", change.selector},
+                         {"kind", change.kind},
+                         {"types", change.types}});
+    nlohmann::json observers = nlohmann::json::array();
+    for (const platform::ObserverRecord& observer : platform::NotificationHub::shared().observers())
+        observers.push_back({{"center", observer.center},
+                             {"name", observer.name},
+                             {"behavior", observer.behavior}});
+    nlohmann::json listeners = nlohmann::json::array();
+    for (const frameworks::ListenerRecord& listener : frameworks::ActivatorControl::listeners())
+        listeners.push_back({{"name", listener.name}, {"class", listener.className}});
+    return {{"hooks", hooks}, {"observers", observers}, {"listeners", listeners}};
+}
+
+nlohmann::json inspectProcess() {
+    return {{"classes", objc::Runtime::shared().classesCreatedAtRunTime()}};
+}
+
+// The parts of `show system`, each a key of its object.
+struct SystemPart {
+    const char* key;
+    nlohmann::json (*describe)();
+};
+
+const SystemPart systemParts[] = {
+    {"actions", [] { return nlohmann::json(frameworks::SpringBoardControl::actions()); }},
+};
+
+nlohmann::json inspectSystem() {
+    nlohmann::json system = nlohmann::json::object();
+    for (const SystemPart& part : systemParts)
+        system[part.key] = part.describe();
+    return system;
+}
+
+template <class Row> const Row* findRow(const std::vector<Row>& rows, std::string_view name) {
+    for (const Row& row : rows)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<ProcessControl>& processControls() {
+    static const std::vector<ProcessControl> controls = {
+        {"activator", "sends every Activator listener an event", &fireActivatorEvent},
+    };
+    return controls;
+}
+
+const ProcessControl* findProcessControl(std::string_view name) {
+    return findRow(processControls(), name);
+}
+
+const std::vector<ProcessInspection>& processInspections() {
+    static const std::vector<ProcessInspection> inspections = {
+        {"hooks", &inspectHooks},
+        {"process", &inspectProcess},
+        {"system", &inspectSystem},
+    };
+    return inspections;
+}
+
+const ProcessInspection* findProcessInspection(std::string_view name) {
+    return findRow(processInspections(), name);
+}
+
+} // namespace sim

@@ -1,0 +1,30 @@
+#pragma once
+
+// The named device profiles a script can start from, and the profile's form in the device folder
+// (`.device/profile.json`), which the device writes and every simulated process reads.
+
+#include "platform/foundation/environment.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+struct NamedProfile {
+    std::string name;
+    std::string description;
+    platform::Profile profile;
+};
+
+// In the order `--help` lists them; the first is the default device.
+const std::vector<NamedProfile>& namedProfiles();
+std::optional<platform::Profile> findProfile(std::string_view name);
+
+nlohmann::json profileToJson(const platform::Profile& profile);
+// Raises std::runtime_error for a document that is no profile.
+platform::Profile profileFromJson(const nlohmann::json& document);
+
+} // namespace sim

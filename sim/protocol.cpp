@@ -1,0 +1,123 @@
+#include "sim/protocol.h"
+
+#include "platform/foundation/plist.h"
+
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+namespace sim::protocol {
+namespace {
+
+// Seconds from 1970 to the platform's reference date, 2001-01-01 00:00:00 UTC.
+constexpr double referenceDateUnix = 978307200;
+
+std::string isoDate(const foundation::Date& date) {
+    double unixSeconds = std::floor(date.sinceReferenceDate + referenceDateUnix);
+    auto seconds = static_cast<std::time_t>(unixSeconds);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+} // namespace
+
+nlohmann::json encodePosting(const platform::Posting& posting) {
+    nlohmann::json info = nullptr;
+    if (!posting.userInfo.isNone()) {
+        auto bytes =
+            foundation::serializePropertyList(posting.userInfo, foundation::PlistFormat::Xml);
+        info = std::string(bytes.begin(), bytes.end());
+    }
+    return {{"center", posting.center}, {"name", posting.name}, {"userInfo", info}};
+}
+
+platform::Posting decodePosting(const nlohmann::json& message) {
+    try {
+        platform::Posting posting;
+        posting.center = message.at("center").get<std::string>();
+        posting.name = message.at("name").get<std::string>();
+        const nlohmann::json& info = message.at("userInfo");
+        if (!info.is_null()) {
+            const auto& text = info.get_ref<const std::string&>();
+            std::optional<foundation::Value> value =
+                foundation::parsePropertyList(std::vector<std::uint8_t>(text.begin(), text.end()));
+            if (!value) throw std::runtime_error("its information is no property list");
+            posting.userInfo = *value;
+        }
+        return posting;
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string("not a posting: ") + error.what());
+    }
+}
+
+nlohmann::json valueToJson(const foundation::Value& value) {
+    using Kind = foundation::Value::Kind;
+    switch (value.kind()) {
+    case Kind::None:
+        return nullptr;
+    case Kind::Boolean:
+        return value.boolValue();
+    case Kind::Integer:
+        return value.integerValue();
+    case Kind::Real:
+        return value.doubleValue();
+    case Kind::Text:
+        return *value.text();
+    case Kind::Date:
+        return isoDate(*value.date());
+    case Kind::Data:
+        return value.data()->bytes;
+    case Kind::Array: {
+        nlohmann::json array = nlohmann::json::array();
+        for (const foundation::Value& item : *value.array())
+            array.push_back(valueToJson(item));
+        return array;
+    }
+    case Kind::Dictionary: {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, item] : *value.dictionary())
+            object[key] = valueToJson(item);
+        return object;
+    }
+    }
+    return nullptr;
+}
+
+nlohmann::json encodeReply(const Reply& reply) {
+    nlohmann::json log = nlohmann::json::array();
+    for (const platform::LogLine& line : reply.log)
+        log.push_back({{"level", line.level}, {"text", line.text}});
+    nlohmann::json message = {
+        {"ok", reply.ok}, {"postings", reply.postings}, {"log", log}, {"nextDue", nullptr}};
+    if (reply.nextDue) message["nextDue"] = *reply.nextDue;
+    if (reply.ok)
+        message["result"] = reply.result;
+    else
+        message["error"] = reply.error;
+    return message;
+}
+
+Reply decodeReply(const nlohmann::json& message) {
+    try {
+        Reply reply;
+        reply.ok = message.at("ok").get<bool>();
+        if (reply.ok)
+            reply.result = message.at("result");
+        else
+            reply.error = message.at("error").get<std::string>();
+        for (const nlohmann::json& posting : message.at("postings"))
+            reply.postings.push_back(posting);
+        for (const nlohmann::json& line : message.at("log"))
+            reply.log.push_back({line.at("level").get<int>(), line.at("text").get<std::string>()});
+        if (!message.at("nextDue").is_null())
+            reply.nextDue = message.at("nextDue").get<std::int64_t>();
+        return reply;
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string("not a reply: ") + error.what());
+    }
+}
+
+} // namespace sim::protocol

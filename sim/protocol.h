@@ -1,0 +1,58 @@
+#pragma once
+
+// The messages between the device and a simulated process, one JSON object a line on the socket.
+//
+// Requests, device to process: {"op":OP,"now":NS,…}; the process first sets its clock to NS.
+//   "start"                                    set up the platform and inject the plug-ins;
+//                                              result {"plugins":[NAME…],"errors":[TEXT…]}
+//   "deliver" {"postings":[POSTING…]}          queue each posting's observers on the main queue
+//   "run"                                      run everything due at NS
+//   "inspect" {"what":NAME}                    result: that inspection of the process
+//   "control" {"name":NAME,"arguments":{…}}   result: what the control answers
+//   "exit"                                     answer, then end
+// Every reply: {"ok":true,"result":…} or {"ok":false,"error":TEXT}, both with "postings" (what the
+// process posted since its last reply), "log" ([{"level":N,"text":…}], the lines written since)
+// and "nextDue" (the earliest time its main queue has work for, or null).
+// A POSTING is {"center":"darwin"|"distributed","name":…,"userInfo":PLIST|null}, the information
+// dictionary as XML property-list text so that every value kind crosses unchanged.
+
+#include "platform/foundation/log.h"
+#include "platform/foundation/notifications.h"
+#include "platform/foundation/value.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::protocol {
+
+inline constexpr const char* opStart = "start";
+inline constexpr const char* opDeliver = "deliver";
+inline constexpr const char* opRun = "run";
+inline constexpr const char* opInspect = "inspect";
+inline constexpr const char* opControl = "control";
+inline constexpr const char* opExit = "exit";
+
+nlohmann::json encodePosting(const platform::Posting& posting);
+// Raises std::runtime_error for a message that is no posting.
+platform::Posting decodePosting(const nlohmann::json& message);
+
+// A value as JSON for the queries: dates as ISO 8601 texts in UTC, data as arrays of bytes.
+nlohmann::json valueToJson(const foundation::Value& value);
+
+struct Reply {
+    bool ok = true;
+    std::string error;
+    nlohmann::json result;
+    std::vector<nlohmann::json> postings; // encoded postings
+    std::vector<platform::LogLine> log;
+    std::optional<std::int64_t> nextDue;
+};
+
+nlohmann::json encodeReply(const Reply& reply);
+// Raises std::runtime_error for a message that is no reply.
+Reply decodeReply(const nlohmann::json& message);
+
+} // namespace sim::protocol

@@ -1,0 +1,322 @@
+#include "sim/script_commands.h"
+
+#include "sim/device.h"
+#include "sim/errors.h"
+#include "sim/expectation.h"
+#include "sim/profiles.h"
+#include "sim/script_queries.h"
+#include "sim/time_zone.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+
+namespace sim {
+namespace {
+
+using Words = std::vector<std::string>;
+
+void expectCount(const Words& words, std::size_t count, const std::string& usage) {
+    if (words.size() != count) throw ScriptError("usage: " + usage);
+}
+
+std::pair<std::string, std::string> keyValue(const std::string& word, const std::string& usage) {
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + usage + ")");
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+bool matches(const std::string& text, const char* pattern) {
+    return std::regex_match(text, std::regex(pattern));
+}
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        std::size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+// device: `profile=` first, whatever its place, then the options that override its fields.
+CommandAction parseDevice(const Words& words) {
+    const std::string usage = "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] "
+                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…]";
+    std::map<std::string, std::string> options;
+    for (const std::string& word : words) {
+        auto [key, value] = keyValue(word, usage);
+        if (!options.emplace(key, value).second) throw ScriptError(key + "= is given twice");
+    }
+    std::optional<platform::Profile> base;
+    using Check = void (*)(const std::string& value, platform::Profile& profile);
+    static const std::map<std::string, Check> fields = {
+        {"ios",
+         [](const std::string& v, platform::Profile& p) {
+             if (!matches(v, "[0-9]+\\.[0-9]+(\\.[0-9]+)?"))
+                 throw ScriptError("ios= takes a version such as 9.3.5, not " + v);
+             p.systemVersion = v;
+         }},
+        {"model",
+         [](const std::string& v, platform::Profile& p) {
+             if (!matches(v, "[A-Za-z]+[0-9]+,[0-9]+"))
+                 throw ScriptError("model= takes a model such as iPhone6,2, not " + v);
+             p.machine = v;
+         }},
+        {"screen",
+         [](const std::string& v, platform::Profile& p) {
+             std::smatch parts;
+             static const std::regex size("([0-9]+(\\.[0-9]+)?)x([0-9]+(\\.[0-9]+)?)");
+             if (!std::regex_match(v, parts, size) || std::stod(parts[1]) <= 0 ||
+                 std::stod(parts[3]) <= 0)
+                 throw ScriptError("screen= takes WIDTHxHEIGHT in points such as 320x568, not " +
+                                   v);
+             p.screenWidth = std::stod(parts[1]);
+             p.screenHeight = std::stod(parts[3]);
+         }},
+        {"idiom",
+         [](const std::string& v, platform::Profile& p) {
+             if (v != "phone" && v != "pad")
+                 throw ScriptError("idiom= takes phone or pad, not " + v);
+             p.idiom = v;
+         }},
+        {"tz",
+         [](const std::string& v, platform::Profile& p) {
+             if (!TimeZone::exists(v))
+                 throw ScriptError("tz= takes a zone such as UTC or Europe/Paris, not " + v);
+             p.timeZone = v;
+         }},
+        {"lacks",
+         [](const std::string& v, platform::Profile& p) {
+             p.lacking = commaList(v);
+             for (const std::string& name : p.lacking)
+                 if (!matches(name, "[A-Za-z_][A-Za-z0-9_]*"))
+                     throw ScriptError("lacks= takes class names separated by commas, not " + v);
+         }},
+    };
+    if (auto named = options.find("profile"); named != options.end()) {
+        base = findProfile(named->second);
+        if (!base) throw ScriptError("unknown profile " + named->second);
+        options.erase(named);
+    }
+    // Checked now against a scratch profile, so that a bad option stops the line before it runs.
+    platform::Profile scratch;
+    for (const auto& [key, value] : options) {
+        auto field = fields.find(key);
+        if (field == fields.end())
+            throw ScriptError("device takes no " + key + "= (" + usage + ")");
+        field->second(value, scratch);
+    }
+    return [base, options](Device& device) -> std::optional<nlohmann::json> {
+        if (base) device.profile() = *base;
+        for (const auto& [key, value] : options)
+            fields.at(key)(value, device.profile());
+        device.writePreferences(); // its times of day follow the zone
+        return std::nullopt;
+    };
+}
+
+CommandAction parsePrefs(const Words& words) {
+    const std::string usage = "prefs KEY=VALUE…";
+    if (words.empty()) throw ScriptError("usage: " + usage);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& word : words)
+        entries.push_back(keyValue(word, usage));
+    return [entries](Device& device) -> std::optional<nlohmann::json> {
+        for (const auto& [key, value] : entries)
+            device.preferences().set(key, value);
+        device.writePreferences();
+        return std::nullopt;
+    };
+}
+
+CommandAction parsePrefsDelete(const Words& words) {
+    if (words.empty()) throw ScriptError("usage: prefs-delete KEY…");
+    return [words](Device& device) -> std::optional<nlohmann::json> {
+        for (const std::string& key : words)
+            device.preferences().erase(key);
+        device.writePreferences();
+        return std::nullopt;
+    };
+}
+
+CommandAction parsePrefsRaw(const Words& words) {
+    expectCount(words, 1, "prefs-raw FILE");
+    return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
+        std::filesystem::path path(file);
+        if (path.is_relative() && !device.options().scriptFolder.empty())
+            path = std::filesystem::path(device.options().scriptFolder) / path;
+        std::ifstream input(path, std::ios::binary);
+        if (!input) throw ScriptError("cannot read " + path.string());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(input)),
+                                        std::istreambuf_iterator<char>());
+        device.preferences().setRaw(std::move(bytes));
+        device.writePreferences();
+        return std::nullopt;
+    };
+}
+
+CommandAction parsePrefsFormat(const Words& words) {
+    expectCount(words, 1, "prefs-format xml|binary");
+    if (words[0] != "xml" && words[0] != "binary")
+        throw ScriptError("prefs-format takes xml or binary, not " + words[0]);
+    auto format =
+        words[0] == "xml" ? foundation::PlistFormat::Xml : foundation::PlistFormat::Binary;
+    return [format](Device& device) -> std::optional<nlohmann::json> {
+        device.preferences().setFormat(format);
+        device.writePreferences();
+        return std::nullopt;
+    };
+}
+
+CommandAction parseRemove(const Words& words) {
+    expectCount(words, 1, "remove PATH");
+    return [path = words[0]](Device& device) -> std::optional<nlohmann::json> {
+        device.remove(path);
+        return std::nullopt;
+    };
+}
+
+CommandAction parseBoot(const Words& words) {
+    expectCount(words, 0, "boot");
+    return [](Device& device) -> std::optional<nlohmann::json> {
+        device.boot();
+        return std::nullopt;
+    };
+}
+
+CommandAction parseLaunch(const Words& words) {
+    expectCount(words, 1, "launch BUNDLE-ID");
+    if (!matches(words[0], "[A-Za-z0-9][A-Za-z0-9.-]*"))
+        throw ScriptError("launch takes a bundle identifier such as com.apple.mobilesms, not " +
+                          words[0]);
+    return [bundle = words[0]](Device& device) -> std::optional<nlohmann::json> {
+        device.launch(bundle);
+        return std::nullopt;
+    };
+}
+
+CommandAction parsePost(const Words& words) {
+    const std::string usage = "post darwin NAME | post distributed NAME [KEY=VALUE…]";
+    if (words.size() < 2 || (words[0] != "darwin" && words[0] != "distributed"))
+        throw ScriptError("usage: " + usage);
+    if (words[0] == "darwin" && words.size() != 2)
+        throw ScriptError("a Darwin notification carries no information (usage: " + usage + ")");
+    platform::Posting posting{words[0], words[1], foundation::Value()};
+    if (words[0] == "distributed") {
+        foundation::Dictionary info;
+        for (auto word = words.begin() + 2; word != words.end(); ++word) {
+            auto [key, value] = keyValue(*word, usage);
+            info.insert_or_assign(key, foundation::Value(value));
+        }
+        posting.userInfo = foundation::Value(info);
+    }
+    return [posting](Device& device) -> std::optional<nlohmann::json> {
+        device.post(posting);
+        return std::nullopt;
+    };
+}
+
+// Seconds as written, to whole nanoseconds without going through binary fractions.
+std::int64_t nanosecondsOf(const std::string& text) {
+    std::smatch parts;
+    static const std::regex seconds("([0-9]{1,9})(\\.([0-9]{1,9}))?");
+    if (!std::regex_match(text, parts, seconds))
+        throw ScriptError("wait takes seconds such as 2 or 0.3 (at most 9 digits either side of "
+                          "the point), not " +
+                          text);
+    std::string fraction = parts[3].str();
+    fraction.resize(9, '0');
+    return std::stoll(parts[1].str()) * 1000000000LL + std::stoll(fraction);
+}
+
+CommandAction parseWait(const Words& words) {
+    expectCount(words, 1, "wait SECONDS");
+    std::int64_t nanoseconds = nanosecondsOf(words[0]);
+    return [nanoseconds](Device& device) -> std::optional<nlohmann::json> {
+        device.wait(nanoseconds);
+        return std::nullopt;
+    };
+}
+
+CommandAction parseActivator(const Words& words) {
+    expectCount(words, 0, "activator");
+    return [](Device& device) -> std::optional<nlohmann::json> {
+        device.control(Device::springBoard, "activator");
+        return std::nullopt;
+    };
+}
+
+CommandAction parseShow(const Words& words) {
+    QueryRequest request = parseQuery(words);
+    return [request](Device& device) -> std::optional<nlohmann::json> {
+        return answerQuery(device, request);
+    };
+}
+
+CommandAction parseExpect(const Words& words) {
+    Expectation expectation = Expectation::parse(words);
+    return [expectation](Device& device) -> std::optional<nlohmann::json> {
+        expectation.check(answerQuery(device, expectation.query()));
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+const std::vector<ScriptCommand>& scriptCommands() {
+    static const std::vector<ScriptCommand> commands = {
+        {"device",
+         "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] [idiom=phone|pad] [tz=ZONE] "
+         "[lacks=CLASS,…]",
+         "chooses the device: a named profile, then fields that override it; lacks= removes "
+         "platform classes",
+         CommandPhase::Setup, &parseDevice},
+        {"prefs", "prefs KEY=VALUE…",
+         "sets preferences: true/false a boolean, an integer, HH:MM a date on the device's day "
+         "(2017-01-09) in its zone, [a,b] an array of texts, anything else a text",
+         CommandPhase::Anytime, &parsePrefs},
+        {"prefs-delete", "prefs-delete KEY…", "removes preferences", CommandPhase::Anytime,
+         &parsePrefsDelete},
+        {"prefs-raw", "prefs-raw FILE",
+         "the file's bytes become the preferences file (FILE relative to the script)",
+         CommandPhase::Anytime, &parsePrefsRaw},
+        {"prefs-format", "prefs-format xml|binary",
+         "the property-list format the preferences file is written in (xml unless told)",
+         CommandPhase::Anytime, &parsePrefsFormat},
+        {"remove", "remove PATH", "deletes a file or folder of the device, such as a plug-in",
+         CommandPhase::Anytime, &parseRemove},
+        {"boot", "boot", "starts the device: SpringBoard with its plug-ins", CommandPhase::Anytime,
+         &parseBoot},
+        {"launch", "launch BUNDLE-ID", "starts another process, with the plug-ins that filter it",
+         CommandPhase::Event, &parseLaunch},
+        {"post", "post darwin NAME | post distributed NAME [KEY=VALUE…]",
+         "posts a notification to every process (information values as texts)", CommandPhase::Event,
+         &parsePost},
+        {"wait", "wait SECONDS", "advances the virtual clock, running what falls due on the way",
+         CommandPhase::Event, &parseWait},
+        {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
+         CommandPhase::Event, &parseActivator},
+        {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",
+         CommandPhase::Anytime, &parseShow},
+        {"expect", "expect QUERY PATH OP VALUE",
+         "checks a query: PATH such as hooks[0].class or log.length, OP one of == != < >, VALUE "
+         "JSON or a text",
+         CommandPhase::Anytime, &parseExpect},
+    };
+    return commands;
+}
+
+const ScriptCommand* findScriptCommand(std::string_view name) {
+    for (const ScriptCommand& command : scriptCommands())
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+} // namespace sim

@@ -1,0 +1,141 @@
+#include "sim/script_queries.h"
+
+#include "platform/foundation/log.h"
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+// The process a query is about: its in= option, SpringBoard when none is given.
+std::string processOf(const QueryRequest& request) {
+    auto given = request.options.find("in");
+    return given == request.options.end() ? Device::springBoard : given->second;
+}
+
+nlohmann::json answerLog(Device& device, const QueryRequest& request) {
+    auto only = request.options.find("in");
+    nlohmann::json lines = nlohmann::json::array();
+    for (const LogEntry& entry : device.log()) {
+        if (only != request.options.end() && entry.process != only->second) continue;
+        lines.push_back({{"process", entry.process},
+                         {"level", entry.level},
+                         {"text", entry.text},
+                         {"plain", platform::withoutEscapes(entry.text)}});
+    }
+    return {{"log", lines}};
+}
+
+nlohmann::json answerHooks(Device& device, const QueryRequest& request) {
+    return device.inspect(processOf(request), "hooks");
+}
+
+nlohmann::json answerProcesses(Device& device, const QueryRequest&) {
+    nlohmann::json processes = nlohmann::json::array();
+    for (const ProcessInfo& process : device.processes())
+        processes.push_back({{"bundle", process.bundle},
+                             {"pid", process.pid},
+                             {"plugins", process.plugins},
+                             {"classes", device.inspect(process.bundle, "process").at("classes")}});
+    return {{"processes", processes}};
+}
+
+nlohmann::json answerNotifications(Device& device, const QueryRequest&) {
+    nlohmann::json notifications = nlohmann::json::array();
+    for (const NotificationRecord& record : device.notifications())
+        notifications.push_back({{"center", record.center},
+                                 {"name", record.name},
+                                 {"from", record.from},
+                                 {"userInfo", record.userInfo}});
+    return {{"notifications", notifications}};
+}
+
+nlohmann::json answerSystem(Device& device, const QueryRequest& request) {
+    return {{"system", device.inspect(processOf(request), "system")}};
+}
+
+const ScriptQuery* findQuery(std::string_view name) {
+    for (const ScriptQuery& query : scriptQueries())
+        if (query.name == name) return &query;
+    return nullptr;
+}
+
+std::string queryNames() {
+    std::string names;
+    for (const ScriptQuery& query : scriptQueries())
+        names += (names.empty() ? "" : ", ") + query.name;
+    return names;
+}
+
+} // namespace
+
+std::string QueryRequest::text() const {
+    std::string text = "show " + name;
+    for (const auto& [key, value] : options)
+        text += " " + key + "=" + value;
+    return text;
+}
+
+const std::vector<ScriptQuery>& scriptQueries() {
+    static const std::vector<ScriptQuery> queries = {
+        {"log",
+         "show log [in=BUNDLE-ID]",
+         "the device log, every process's lines in the order they were written "
+         "(in= keeps one process's)",
+         {"in"},
+         &answerLog},
+        {"hooks",
+         "show hooks [in=BUNDLE-ID]",
+         "the methods replaced and added, the notification observers and the Activator listeners "
+         "of a process, in installation order",
+         {"in"},
+         &answerHooks},
+        {"processes",
+         "show processes",
+         "the running processes: bundle, pid, plug-ins loaded, classes created at run time",
+         {},
+         &answerProcesses},
+        {"notifications",
+         "show notifications",
+         "every notification posted since boot: centre, name, sender and information",
+         {},
+         &answerNotifications},
+        {"system",
+         "show system [in=BUNDLE-ID]",
+         "what SpringBoard itself did (its stock actions)",
+         {"in"},
+         &answerSystem},
+    };
+    return queries;
+}
+
+QueryRequest parseQuery(const std::vector<std::string>& words) {
+    if (words.empty()) throw ScriptError("show what? one of " + queryNames());
+    const ScriptQuery* query = findQuery(words.front());
+    if (!query)
+        throw ScriptError("unknown query " + words.front() + " (one of " + queryNames() + ")");
+    QueryRequest request{query->name, {}};
+    for (auto word = words.begin() + 1; word != words.end(); ++word) {
+        std::size_t equals = word->find('=');
+        std::string key = word->substr(0, equals);
+        if (equals == std::string::npos ||
+            std::find(query->options.begin(), query->options.end(), key) == query->options.end())
+            throw ScriptError("show " + query->name + " takes no " + *word + " (" + query->usage +
+                              ")");
+        std::string value = word->substr(equals + 1);
+        if (value.empty()) throw ScriptError(key + "= needs a value");
+        if (!request.options.emplace(key, value).second)
+            throw ScriptError(key + "= is given twice");
+    }
+    return request;
+}
+
+nlohmann::json answerQuery(Device& device, const QueryRequest& request) {
+    const ScriptQuery* query = findQuery(request.name);
+    if (!query) throw ScriptError("unknown query " + request.name);
+    return query->answer(device, request);
+}
+
+} // namespace sim

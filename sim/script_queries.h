@@ -1,0 +1,38 @@
+#pragma once
+
+// The queries of the device script (`show NAME …`, and what `expect` asks), one row each. Every
+// query answers one JSON object with one top-level key named after it. A new query is one row.
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+class Device;
+
+// A query as written: its name and its KEY=VALUE options, such as in=BUNDLE-ID.
+struct QueryRequest {
+    std::string name;
+    std::map<std::string, std::string> options;
+    std::string text() const;
+};
+
+struct ScriptQuery {
+    std::string name;
+    std::string usage;
+    std::string summary;
+    std::vector<std::string> options; // the option keys it takes
+    nlohmann::json (*answer)(Device& device, const QueryRequest& request);
+};
+
+// In the order `--help` lists them.
+const std::vector<ScriptQuery>& scriptQueries();
+
+// Reads the words after `show`; raises ScriptError for an unknown query or option.
+QueryRequest parseQuery(const std::vector<std::string>& words);
+nlohmann::json answerQuery(Device& device, const QueryRequest& request);
+
+} // namespace sim

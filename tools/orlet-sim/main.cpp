@@ -1,0 +1,103 @@
+// orlet-sim: the simulated iPhone with Orlet installed. `orlet-sim run FILE` boots a device and
+// runs a device script against it; see sim/SCRIPT.md.
+
+#include "sim/device.h"
+#include "sim/errors.h"
+#include "sim/profiles.h"
+#include "sim/script_commands.h"
+#include "sim/script_queries.h"
+#include "sim/script_runner.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// The script's language for --help, from the very tables the runner uses.
+std::string scriptHelp() {
+    std::ostringstream help;
+    auto section = [&](const char* title, sim::CommandPhase phase) {
+        help << "\n" << title << ":\n";
+        for (const sim::ScriptCommand& command : sim::scriptCommands())
+            if (command.phase == phase && command.name != "show" && command.name != "expect")
+                help << "  " << command.usage << "\n      " << command.summary << "\n";
+    };
+    help << "A device script has one command a line; words split as a shell splits them, # starts "
+            "a comment.\n";
+    section("Setup (before boot)", sim::CommandPhase::Setup);
+    section("Setup or later (after boot they change the running device)",
+            sim::CommandPhase::Anytime);
+    section("Events (on a booted device)", sim::CommandPhase::Event);
+    help << "\nQueries (each prints one JSON object on one line):\n";
+    for (const sim::ScriptQuery& query : sim::scriptQueries())
+        help << "  " << query.usage << "\n      " << query.summary << "\n";
+    for (const char* name : {"expect"})
+        if (const sim::ScriptCommand* command = sim::findScriptCommand(name))
+            help << "  " << command->usage << "\n      " << command->summary << "\n";
+    help << "  Queries about one process take in=BUNDLE-ID (default com.apple.springboard).\n";
+    help << "\nProfiles (device profile=NAME):\n";
+    for (const sim::NamedProfile& profile : sim::namedProfiles())
+        help << "  " << profile.name << " — " << profile.description << ", "
+             << profile.profile.machine << ", " << profile.profile.screenWidth << "x"
+             << profile.profile.screenHeight << " " << profile.profile.idiom << "\n";
+    help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
+    help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (line N: message "
+            "on standard error); 3 the device failed (a process died or raised).\n";
+    return help.str();
+}
+
+int runScript(const std::string& file, const std::string& root) {
+    std::ifstream input;
+    std::istream* script = &std::cin;
+    sim::DeviceOptions options;
+    options.root = root;
+    if (file != "-") {
+        input.open(file);
+        if (!input) {
+            std::cerr << "orlet-sim: cannot read " << file << '\n';
+            return sim::ExitBadScript;
+        }
+        script = &input;
+        options.scriptFolder = std::filesystem::absolute(file).parent_path().string();
+    }
+    try {
+        sim::Device device(options);
+        return sim::ScriptRunner(device, std::cout, std::cerr).run(*script);
+    } catch (const sim::ScriptError& error) {
+        std::cerr << "orlet-sim: " << error.what() << '\n';
+        return sim::ExitBadScript;
+    } catch (const std::exception& error) {
+        std::cerr << "orlet-sim: " << error.what() << '\n';
+        return sim::ExitDeviceFailed;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"orlet-sim: a simulated iPhone with Orlet injected into SpringBoard. It boots "
+                 "real processes for SpringBoard and the apps a script launches, on a virtual "
+                 "clock, so the same script gives the same output every run."};
+    app.footer(scriptHelp());
+    app.require_subcommand(1);
+
+    CLI::App* run = app.add_subcommand("run", "Runs a device script on a fresh device");
+    std::string file;
+    std::string root;
+    run->add_option("FILE", file, "The script, or - for standard input")->required();
+    run->add_option("--root", root,
+                    "Lay the device out in DIR and keep it afterwards (a temporary folder, removed "
+                    "at the end, otherwise)");
+    run->footer("See orlet-sim --help for the commands and queries of a script.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int status = app.exit(error);
+        return status == 0 ? 0 : sim::ExitBadScript;
+    }
+    return runScript(file, root);
+}
