@@ -17,45 +17,50 @@ struct HookRow {
     const char* types; // add: the type encoding
 };
 
-// Installed in this order; the Orlet10 rows only on iOS 10 and later.
-const HookRow hookTable[] = {
-    {"Orlet", "BBBulletinRequest", "sectionIconImageWithFormat:", Kind::Replace,
-     &hook_sectionIconImageWithFormat, &orig_sectionIconImageWithFormat, nullptr},
-    {"Orlet", "SBWallpaperController",
-     "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:fromOrientation:",
-     Kind::Replace, &hook_activeInterfaceOrientationDidChange,
-     &orig_activeInterfaceOrientationDidChange, nullptr},
-    {"Orlet", "SpringBoard", "orientationChange:", Kind::Add, &SpringBoard_orientationChange,
-     nullptr, "v@:@"},
-    {"Orlet", "SpringBoard", "adjustBrightness:", Kind::Add, &SpringBoard_adjustBrightness, nullptr,
-     "v@:@"},
-    {"Orlet", "SpringBoard", "_batterySaverModeChanged:", Kind::Replace,
-     &hook_batterySaverModeChanged, &orig_batterySaverModeChanged, nullptr},
-    {"Orlet", "SpringBoard", "batteryStatusDidChange:", Kind::Replace, &hook_batteryStatusDidChange,
-     &orig_batteryStatusDidChange, nullptr},
-    {"Orlet", "SpringBoard", "powerSavingMode", Kind::Add, &SpringBoard_powerSavingMode, nullptr,
-     "v@:"},
-    {"Orlet", "SpringBoard", "_handleMenuButtonEvent", Kind::Replace, &hook_handleMenuButtonEvent,
-     &orig_handleMenuButtonEvent, nullptr},
-    {"Orlet", "SpringBoard", "_menuButtonWasHeld", Kind::Replace, &hook_menuButtonWasHeld,
-     &orig_menuButtonWasHeld, nullptr},
-    {"Orlet", "SpringBoard", "handleMenuDoubleTap", Kind::Replace, &hook_handleMenuDoubleTap,
-     &orig_handleMenuDoubleTap, nullptr},
-    {"Orlet", "SpringBoard", "_simulateLockButtonPress", Kind::Replace,
-     &hook_simulateLockButtonPress, &orig_simulateLockButtonPress, nullptr},
-    {"Orlet", "SpringBoard", "_simulateHomeButtonPress", Kind::Replace,
-     &hook_simulateHomeButtonPress, &orig_simulateHomeButtonPress, nullptr},
-    {"Orlet", "SBAlertItemsController", "activateAlertItem:", Kind::Replace,
-     &hook_activateAlertItem, &orig_activateAlertItem, nullptr},
-    {"Orlet", "SBLowPowerAlertItem", "shouldShowInLockScreen", Kind::Replace,
-     &hook_shouldShowInLockScreen, &orig_shouldShowInLockScreen, nullptr},
-    {"Orlet", "SBLowPowerAlertItem", "willPresentAlertView:", Kind::Replace,
-     &hook_willPresentAlertView, &orig_willPresentAlertView, nullptr},
-    {"Orlet10", "NCNotificationLongLookViewController", "adjustBrightness:", Kind::Add,
-     &LongLook_adjustBrightness, nullptr, "v@:@"},
-    {"Orlet10", "NCNotificationLongLookViewController", "viewWillLayoutSubviews", Kind::Replace,
-     &hook_viewWillLayoutSubviews, &orig_viewWillLayoutSubviews, nullptr},
-};
+// Installed in this order; the Orlet10 rows only on iOS 10 and later. The table is made on first
+// use: the start-up routine runs as the library loads, before its other initializers.
+const std::vector<HookRow>& hookTable() {
+    static const std::vector<HookRow> rows = {
+        {"Orlet", "BBBulletinRequest", "sectionIconImageWithFormat:", Kind::Replace,
+         &hook_sectionIconImageWithFormat, &orig_sectionIconImageWithFormat, nullptr},
+        {"Orlet", "SBWallpaperController",
+         "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:"
+         "fromOrientation:",
+         Kind::Replace, &hook_activeInterfaceOrientationDidChange,
+         &orig_activeInterfaceOrientationDidChange, nullptr},
+        {"Orlet", "SpringBoard", "orientationChange:", Kind::Add, &SpringBoard_orientationChange,
+         nullptr, "v@:@"},
+        {"Orlet", "SpringBoard", "adjustBrightness:", Kind::Add, &SpringBoard_adjustBrightness,
+         nullptr, "v@:@"},
+        {"Orlet", "SpringBoard", "_batterySaverModeChanged:", Kind::Replace,
+         &hook_batterySaverModeChanged, &orig_batterySaverModeChanged, nullptr},
+        {"Orlet", "SpringBoard", "batteryStatusDidChange:", Kind::Replace,
+         &hook_batteryStatusDidChange, &orig_batteryStatusDidChange, nullptr},
+        {"Orlet", "SpringBoard", "powerSavingMode", Kind::Add, &SpringBoard_powerSavingMode,
+         nullptr, "v@:"},
+        {"Orlet", "SpringBoard", "_handleMenuButtonEvent", Kind::Replace,
+         &hook_handleMenuButtonEvent, &orig_handleMenuButtonEvent, nullptr},
+        {"Orlet", "SpringBoard", "_menuButtonWasHeld", Kind::Replace, &hook_menuButtonWasHeld,
+         &orig_menuButtonWasHeld, nullptr},
+        {"Orlet", "SpringBoard", "handleMenuDoubleTap", Kind::Replace, &hook_handleMenuDoubleTap,
+         &orig_handleMenuDoubleTap, nullptr},
+        {"Orlet", "SpringBoard", "_simulateLockButtonPress", Kind::Replace,
+         &hook_simulateLockButtonPress, &orig_simulateLockButtonPress, nullptr},
+        {"Orlet", "SpringBoard", "_simulateHomeButtonPress", Kind::Replace,
+         &hook_simulateHomeButtonPress, &orig_simulateHomeButtonPress, nullptr},
+        {"Orlet", "SBAlertItemsController", "activateAlertItem:", Kind::Replace,
+         &hook_activateAlertItem, &orig_activateAlertItem, nullptr},
+        {"Orlet", "SBLowPowerAlertItem", "shouldShowInLockScreen", Kind::Replace,
+         &hook_shouldShowInLockScreen, &orig_shouldShowInLockScreen, nullptr},
+        {"Orlet", "SBLowPowerAlertItem", "willPresentAlertView:", Kind::Replace,
+         &hook_willPresentAlertView, &orig_willPresentAlertView, nullptr},
+        {"Orlet10", "NCNotificationLongLookViewController", "adjustBrightness:", Kind::Add,
+         &LongLook_adjustBrightness, nullptr, "v@:@"},
+        {"Orlet10", "NCNotificationLongLookViewController", "viewWillLayoutSubviews", Kind::Replace,
+         &hook_viewWillLayoutSubviews, &orig_viewWillLayoutSubviews, nullptr},
+    };
+    return rows;
+}
 
 enum class Center { Darwin, Distributed };
 
@@ -85,7 +90,7 @@ constexpr const char* logFormat =
 void installGroup(std::string_view group) {
     const char* currentName = nullptr;
     objc::Class cls = nullptr;
-    for (const HookRow& row : hookTable) {
+    for (const HookRow& row : hookTable()) {
         if (group != row.group) continue;
         if (!currentName || std::string_view(currentName) != row.className) {
             currentName = row.className;
