@@ -2,12 +2,28 @@
 
 #include "platform/runtime/objc.h"
 
-// The process's application object: in SpringBoard an instance of `SpringBoard`.
+enum UIInterfaceOrientation : long {
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+// The process's application object: in SpringBoard an instance of `SpringBoard`. Its interface
+// orientation (`activeInterfaceOrientation`, `statusBarOrientation`, also answered through the
+// runtime) is the device's: it starts in portrait and the device turns it.
 class UIApplication final {
 public:
     static objc::Id sharedApplication();
     // Set up by the platform for each process.
     static void setSharedApplication(objc::Id application);
+
+    static UIInterfaceOrientation activeInterfaceOrientation();
+    static UIInterfaceOrientation statusBarOrientation();
+    // The device's side. Any number is kept as it is, as the platform passes it on.
+    static void setInterfaceOrientation(long orientation);
 };
 
+// Registers UIKit's classes and resets its state (windows, orientation, screen, animations).
 void registerUIKitClasses();

@@ -1,0 +1,43 @@
+#pragma once
+
+// An image read from a PNG file on the device. Its size is in points: the pixel size divided by
+// its scale (2 for a file named "…@2x.png", 3 for "…@3x.png", else 1). On a screen of scale 2 or
+// 3, `imageWithContentsOfFile:` of "name.png" prefers "name@2x.png" or "name@3x.png" beside it.
+
+#include "platform/runtime/objc.h"
+#include "platform/uikit/CGGeometry.h"
+
+#include <memory>
+#include <string>
+
+enum UIImageRenderingMode : long {
+    UIImageRenderingModeAutomatic = 0,
+    UIImageRenderingModeAlwaysOriginal = 1,
+    UIImageRenderingModeAlwaysTemplate = 2,
+};
+
+class UIImage final : public objc::Object {
+public:
+    static constexpr const char* className = "UIImage";
+
+    // None when the file is missing or is not a PNG image.
+    static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& devicePath);
+
+    // A copy drawing in `mode`; template images draw as their alpha filled with the tint colour.
+    std::shared_ptr<UIImage> imageWithRenderingMode(UIImageRenderingMode mode) const;
+
+    CGSize size() const;
+    CGFloat scale() const { return scale_; }
+    CGSize pixelSize() const { return pixelSize_; }
+    UIImageRenderingMode renderingMode() const { return renderingMode_; }
+    // The device path of the file actually read, and where it lies on the host (for pictures).
+    const std::string& path() const { return path_; }
+    const std::string& hostPath() const { return hostPath_; }
+
+private:
+    std::string path_;
+    std::string hostPath_;
+    CGSize pixelSize_;
+    CGFloat scale_ = 1;
+    UIImageRenderingMode renderingMode_ = UIImageRenderingModeAutomatic;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// Everything of UIKit a plug-in uses.
+
+#include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/ChevronView.h"
+#include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBackdropView.h"
+#include "platform/uikit/UIBackdropViewSettings.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIPanGestureRecognizer.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"

@@ -1,0 +1,67 @@
+#pragma once
+
+// The device's control of UIKit in one process: the windows on screen, view trees as JSON nodes,
+// finding views, and touches delivered like a finger's. Plug-ins never include this header.
+//
+// Touch failures (no such view, a view that cannot be touched, no recogniser) raise
+// std::runtime_error with a message for the script's user.
+
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UISlider.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+class UIKitControl final {
+public:
+    // Windows that are alive, not hidden, back to front (level, then the order they were shown).
+    static std::vector<std::shared_ptr<UIWindow>> visibleWindows();
+    // Every window alive, hidden ones included, in the same order.
+    static std::vector<std::shared_ptr<UIWindow>> allWindows();
+
+    // The view with the identifier: searched in the windows from front to back (visible before
+    // hidden), each tree depth first. None when there is none.
+    static std::shared_ptr<UIView> findView(std::string_view identifier);
+
+    // A view tree in the query node form; numbers are rounded to nine decimals.
+    static nlohmann::json node(const UIView& view);
+    // `{"windows":[NODE…]}` of the visible windows, back to front.
+    static nlohmann::json windowsQuery();
+    // `{"view":NODE}`, null when there is no such view.
+    static nlohmann::json viewQuery(std::string_view identifier);
+
+    // Adds keys to the nodes of a platform view class this library does not know (a toggle's
+    // "switch" and "bundle"); called for every view after the standard keys are set.
+    using NodeDescriber = void (*)(const UIView& view, nlohmann::json& node);
+    static void addNodeDescriber(NodeDescriber describer);
+
+    // The view a finger at `point` (screen coordinates) touches: windows front to back.
+    static std::shared_ptr<UIView> hitTest(CGPoint point);
+    // A view's identifier, or "X,Y" in screen points hit-tested; raises when nothing is there.
+    static std::shared_ptr<UIView> resolveTarget(std::string_view target);
+    // The centre of `view` on the screen.
+    static CGPoint screenCenter(const UIView& view);
+
+    // A tap: from `view` up through its parents, the first enabled control sends its
+    // touch-up-inside actions, or the first view with a one-touch tap recogniser fires it.
+    static void tap(const std::shared_ptr<UIView>& view);
+    static void tapAt(CGPoint screenPoint);
+    // A pan with the recogniser of `view` (or its nearest parent with one); `points` are in the
+    // coordinates of that view's parent. Began at the first point, changed at each point, ended
+    // at the last unless `hold`; a held gesture goes on at the next pan.
+    static void pan(const std::shared_ptr<UIView>& view, const std::vector<CGPoint>& points,
+                    bool hold);
+    // Moves the slider's thumb to each value (tracking, a value-changed event each); `release`
+    // lifts the finger: tracking NO and one more value-changed event.
+    static void slide(const std::shared_ptr<UISlider>& slider, const std::vector<float>& values,
+                      bool release);
+
+    // Sets the interface orientation and sends SpringBoard's rotation callback to
+    // `SBWallpaperController sharedInstance` through the runtime.
+    static void rotate(long orientation);
+
+    // Lays out every window now (the main queue also does so after a change).
+    static void layoutPass();
+};

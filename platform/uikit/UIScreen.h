@@ -1,0 +1,30 @@
+#pragma once
+
+// The device's main screen: bounds in points from the device's profile (which may report them in
+// landscape), the scale of its pixels, and the display brightness from 0 to 1.
+
+#include "platform/runtime/objc.h"
+#include "platform/uikit/CGGeometry.h"
+
+#include <memory>
+
+class UIScreen final : public objc::Object {
+public:
+    static constexpr const char* className = "UIScreen";
+
+    static std::shared_ptr<UIScreen> mainScreen();
+
+    CGRect bounds() const;
+    CGFloat scale() const { return scale_; }
+    CGFloat brightness() const { return brightness_; }
+    // Clamped to 0…1.
+    void setBrightness(CGFloat brightness);
+
+    // The device's side: the scale pictures are drawn at.
+    void setScale(CGFloat scale) { scale_ = scale; }
+
+private:
+    friend void registerUIKitClasses();
+    CGFloat scale_ = 2;
+    CGFloat brightness_ = 0.5;
+};
