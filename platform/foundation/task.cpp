@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +111,22 @@ void reap(int pid) {
         while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+}
+
+// This process's environment without the host's locale: programs of the device run in the POSIX
+// locale, as they do on the device, so grep and sed treat every byte alike whatever the host user
+// chose.
+std::vector<char*> deviceEnvironment() {
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view variable(*entry);
+        if (variable.starts_with("LANG=") || variable.starts_with("LANGUAGE=") ||
+            variable.starts_with("LC_"))
+            continue;
+        environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
+    return environment;
 }
 
 bool validUtf8(const std::vector<std::uint8_t>& bytes) {
@@ -219,8 +236,9 @@ void NSTask::launch() {
     actions.closeTheRest();
     SpawnAttributes attributes;
     pid_t pid = 0;
-    int error =
-        posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    std::vector<char*> environment = deviceEnvironment();
+    int error = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(),
+                            environment.data());
     if (error != 0)
         raise("NSInvalidArgumentException",
               "launch path not accessible: " + launchPath_ + " (" + std::strerror(error) + ")");

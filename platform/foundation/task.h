@@ -6,9 +6,10 @@
 // A task starts its program directly with its argument vector (never through a shell), as soon as
 // `launch` is called, so the programs of a pipeline run side by side. Launch paths are device paths
 // and resolve inside the device root. The child inherits this process's standard error and
-// environment and no other descriptor than the standard input and output it was given, so a reader
-// sees the end of a pipe as soon as its writers finish. Nobody has to wait for a program: a task
-// that is released reaps its program, at once when it has ended, otherwise as soon as it ends.
+// environment (less the host's locale: the device's programs run in the POSIX locale) and no other
+// descriptor than the standard input and output it was given, so a reader sees the end of a pipe as
+// soon as its writers finish. Nobody has to wait for a program: a task that is released reaps its
+// program, at once when it has ended, otherwise as soon as it ends.
 
 #include "platform/foundation/value.h"
 #include "platform/runtime/objc.h"
