@@ -1,0 +1,54 @@
+#pragma once
+
+// A device folder for the battery tests, laid out as the device lays one out: the registry tool at
+// usr/sbin/ioreg, the host's grep and sed at bin/, a battery file and a preferences folder. The
+// platform of this process is set up on it by `boot`.
+
+#include "platform/foundation/value.h"
+#include "platform/frameworks/battery_state.h"
+#include "platform/platform.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+class BatteryDevice final {
+public:
+    BatteryDevice();
+    ~BatteryDevice();
+    BatteryDevice(const BatteryDevice&) = delete;
+    BatteryDevice& operator=(const BatteryDevice&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+    void setBattery(const frameworks::BatteryState& state);
+    // Puts a shell script in the registry tool's place, for registries that print what ours never
+    // does (one property twice, bytes that are not UTF-8…).
+    void replaceRegistry(const std::string& script);
+    void removeRegistry();
+    void writePreferences(const foundation::Dictionary& entries);
+
+    // Sets up this process's platform on the device (SpringBoard on `profile`).
+    void boot(platform::Profile profile = {});
+
+private:
+    std::filesystem::path root_;
+};
+
+// The battery of the record and gauge examples: 523 of 620 mAh, designed for 810, 9.45 °C, 321
+// cycles, drawing 300 mA.
+frameworks::BatteryState exampleBattery();
+
+namespace foundation {
+// How a failed expectation shows a value.
+inline void PrintTo(const Value& value, std::ostream* out) {
+    if (const std::string* text = value.text())
+        *out << '"' << *text << '"';
+    else if (value.isNone())
+        *out << "none";
+    else if (value.isNumber())
+        *out << value.doubleValue();
+    else
+        *out << "<value of kind " << static_cast<int>(value.kind()) << ">";
+}
+} // namespace foundation
