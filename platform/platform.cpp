@@ -62,7 +62,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     foundation::registerFoundationClasses();
     foundation::registerTaskClasses();
     foundation::registerDateClasses();
-    foundation::WallClock::shared().reset();
+    foundation::WallClock::shared().reload();
     registerUIKitClasses();
     frameworks::registerSpringBoardClasses(profile);
     frameworks::registerActivatorClasses();

@@ -25,8 +25,7 @@ protected:
 
     // A moment at local HH:MM on another day than the device's: only its time of day counts.
     static Value at(int hour, int minute) {
-        auto zone = foundation::NSTimeZone::localTimeZone();
-        return Value(foundation::momentOf({2016, 7, 14, hour, minute, 0}, *zone));
+        return Value(foundation::momentOf({2016, 7, 14, hour, minute, 0}, "Asia/Kolkata"));
     }
     void schedule(Value from, Value till) {
         foundation::Dictionary preferences;

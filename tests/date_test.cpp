@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using foundation::Date;
 using foundation::NSDateFormatter;
@@ -51,6 +53,23 @@ TEST(WallClock, AdvancesWithTheVirtualClockAndCanBeSet) {
     WallClock::shared().setLocalTime(8, 5);
     EXPECT_EQ(format("yyyy-MM-dd HH.mm", foundation::NSDate::date()), "2017-01-10 08.05");
     EXPECT_EQ(format("HH:mm", WallClock::shared().todayAt(22, 0)), "22:00");
+}
+
+TEST(WallClock, TakesTheDevicesClockFromItsFolder) {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("orlet-clock-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    // The device set 22:30 Paris time when its virtual clock was at 5 s.
+    auto anchor = WallClock::settingLocalTime(WallClock::defaultAnchor("Europe/Paris"),
+                                              5 * NSEC_PER_SEC, 22, 30, "Europe/Paris");
+    WallClock::writeDeviceClock(root.string(), anchor);
+    platform::Profile profile;
+    profile.timeZone = "Europe/Paris";
+    platform::setUp(profile, root.string(), "com.apple.springboard");
+    platform::MainQueue::shared().setNow(65 * NSEC_PER_SEC);
+    EXPECT_EQ(format("yyyy-MM-dd HH:mm:ss", foundation::NSDate::date()), "2017-01-09 22:31:00");
+    std::filesystem::remove_all(root);
 }
 
 TEST(DateFormatter, FormatsInItsZone) {

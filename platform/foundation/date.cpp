@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace foundation {
 
@@ -15,6 +18,13 @@ namespace {
 
 // Seconds from 1970-01-01 to 2001-01-01, both UTC.
 constexpr std::int64_t kReferenceDateInUnixTime = 978307200;
+// Where the device keeps its clock, inside its folder.
+constexpr const char* kClockDevicePath = ".device/clock.json";
+
+std::filesystem::path clockPath(const std::string& deviceRoot) {
+    return std::filesystem::path(deviceRoot) / kClockDevicePath;
+}
+
 // Far beyond any date a device shows, well inside what the C library's calendar handles.
 constexpr double kLargestMoment = 1e15;
 
@@ -149,13 +159,13 @@ std::shared_ptr<NSTimeZone> NSTimeZone::localTimeZone() {
     return objc::make<NSTimeZone>("NSTimeZone");
 }
 
-std::optional<LocalTime> localTimeOf(Date moment, const NSTimeZone& zone) {
+std::optional<LocalTime> localTimeOf(Date moment, std::string_view zone) {
     double seconds = std::floor(moment.sinceReferenceDate);
     if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestMoment) return std::nullopt;
     std::time_t unixTime = static_cast<std::time_t>(seconds) + kReferenceDateInUnixTime;
     std::tm broken{};
     {
-        ZoneScope scope(zone.name());
+        ZoneScope scope{std::string(zone)};
         if (!localtime_r(&unixTime, &broken)) return std::nullopt;
     }
     return LocalTime{std::int64_t{broken.tm_year} + 1900,
@@ -166,7 +176,7 @@ std::optional<LocalTime> localTimeOf(Date moment, const NSTimeZone& zone) {
                      broken.tm_sec};
 }
 
-Date momentOf(const LocalTime& local, const NSTimeZone& zone) {
+Date momentOf(const LocalTime& local, std::string_view zone) {
     std::tm broken{};
     broken.tm_year = static_cast<int>(local.year - 1900);
     broken.tm_mon = local.month - 1;
@@ -177,7 +187,7 @@ Date momentOf(const LocalTime& local, const NSTimeZone& zone) {
     broken.tm_isdst = -1;
     std::time_t unixTime;
     {
-        ZoneScope scope(zone.name());
+        ZoneScope scope{std::string(zone)};
         unixTime = std::mktime(&broken);
     }
     return Date{static_cast<double>(unixTime - kReferenceDateInUnixTime)};
@@ -194,7 +204,7 @@ void NSDateFormatter::setTimeZone(std::shared_ptr<NSTimeZone> zone) {
 std::optional<std::string> NSDateFormatter::stringFromDate(std::optional<Date> date) const {
     if (!date) return std::nullopt;
     auto zone = zone_ ? zone_ : NSTimeZone::localTimeZone();
-    auto local = localTimeOf(*date, *zone);
+    auto local = localTimeOf(*date, zone->name());
     if (!local) return std::nullopt;
     return render(format_, *local);
 }
@@ -208,28 +218,71 @@ WallClock& WallClock::shared() {
     return clock;
 }
 
-WallClock::Anchor WallClock::anchor() const {
-    if (anchor_) return *anchor_;
-    return {momentOf({2017, 1, 9, 9, 41, 0}, *NSTimeZone::localTimeZone()), 0};
+WallClock::Anchor WallClock::defaultAnchor(std::string_view zone) {
+    return {momentOf({2017, 1, 9, 9, 41, 0}, zone), 0};
 }
 
-Date WallClock::now() const {
-    Anchor start = anchor();
-    std::int64_t elapsed = platform::MainQueue::shared().now() - start.virtualNanoseconds;
-    return Date{start.moment.sinceReferenceDate + static_cast<double>(elapsed) / 1e9};
+Date WallClock::momentAt(const Anchor& anchor, std::int64_t virtualNanoseconds) {
+    std::int64_t elapsed = virtualNanoseconds - anchor.virtualNanoseconds;
+    return Date{anchor.moment.sinceReferenceDate + static_cast<double>(elapsed) / 1e9};
 }
 
-Date WallClock::todayAt(int hour, int minute) const {
-    auto zone = NSTimeZone::localTimeZone();
-    LocalTime today = localTimeOf(now(), *zone).value_or(LocalTime{2017, 1, 9});
+WallClock::Anchor WallClock::settingLocalTime(const Anchor& current,
+                                              std::int64_t virtualNanoseconds, int hour, int minute,
+                                              std::string_view zone) {
+    LocalTime today =
+        localTimeOf(momentAt(current, virtualNanoseconds), zone).value_or(LocalTime{2017, 1, 9});
     today.hour = hour;
     today.minute = minute;
     today.second = 0;
-    return momentOf(today, *zone);
+    return {momentOf(today, zone), virtualNanoseconds};
+}
+
+WallClock::Anchor WallClock::anchor() const {
+    return anchor_ ? *anchor_ : defaultAnchor(NSTimeZone::localTimeZone()->name());
+}
+
+Date WallClock::now() const {
+    return momentAt(anchor(), platform::MainQueue::shared().now());
+}
+
+Date WallClock::todayAt(int hour, int minute) const {
+    std::int64_t now = platform::MainQueue::shared().now();
+    return settingLocalTime(anchor(), now, hour, minute, NSTimeZone::localTimeZone()->name())
+        .moment;
 }
 
 void WallClock::setLocalTime(int hour, int minute) {
-    anchor_ = Anchor{todayAt(hour, minute), platform::MainQueue::shared().now()};
+    std::int64_t now = platform::MainQueue::shared().now();
+    anchor_ = settingLocalTime(anchor(), now, hour, minute, NSTimeZone::localTimeZone()->name());
+}
+
+void WallClock::reload() {
+    const std::string& root = platform::Environment::current().deviceRoot;
+    anchor_ = root.empty() ? std::nullopt : readDeviceClock(root);
+}
+
+std::optional<WallClock::Anchor> WallClock::readDeviceClock(const std::string& deviceRoot) {
+    std::filesystem::path path = clockPath(deviceRoot);
+    std::ifstream file(path);
+    if (!file) return std::nullopt;
+    nlohmann::json clock = nlohmann::json::parse(file, nullptr, false);
+    if (!clock.is_object() || !clock.contains("moment") || !clock["moment"].is_number() ||
+        !clock.contains("virtualNanoseconds") || !clock["virtualNanoseconds"].is_number_integer())
+        throw std::runtime_error("the device's clock file " + path.string() + " holds no clock");
+    return Anchor{Date{clock["moment"].get<double>()},
+                  clock["virtualNanoseconds"].get<std::int64_t>()};
+}
+
+void WallClock::writeDeviceClock(const std::string& deviceRoot, const Anchor& anchor) {
+    std::filesystem::path path = clockPath(deviceRoot);
+    std::filesystem::create_directories(path.parent_path());
+    nlohmann::json clock{{"moment", anchor.moment.sinceReferenceDate},
+                         {"virtualNanoseconds", anchor.virtualNanoseconds}};
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    std::ofstream(partial) << clock.dump(2) << "\n";
+    std::filesystem::rename(partial, path);
 }
 
 void registerDateClasses() {

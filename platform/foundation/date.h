@@ -42,12 +42,12 @@ struct LocalTime {
     int second = 0;
 };
 
-// The local fields of a moment in `zone`; none for a moment that is not finite or lies beyond the
-// years the system's calendar functions can represent.
-std::optional<LocalTime> localTimeOf(Date moment, const NSTimeZone& zone);
-// The moment whose local fields in `zone` are these (seconds taken as given). A local time that a
+// The local fields of a moment in the zone of that name; none for a moment that is not finite or
+// lies beyond the years the system's calendar functions can represent.
+std::optional<LocalTime> localTimeOf(Date moment, std::string_view zone);
+// The moment whose local fields in the zone of that name are these. A local time that a
 // daylight-saving change skips or repeats resolves the way the C library resolves it.
-Date momentOf(const LocalTime& local, const NSTimeZone& zone);
+Date momentOf(const LocalTime& local, std::string_view zone);
 
 class NSDateFormatter final : public objc::Object {
 public:
@@ -73,8 +73,9 @@ public:
     static Date date();
 };
 
-// The device's control of its wall clock. The clock is kept as the moment it showed at one
-// instant of the virtual clock, so a time set with `clock` reads back exactly, to the second.
+// The device's wall clock in this process. The clock is kept as the moment it showed at one
+// instant of the virtual clock (its anchor), so a time set with `clock` reads back exactly, to the
+// second. The device keeps the anchor in its folder, so every process reads the same clock.
 class WallClock final {
 public:
     struct Anchor {
@@ -86,15 +87,26 @@ public:
     static WallClock& shared();
 
     Date now() const;
-    // By default the clock showed 09:41 on 2017-01-09 in the device's zone at virtual instant 0.
     Anchor anchor() const;
     void setAnchor(Anchor anchor) { anchor_ = anchor; }
-    // `clock HH:MM`: the clock shows HH:MM local time now, on the day it showed before.
+    // The clock shows HH:MM local time now, on the day it showed before.
     void setLocalTime(int hour, int minute);
     // The moment at HH:MM local time on the day the clock shows now.
     Date todayAt(int hour, int minute) const;
-    // Back to the default start (a fresh device).
-    void reset() { anchor_.reset(); }
+    // Takes the device's clock from its folder; without one, the default start.
+    void reload();
+
+    // The rules of the clock, for the device that sets it. Without a setting the clock shows 09:41
+    // on 2017-01-09 in the device's zone at virtual instant 0.
+    static Anchor defaultAnchor(std::string_view zone);
+    static Date momentAt(const Anchor& anchor, std::int64_t virtualNanoseconds);
+    // The anchor that makes the clock show HH:MM at `virtualNanoseconds`, on the day it shows then.
+    static Anchor settingLocalTime(const Anchor& current, std::int64_t virtualNanoseconds, int hour,
+                                   int minute, std::string_view zone);
+    // The device's clock file; none when there is none. Raises std::runtime_error for a file that
+    // holds no clock.
+    static std::optional<Anchor> readDeviceClock(const std::string& deviceRoot);
+    static void writeDeviceClock(const std::string& deviceRoot, const Anchor& anchor);
 
 private:
     std::optional<Anchor> anchor_;
