@@ -4,8 +4,8 @@ std::int32_t effectiveSwitchesPerPage(std::int32_t perPage) {
     return perPage >= 1 ? perPage : kDefaultSwitchesPerPage;
 }
 
-GridFloat calculateXPositionForAppNumber(std::int32_t appNumber, std::int32_t pageWidth,
-                                         std::int32_t perPage) {
+CGFloat calculateXPositionForAppNumber(std::int32_t appNumber, std::int32_t pageWidth,
+                                       std::int32_t perPage) {
     // Wide arithmetic: a huge count or width must not overflow on the way.
     const std::int64_t n = appNumber;
     const std::int64_t width = pageWidth;
@@ -14,9 +14,9 @@ GridFloat calculateXPositionForAppNumber(std::int32_t appNumber, std::int32_t pa
     const std::int64_t page = (n - 1) / count;
     const std::int64_t column = (n - 1) - page * count;
     const std::int64_t pageStart = 15 + page * width;
-    if (column == 0) return static_cast<GridFloat>(pageStart);
+    if (column == 0) return static_cast<CGFloat>(pageStart);
     // The devices form this sum in single precision; below 2^24 it is the exact integer.
     const float x = static_cast<float>(pageStart) +
                     static_cast<float>(column) * (45.0f + static_cast<float>(spacing));
-    return static_cast<GridFloat>(x);
+    return static_cast<CGFloat>(x);
 }

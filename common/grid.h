@@ -4,10 +4,9 @@
 // points wide, spread across the page between 15-point margins. Every surface that offers system
 // toggles (the alert window, the long look, the banner view) places them with this one rule.
 
-#include <cstdint>
+#include "platform/uikit/CGGeometry.h"
 
-// The platform's CGFloat on the 64-bit devices the plug-ins are built for.
-using GridFloat = double;
+#include <cstdint>
 
 inline constexpr std::int32_t kToggleSize = 45;
 inline constexpr std::int32_t kDefaultSwitchesPerPage = 5;
@@ -20,5 +19,5 @@ std::int32_t effectiveSwitchesPerPage(std::int32_t perPage);
 // The x of the left edge of toggle `appNumber` (counted from 1) on a strip of pages `pageWidth`
 // wide, measured from the strip's left edge. The spacing between toggles is truncated to whole
 // points and never clamped: too many toggles for the width overlap, an exact fit makes them touch.
-GridFloat calculateXPositionForAppNumber(std::int32_t appNumber, std::int32_t pageWidth,
-                                         std::int32_t perPage);
+CGFloat calculateXPositionForAppNumber(std::int32_t appNumber, std::int32_t pageWidth,
+                                       std::int32_t perPage);

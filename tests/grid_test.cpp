@@ -11,7 +11,7 @@ namespace {
 struct Strip {
     std::int32_t pageWidth;
     std::int32_t perPage;
-    std::vector<GridFloat> positions; // for toggles 1, 2, 3, …
+    std::vector<CGFloat> positions; // for toggles 1, 2, 3, …
 };
 
 void expectPositions(const Strip& strip) {
