@@ -57,6 +57,9 @@ public:
     static std::shared_ptr<OrletAlert> alertWithData(const foundation::Value& record,
                                                      long orientation);
 
+    // `initWithData:andOrientation:` on an allocated object: builds its window, hidden.
+    void initWithData(const foundation::Value& record, long orientation);
+
     // The closure called after each hide; setting one replaces the previous one.
     void setCompletion(std::function<void()> completion) { completion_ = std::move(completion); }
     const std::function<void()>& completion() const { return completion_; }
@@ -94,18 +97,33 @@ public:
     ~OrletAlert() override;
 
 private:
-    class Builder;
-    friend class Builder;
-
     std::shared_ptr<OrletAlert> shared();
-    void collapseDetails();
-    void expandDetails();
-    void followFinger(double y);
-    void placeDetailSection(double panelHeight, double swiperY, double separatorY);
-    void setDetailAlpha(double rows, double separator);
+
+    // Construction, in order.
+    void chooseSizeClass();
+    void _calculateRender();
+    void buildWindow();
+    void buildPanel();
+    void buildHeader(const foundation::Value& record);
+    void buildPowerSavingButton();
+    void buildBrightnessRow();
+    void buildToggleStrip();
+    void buildDetailRows(const foundation::Value& record);
+    void buildSwiper();
+    void applyAppearance();
+    void prepareShowAnimation();
+
+    std::shared_ptr<UIView> makeSeparator(double y);
     void tintBolt();
     void refreshPowerSavingTitle();
     void boldCaptions();
+    void setGrabberState(long state);
+    // The three placements of the detail section: following the finger, expanded, collapsed.
+    void placePanel(double height, double swiperY, double separatorY);
+    void followFinger(double y);
+    void expandDetails();
+    void collapseDetails();
+    void setDetailAlpha(double rows, double separator);
 
     // Declared in this order; released in reverse.
     std::shared_ptr<UIWindow> orletWindow;
