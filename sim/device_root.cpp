@@ -80,7 +80,8 @@ void DeviceRoot::writeFile(std::string_view devicePath,
 
 void DeviceRoot::remove(std::string_view devicePath) const {
     fs::path host = hostPath(devicePath);
-    if (host == path_) throw ScriptError("the device's / cannot be removed");
+    if (host.lexically_relative(path_) == ".")
+        throw ScriptError("the device's / cannot be removed");
     // A folder on the way that is a link must not lead the removal out of the device.
     std::error_code error;
     fs::path parent = fs::weakly_canonical(host.parent_path(), error);

@@ -1,0 +1,353 @@
+// The simulated device driven directly, with the test fixture plug-in installed beside Orlet in
+// SpringBoard and in a fixture app: notifications between processes, the virtual clock, the device
+// folder, injection, and processes that crash or raise.
+
+#include "platform/foundation/plist.h"
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr const char* fixtureApp = "org.orlet.fixture.app";
+constexpr const char* springBoard = "com.apple.springboard";
+
+class DeviceTest : public ::testing::Test {
+protected:
+    sim::DeviceOptions options() {
+        sim::DeviceOptions options;
+        options.extraPlugins = {{"OrletSimFixture", ORLET_SIM_FIXTURE, {springBoard, fixtureApp}}};
+        options.warn = [this](const std::string& message) { warnings.push_back(message); };
+        return options;
+    }
+
+    // The fixture's lines, each "BUNDLE what at NS"; Orlet's own lines are left out.
+    static Lines fixtureLines(const sim::Device& device) {
+        Lines lines;
+        for (const sim::LogEntry& entry : device.log())
+            if (entry.text.rfind(entry.process + " ", 0) == 0) lines.push_back(entry.text);
+        return lines;
+    }
+
+    static Lines linesAfter(const Lines& lines, std::size_t skip) {
+        return Lines(lines.begin() + static_cast<std::ptrdiff_t>(std::min(skip, lines.size())),
+                     lines.end());
+    }
+
+    fs::path scratchFolder(const std::string& name) {
+        fs::path folder =
+            fs::temp_directory_path() / ("orlet-sim-test-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(folder);
+        scratch.push_back(folder);
+        return folder;
+    }
+
+    void TearDown() override {
+        for (const fs::path& folder : scratch)
+            fs::remove_all(folder);
+    }
+
+    Lines warnings;
+    std::vector<fs::path> scratch;
+};
+
+TEST_F(DeviceTest, APostingReachesEveryProcessTheSenderToo) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute(std::string("launch ") + fixtureApp);
+    EXPECT_EQ(fixtureLines(device), (Lines{"com.apple.springboard fixture loaded at 0",
+                                           "org.orlet.fixture.app fixture loaded at 0"}));
+
+    // The script pings both; the app answers with a pong, which reaches the app itself too.
+    device.execute("post darwin org.orlet.fixture.ping");
+    EXPECT_EQ(
+        linesAfter(fixtureLines(device), 2),
+        (Lines{"com.apple.springboard got ping at 0", "org.orlet.fixture.app got ping at 0",
+               "com.apple.springboard got pong at 0", "org.orlet.fixture.app got pong at 0"}));
+    EXPECT_EQ(device.query("show notifications"), nlohmann::json::parse(R"({"notifications":[
+        {"center":"darwin","name":"org.orlet.fixture.ping","from":"script","userInfo":null},
+        {"center":"darwin","name":"org.orlet.fixture.pong","from":"org.orlet.fixture.app",
+         "userInfo":null}]})"));
+    EXPECT_EQ(warnings, Lines{});
+}
+
+TEST_F(DeviceTest, DistributedInformationArrivesAsTexts) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute("post distributed org.orlet.fixture.info value=0.75 other='two words'");
+    EXPECT_EQ(fixtureLines(device).back(), "com.apple.springboard got value 0.75 at 0");
+    EXPECT_EQ(device.query("show notifications")["notifications"][0]["userInfo"],
+              nlohmann::json::parse(R"({"value":"0.75","other":"two words"})"));
+}
+
+TEST_F(DeviceTest, AZeroDelayClosureRunsAfterTheCallThatQueuedIt) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute("post darwin org.orlet.fixture.async");
+    // Queued by the observer, run by the same command once the observer has returned.
+    EXPECT_EQ(linesAfter(fixtureLines(device), 1),
+              (Lines{"com.apple.springboard async block queued at 0",
+                     "com.apple.springboard async block ran at 0"}));
+}
+
+TEST_F(DeviceTest, DelayedClosuresFireAtTheirVirtualTime) {
+    struct Case {
+        std::vector<const char*> waits;
+        Lines after; // the lines after the load line
+        std::int64_t now;
+    };
+    const Case cases[] = {
+        {{"wait 2"}, {}, 2000000000},
+        {{"wait 2", "wait 0.5"},
+         {"com.apple.springboard later block ran at 2500000000"},
+         2500000000},
+        {{"wait 10"}, {"com.apple.springboard later block ran at 2500000000"}, 10000000000},
+        {{"wait 2.499999999"}, {}, 2499999999},
+    };
+    for (const Case& c : cases) {
+        sim::Device device(options());
+        device.execute("boot");
+        device.execute("post darwin org.orlet.fixture.later");
+        for (const char* wait : c.waits)
+            device.execute(wait);
+        EXPECT_EQ(linesAfter(fixtureLines(device), 1), c.after) << c.waits.back();
+        EXPECT_EQ(device.now(), c.now);
+    }
+}
+
+TEST_F(DeviceTest, ProcessesShowTheirPluginsAndRunTimeClasses) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute(std::string("launch ") + fixtureApp);
+    device.execute("launch com.apple.mobilesms.notification");
+    nlohmann::json processes = device.query("show processes")["processes"];
+    ASSERT_EQ(processes.size(), 3u);
+    EXPECT_EQ(processes[0]["bundle"], springBoard);
+    EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["Orlet","OrletSimFixture"])"));
+    EXPECT_EQ(processes[1]["plugins"], nlohmann::json::parse(R"(["OrletSimFixture"])"));
+    EXPECT_EQ(processes[1]["classes"], nlohmann::json::parse(R"(["OrletSimFixtureObject"])"));
+    EXPECT_EQ(processes[2]["plugins"], nlohmann::json::parse(R"(["OrletBannerUI"])"));
+    EXPECT_NE(processes[0]["pid"], processes[1]["pid"]);
+    EXPECT_THROW(device.execute(std::string("launch ") + fixtureApp), sim::ScriptError);
+}
+
+TEST_F(DeviceTest, AProcessThatDiesIsReportedAndTheOthersGoOn) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute(std::string("launch ") + fixtureApp);
+    try {
+        device.execute("post darwin org.orlet.fixture.crash");
+        ADD_FAILURE() << "the crash went unnoticed";
+    } catch (const sim::DeviceFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("com.apple.springboard (pid "),
+                  std::string::npos)
+            << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("signal 6"), std::string::npos)
+            << failure.what();
+    }
+    nlohmann::json processes = device.query("show processes")["processes"];
+    ASSERT_EQ(processes.size(), 1u);
+    EXPECT_EQ(processes[0]["bundle"], fixtureApp);
+    EXPECT_THROW(device.query("show hooks"), sim::ScriptError); // SpringBoard is gone
+    std::size_t before = fixtureLines(device).size();
+    device.execute("post darwin org.orlet.fixture.ping");
+    EXPECT_EQ(
+        linesAfter(fixtureLines(device), before),
+        (Lines{"org.orlet.fixture.app got ping at 0", "org.orlet.fixture.app got pong at 0"}));
+}
+
+TEST_F(DeviceTest, FaultsOfThePluginsStopTheDeviceClearly) {
+    struct Case {
+        const char* posting;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"org.orlet.fixture.raise",
+         "com.apple.springboard: uncaught exception NSInternalInconsistencyException: the fixture "
+         "was told to raise"},
+        {"org.orlet.fixture.storm", "the processes never stop posting to each other at 0"},
+    };
+    for (const Case& c : cases) {
+        sim::Device device(options());
+        device.execute("boot");
+        try {
+            device.execute(std::string("post darwin ") + c.posting);
+            ADD_FAILURE() << c.posting << " went unnoticed";
+        } catch (const sim::DeviceFailure& failure) {
+            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos)
+                << failure.what();
+        }
+    }
+}
+
+TEST_F(DeviceTest, ATemporaryFolderGoesAndANamedOneStays) {
+    fs::path temporary;
+    {
+        sim::Device device(options());
+        temporary = device.root().path();
+        device.execute("boot");
+        EXPECT_TRUE(fs::exists(temporary / ".device/profile.json"));
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+
+    fs::path named = scratchFolder("kept");
+    for (int run = 0; run < 2; ++run) { // the second run lays a fresh device over the first
+        sim::DeviceOptions kept = options();
+        kept.root = named.string();
+        sim::Device device(kept);
+        EXPECT_FALSE(
+            fs::exists(named / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist"));
+        device.execute("prefs enabled=false");
+        device.execute("boot");
+    }
+    for (const char* file :
+         {".device/profile.json", "Library/MobileSubstrate/DynamicLibraries/Orlet.plist",
+          "Library/MobileSubstrate/DynamicLibraries/Orlet.dylib",
+          "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist"})
+        EXPECT_TRUE(fs::exists(named / file)) << file;
+}
+
+TEST_F(DeviceTest, ANamedFolderHoldingOtherFilesIsRefused) {
+    fs::path folder = scratchFolder("busy");
+    fs::create_directories(folder);
+    std::ofstream(folder / "precious.txt") << "keep me";
+    sim::DeviceOptions busy = options();
+    busy.root = folder.string();
+    EXPECT_THROW(sim::Device{busy}, sim::ScriptError);
+    EXPECT_TRUE(fs::exists(folder / "precious.txt"));
+}
+
+TEST_F(DeviceTest, OnlyPluginsWhoseFilterListsTheBundleAreLoaded) {
+    fs::path folder = scratchFolder("plugins");
+    fs::create_directories(folder);
+    std::ofstream(folder / "NotALibrary.dylib") << "not a shared library";
+    sim::DeviceOptions withBroken = options();
+    withBroken.extraPlugins.push_back(
+        {"Broken", (folder / "NotALibrary.dylib").string(), {springBoard}});
+    withBroken.extraPlugins.push_back({"Elsewhere", ORLET_SIM_FIXTURE, {"com.example.other"}});
+    sim::Device device(withBroken);
+    device.execute("remove /Library/MobileSubstrate/DynamicLibraries/Orlet.plist");
+    device.execute("boot");
+    nlohmann::json processes = device.query("show processes")["processes"];
+    EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["OrletSimFixture"])"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("com.apple.springboard: cannot load Broken.dylib: ", 0), 0u)
+        << warnings[0];
+}
+
+TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {
+    sim::Device device(options());
+    for (const char* line :
+         {"remove /Library/../../etc", "remove Library", "remove /no/such/file", "remove /"})
+        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+    device.execute("remove /Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib");
+    EXPECT_FALSE(fs::exists(device.root().path() /
+                            "Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib"));
+}
+
+class PreferencesFileTest : public DeviceTest {
+protected:
+    static foundation::Value readFile(const sim::Device& device) {
+        std::optional<foundation::Value> root = foundation::readPropertyList(
+            device.root().hostPath(sim::Preferences::devicePath).string());
+        return root ? *root : foundation::Value();
+    }
+    static std::string firstBytes(const sim::Device& device) {
+        std::ifstream file(device.root().hostPath(sim::Preferences::devicePath), std::ios::binary);
+        std::string start(6, '\0');
+        file.read(start.data(), 6);
+        return start;
+    }
+};
+
+TEST_F(PreferencesFileTest, WrittenOnlyWhenAskedAndRewrittenOnEveryChange) {
+    sim::Device device(options());
+    device.execute("prefs-format binary");
+    device.execute("boot");
+    EXPECT_TRUE(readFile(device).isNone());
+
+    device.execute(
+        "prefs enabled=false bannerMode=2 name='my device' EnabledIdentifiers=[wifi,bluetooth]");
+    foundation::Dictionary expected{
+        {"enabled", false},
+        {"bannerMode", 2},
+        {"name", "my device"},
+        {"EnabledIdentifiers", foundation::Array{"wifi", "bluetooth"}},
+    };
+    EXPECT_EQ(readFile(device), foundation::Value(expected));
+    EXPECT_EQ(firstBytes(device), "bplist");
+
+    device.execute("prefs-delete bannerMode name");
+    device.execute("prefs-format xml");
+    expected.erase("bannerMode");
+    expected.erase("name");
+    EXPECT_EQ(readFile(device), foundation::Value(expected));
+    EXPECT_EQ(firstBytes(device), "<?xml ");
+}
+
+TEST_F(PreferencesFileTest, TimesOfDayAreDatesOnTheDevicesDayInItsZone) {
+    // 2017-01-09 00:00 UTC is 505612800 s after the reference date.
+    constexpr double midnightUtc = 505612800;
+    struct Case {
+        const char* zone;
+        double fromDate;
+    };
+    const Case cases[] = {
+        {"UTC", midnightUtc + 22 * 3600 + 30 * 60},
+        {"Europe/Paris", midnightUtc + 21 * 3600 + 30 * 60}, // UTC+1 in January
+        {"America/New_York", midnightUtc + 27 * 3600 + 30 * 60},
+    };
+    for (const Case& c : cases) {
+        sim::Device device(options());
+        device.execute("prefs fromDate=22:30");
+        device.execute(std::string("device tz=") + c.zone); // a later zone still counts
+        foundation::Value date = readFile(device).objectForKey("fromDate");
+        ASSERT_TRUE(date.date()) << c.zone;
+        EXPECT_EQ(date.date()->sinceReferenceDate, c.fromDate) << c.zone;
+    }
+}
+
+TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictionary) {
+    fs::path folder = scratchFolder("raw");
+    fs::create_directories(folder);
+    std::ofstream(folder / "garbage.plist") << "not a property list";
+    std::vector<std::uint8_t> dictionary = foundation::serializePropertyList(
+        foundation::Value(foundation::Dictionary{{"darkMode", 1}}),
+        foundation::PlistFormat::Binary);
+    std::ofstream(folder / "dark.plist", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dictionary.data()),
+               static_cast<std::streamsize>(dictionary.size()));
+
+    sim::DeviceOptions fromFolder = options();
+    fromFolder.scriptFolder = folder.string();
+    sim::Device device(fromFolder);
+    device.execute("prefs-raw garbage.plist");
+    std::ifstream written(device.root().hostPath(sim::Preferences::devicePath));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "not a property list");
+
+    device.execute("prefs-raw dark.plist");
+    device.execute("prefs enabled=true");
+    EXPECT_EQ(readFile(device),
+              foundation::Value(foundation::Dictionary{{"darkMode", 1}, {"enabled", true}}));
+    EXPECT_THROW(device.execute("prefs-raw missing.plist"), sim::ScriptError);
+}
+
+TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
+    sim::Device device(options());
+    device.execute("device profile=iphone7 screen=400x800 tz=Europe/Paris "
+                   "lacks=SBBannerController,_CDBatterySaver");
+    device.execute("boot");
+    std::ifstream file(device.root().path() / ".device/profile.json");
+    EXPECT_EQ(nlohmann::json::parse(file), nlohmann::json::parse(R"({
+        "systemVersion":"10.3.1","machine":"iPhone9,1","screen":[400.0,800.0],"idiom":"phone",
+        "timeZone":"Europe/Paris","lacking":["SBBannerController","_CDBatterySaver"]})"));
+}
+
+} // namespace
