@@ -18,299 +18,261 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *pluginFolder =
-    "/Library/MobileSubstrate/DynamicLibraries";
-constexpr const char *profilePath = "/.device/profile.json";
+constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
+constexpr const char* profilePath = "/.device/profile.json";
 // A cascade of postings that never ends at one instant is a fault of the
 // plug-ins, not a wait.
 constexpr int settleRoundLimit = 1000;
 
 std::string programFolder() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : self.parent_path().string();
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
 }
 
-std::string findBinDir(const std::string &given) {
-  if (!given.empty())
-    return given;
-  if (const char *fromEnvironment = std::getenv("ORLET_BIN_DIR");
-      fromEnvironment && *fromEnvironment)
-    return fromEnvironment;
-  return programFolder();
+std::string findBinDir(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* fromEnvironment = std::getenv("ORLET_BIN_DIR");
+        fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return programFolder();
 }
 
-std::vector<ExtraPlugin> builtInPlugins(const std::string &binDir) {
-  return {
-      {"Orlet", binDir + "/Orlet.dylib", {Device::springBoard}},
-      {"OrletBannerUI",
-       binDir + "/OrletBannerUI.dylib",
-       {"com.apple.mobilesms.notification"}},
-  };
+std::vector<ExtraPlugin> builtInPlugins(const std::string& binDir) {
+    return {
+        {"Orlet", binDir + "/Orlet.dylib", {Device::springBoard}},
+        {"OrletBannerUI", binDir + "/OrletBannerUI.dylib", {"com.apple.mobilesms.notification"}},
+    };
 }
 
-std::vector<std::uint8_t>
-filterPropertyList(const std::vector<std::string> &bundles) {
-  foundation::Array list(bundles.begin(), bundles.end());
-  foundation::Dictionary filter{{"Bundles", foundation::Value(list)}};
-  foundation::Dictionary root{{"Filter", foundation::Value(filter)}};
-  return foundation::serializePropertyList(foundation::Value(root),
-                                           foundation::PlistFormat::Xml);
+std::vector<std::uint8_t> filterPropertyList(const std::vector<std::string>& bundles) {
+    foundation::Array list(bundles.begin(), bundles.end());
+    foundation::Dictionary filter{{"Bundles", foundation::Value(list)}};
+    foundation::Dictionary root{{"Filter", foundation::Value(filter)}};
+    return foundation::serializePropertyList(foundation::Value(root), foundation::PlistFormat::Xml);
 }
 
 std::string secondsText(std::int64_t nanoseconds) {
-  return std::to_string(static_cast<double>(nanoseconds) / 1e9) + " s";
+    return std::to_string(static_cast<double>(nanoseconds) / 1e9) + " s";
 }
 
 } // namespace
 
 Device::Device(DeviceOptions options)
-    : options_(std::move(options)), binDir_(findBinDir(options_.binDir)),
-      root_(options_.root) {
-  installPlugins();
-  fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
+    : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root) {
+    installPlugins();
+    fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
 }
 
 Device::~Device() {
-  try {
-    shutDown();
-  } catch (const std::exception &error) {
-    warn(error.what());
-  }
+    try {
+        shutDown();
+    } catch (const std::exception& error) {
+        warn(error.what());
+    }
 }
 
-void Device::warn(const std::string &message) const {
-  if (options_.warn)
-    options_.warn(message);
-  else
-    std::cerr << "orlet-sim: " << message << '\n';
+void Device::warn(const std::string& message) const {
+    if (options_.warn)
+        options_.warn(message);
+    else
+        std::cerr << "orlet-sim: " << message << '\n';
 }
 
 void Device::installPlugins() {
-  if (access((binDir_ + "/orlet-process").c_str(), X_OK) != 0)
-    throw DeviceFailure(
-        "no orlet-process in " + binDir_ +
-        " (build it, or set ORLET_BIN_DIR to the folder that has it)");
-  for (const ExtraPlugin &plugin : builtInPlugins(binDir_))
-    installPlugin(plugin);
-  for (const ExtraPlugin &plugin : options_.extraPlugins)
-    installPlugin(plugin);
+    if (access((binDir_ + "/orlet-process").c_str(), X_OK) != 0)
+        throw DeviceFailure("no orlet-process in " + binDir_ +
+                            " (build it, or set ORLET_BIN_DIR to the folder that has it)");
+    for (const ExtraPlugin& plugin : builtInPlugins(binDir_))
+        installPlugin(plugin);
+    for (const ExtraPlugin& plugin : options_.extraPlugins)
+        installPlugin(plugin);
 }
 
-void Device::installPlugin(const ExtraPlugin &plugin) {
-  if (!fs::exists(plugin.library))
-    throw DeviceFailure("no " + plugin.library + " (build the " + plugin.name +
-                        " target)");
-  std::string base = std::string(pluginFolder) + "/" + plugin.name;
-  root_.writeFile(base + ".plist", filterPropertyList(plugin.bundles));
-  fs::path link = root_.hostPath(base + ".dylib");
-  std::error_code ignored;
-  fs::remove(link, ignored);
-  fs::create_symlink(fs::absolute(plugin.library), link);
+void Device::installPlugin(const ExtraPlugin& plugin) {
+    if (!fs::exists(plugin.library))
+        throw DeviceFailure("no " + plugin.library + " (build the " + plugin.name + " target)");
+    std::string base = std::string(pluginFolder) + "/" + plugin.name;
+    root_.writeFile(base + ".plist", filterPropertyList(plugin.bundles));
+    fs::path link = root_.hostPath(base + ".dylib");
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_symlink(fs::absolute(plugin.library), link);
 }
 
 std::optional<nlohmann::json> Device::execute(std::string_view line) {
-  std::vector<std::string> words = splitWords(line);
-  if (words.empty())
-    return std::nullopt;
-  const ScriptCommand *command = findScriptCommand(words.front());
-  if (!command)
-    throw ScriptError("unknown command " + words.front());
-  if (command->phase == CommandPhase::Setup && booted_)
-    throw ScriptError(words.front() +
-                      " is a setup command: it must come before boot");
-  if (command->phase == CommandPhase::Event && !booted_)
-    throw ScriptError(words.front() + " needs a booted device: boot first");
-  if (shutDown_)
-    throw DeviceFailure("the device has shut down");
-  CommandAction action =
-      command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
-  std::optional<nlohmann::json> answer = action(*this);
-  settle();
-  return answer;
+    std::vector<std::string> words = splitWords(line);
+    if (words.empty()) return std::nullopt;
+    const ScriptCommand* command = findScriptCommand(words.front());
+    if (!command) throw ScriptError("unknown command " + words.front());
+    if (command->phase == CommandPhase::Setup && booted_)
+        throw ScriptError(words.front() + " is a setup command: it must come before boot");
+    if (command->phase == CommandPhase::Event && !booted_)
+        throw ScriptError(words.front() + " needs a booted device: boot first");
+    if (shutDown_) throw DeviceFailure("the device has shut down");
+    CommandAction action = command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
+    std::optional<nlohmann::json> answer = action(*this);
+    settle();
+    return answer;
 }
 
 nlohmann::json Device::query(std::string_view line) {
-  std::optional<nlohmann::json> answer = execute(line);
-  if (!answer)
-    throw ScriptError(std::string(line) + " is no query");
-  return *answer;
+    std::optional<nlohmann::json> answer = execute(line);
+    if (!answer) throw ScriptError(std::string(line) + " is no query");
+    return *answer;
 }
 
 void Device::writePreferences() {
-  if (preferences_.present())
-    root_.writeFile(Preferences::devicePath,
-                    preferences_.bytes(profile_.timeZone));
+    if (preferences_.present())
+        root_.writeFile(Preferences::devicePath, preferences_.bytes(profile_.timeZone));
 }
 
-void Device::remove(std::string_view devicePath) { root_.remove(devicePath); }
+void Device::remove(std::string_view devicePath) {
+    root_.remove(devicePath);
+}
 
 void Device::boot() {
-  if (booted_)
-    throw ScriptError("the device has already booted");
-  std::string profile = profileToJson(profile_).dump(2) + "\n";
-  root_.writeFile(profilePath,
-                  std::vector<std::uint8_t>(profile.begin(), profile.end()));
-  writePreferences();
-  booted_ = true;
-  launch(springBoard);
+    if (booted_) throw ScriptError("the device has already booted");
+    std::string profile = profileToJson(profile_).dump(2) + "\n";
+    root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
+    writePreferences();
+    booted_ = true;
+    launch(springBoard);
 }
 
-void Device::launch(const std::string &bundleIdentifier) {
-  if (running(bundleIdentifier))
-    throw ScriptError(bundleIdentifier + " is already running");
-  Process process;
-  process.child = std::make_unique<ChildProcess>(
-      binDir_ + "/orlet-process", bundleIdentifier, root_.path().string());
-  processes_.push_back(std::move(process));
-  protocol::Reply reply =
-      exchange(processes_.back(), {{"op", protocol::opStart}});
-  Process &started = processes_.back();
-  started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
-  for (const std::string &error :
-       reply.result.at("errors").get<std::vector<std::string>>())
-    warn(bundleIdentifier + ": " + error);
-  settle();
+void Device::launch(const std::string& bundleIdentifier) {
+    if (running(bundleIdentifier)) throw ScriptError(bundleIdentifier + " is already running");
+    Process process;
+    process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
+                                                   root_.path().string());
+    processes_.push_back(std::move(process));
+    protocol::Reply reply = exchange(processes_.back(), {{"op", protocol::opStart}});
+    Process& started = processes_.back();
+    started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
+    for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
+        warn(bundleIdentifier + ": " + error);
+    settle();
 }
 
-void Device::post(const platform::Posting &posting) {
-  pending_.push_back({protocol::encodePosting(posting), "script"});
-  settle();
+void Device::post(const platform::Posting& posting) {
+    pending_.push_back({protocol::encodePosting(posting), "script"});
+    settle();
 }
 
 void Device::wait(std::int64_t nanoseconds) {
-  std::int64_t target =
-      nanoseconds > std::numeric_limits<std::int64_t>::max() - now_
-          ? std::numeric_limits<std::int64_t>::max()
-          : now_ + nanoseconds;
-  settle();
-  while (true) {
-    std::optional<std::int64_t> next;
-    for (const Process &process : processes_)
-      if (process.child->running() && process.nextDue)
-        next = next ? std::min(*next, *process.nextDue) : *process.nextDue;
-    if (!next || *next > target)
-      break;
-    now_ = std::max(now_, *next);
+    std::int64_t target = nanoseconds > std::numeric_limits<std::int64_t>::max() - now_
+                              ? std::numeric_limits<std::int64_t>::max()
+                              : now_ + nanoseconds;
     settle();
-  }
-  now_ = target;
-  settle();
+    while (true) {
+        std::optional<std::int64_t> next;
+        for (const Process& process : processes_)
+            if (process.child->running() && process.nextDue)
+                next = next ? std::min(*next, *process.nextDue) : *process.nextDue;
+        if (!next || *next > target) break;
+        now_ = std::max(now_, *next);
+        settle();
+    }
+    now_ = target;
+    settle();
 }
 
-nlohmann::json Device::control(const std::string &bundleIdentifier,
-                               const std::string &name,
-                               const nlohmann::json &arguments) {
-  protocol::Reply reply = exchange(
-      processFor(bundleIdentifier),
-      {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}});
-  settle();
-  return reply.result;
+nlohmann::json Device::control(const std::string& bundleIdentifier, const std::string& name,
+                               const nlohmann::json& arguments) {
+    protocol::Reply reply =
+        exchange(processFor(bundleIdentifier),
+                 {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}});
+    settle();
+    return reply.result;
 }
 
-nlohmann::json Device::inspect(const std::string &bundleIdentifier,
-                               const std::string &what) {
-  return exchange(processFor(bundleIdentifier),
-                  {{"op", protocol::opInspect}, {"what", what}})
-      .result;
+nlohmann::json Device::inspect(const std::string& bundleIdentifier, const std::string& what) {
+    return exchange(processFor(bundleIdentifier), {{"op", protocol::opInspect}, {"what", what}})
+        .result;
 }
 
 void Device::settle() {
-  for (int round = 0;; ++round) {
-    if (round == settleRoundLimit)
-      throw DeviceFailure("the processes never stop posting to each other at " +
-                          secondsText(now_));
-    deliverPending();
-    bool ran = false;
-    for (std::size_t i = 0; i < processes_.size(); ++i) {
-      Process &process = processes_[i];
-      if (!process.child->running() || !process.nextDue ||
-          *process.nextDue > now_)
-        continue;
-      exchange(process, {{"op", protocol::opRun}});
-      deliverPending();
-      ran = true;
+    for (int round = 0;; ++round) {
+        if (round == settleRoundLimit)
+            throw DeviceFailure("the processes never stop posting to each other at " +
+                                secondsText(now_));
+        deliverPending();
+        bool ran = false;
+        for (std::size_t i = 0; i < processes_.size(); ++i) {
+            Process& process = processes_[i];
+            if (!process.child->running() || !process.nextDue || *process.nextDue > now_) continue;
+            exchange(process, {{"op", protocol::opRun}});
+            deliverPending();
+            ran = true;
+        }
+        if (!ran) return;
     }
-    if (!ran)
-      return;
-  }
 }
 
 void Device::deliverPending() {
-  while (!pending_.empty()) {
-    std::vector<Pending> batch;
-    batch.swap(pending_);
-    nlohmann::json postings = nlohmann::json::array();
-    for (const Pending &item : batch) {
-      platform::Posting posting = protocol::decodePosting(item.posting);
-      notifications_.push_back({posting.center, posting.name, item.from,
-                                protocol::valueToJson(posting.userInfo)});
-      postings.push_back(item.posting);
+    while (!pending_.empty()) {
+        std::vector<Pending> batch;
+        batch.swap(pending_);
+        nlohmann::json postings = nlohmann::json::array();
+        for (const Pending& item : batch) {
+            platform::Posting posting = protocol::decodePosting(item.posting);
+            notifications_.push_back(
+                {posting.center, posting.name, item.from, protocol::valueToJson(posting.userInfo)});
+            postings.push_back(item.posting);
+        }
+        for (Process& process : processes_)
+            if (process.child->running())
+                exchange(process, {{"op", protocol::opDeliver}, {"postings", postings}});
     }
-    for (Process &process : processes_)
-      if (process.child->running())
-        exchange(process,
-                 {{"op", protocol::opDeliver}, {"postings", postings}});
-  }
 }
 
-protocol::Reply Device::exchange(Process &process, nlohmann::json request) {
-  request["now"] = now_;
-  protocol::Reply reply = process.child->request(request);
-  const std::string &bundle = process.child->bundleIdentifier();
-  for (platform::LogLine &line : reply.log)
-    log_.push_back({bundle, line.level, std::move(line.text)});
-  for (nlohmann::json &posting : reply.postings)
-    pending_.push_back({std::move(posting), bundle});
-  process.nextDue = reply.nextDue;
-  if (!reply.ok)
-    throw DeviceFailure(bundle + ": " + reply.error);
-  return reply;
+protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
+    request["now"] = now_;
+    protocol::Reply reply = process.child->request(request);
+    const std::string& bundle = process.child->bundleIdentifier();
+    for (platform::LogLine& line : reply.log)
+        log_.push_back({bundle, line.level, std::move(line.text)});
+    for (nlohmann::json& posting : reply.postings)
+        pending_.push_back({std::move(posting), bundle});
+    process.nextDue = reply.nextDue;
+    if (!reply.ok) throw DeviceFailure(bundle + ": " + reply.error);
+    return reply;
 }
 
-Device::Process &Device::processFor(std::string_view bundleIdentifier) {
-  for (Process &process : processes_)
-    if (process.child->running() &&
-        process.child->bundleIdentifier() == bundleIdentifier)
-      return process;
-  throw ScriptError(std::string(bundleIdentifier) + " is not running");
+Device::Process& Device::processFor(std::string_view bundleIdentifier) {
+    for (Process& process : processes_)
+        if (process.child->running() && process.child->bundleIdentifier() == bundleIdentifier)
+            return process;
+    throw ScriptError(std::string(bundleIdentifier) + " is not running");
 }
 
 bool Device::running(std::string_view bundleIdentifier) const {
-  return std::any_of(
-      processes_.begin(), processes_.end(), [&](const Process &process) {
-        return process.child->running() &&
-               process.child->bundleIdentifier() == bundleIdentifier;
-      });
+    return std::any_of(processes_.begin(), processes_.end(), [&](const Process& process) {
+        return process.child->running() && process.child->bundleIdentifier() == bundleIdentifier;
+    });
 }
 
 std::vector<ProcessInfo> Device::processes() const {
-  std::vector<ProcessInfo> infos;
-  for (const Process &process : processes_)
-    if (process.child->running())
-      infos.push_back({process.child->bundleIdentifier(), process.child->pid(),
-                       process.plugins});
-  return infos;
+    std::vector<ProcessInfo> infos;
+    for (const Process& process : processes_)
+        if (process.child->running())
+            infos.push_back(
+                {process.child->bundleIdentifier(), process.child->pid(), process.plugins});
+    return infos;
 }
 
 void Device::shutDown() {
-  if (shutDown_)
-    return;
-  shutDown_ = true;
-  std::string failures;
-  for (auto process = processes_.rbegin(); process != processes_.rend();
-       ++process) {
-    std::string how = process->child->stop();
-    if (how.empty())
-      continue;
-    if (!failures.empty())
-      failures += "; ";
-    failures += process->child->bundleIdentifier() + " (pid " +
-                std::to_string(process->child->pid()) + ") " + how +
-                " at shut-down";
-  }
-  if (!failures.empty())
-    throw DeviceFailure(failures);
+    if (shutDown_) return;
+    shutDown_ = true;
+    std::string failures;
+    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) {
+        std::string how = process->child->stop();
+        if (how.empty()) continue;
+        if (!failures.empty()) failures += "; ";
+        failures += process->child->bundleIdentifier() + " (pid " +
+                    std::to_string(process->child->pid()) + ") " + how + " at shut-down";
+    }
+    if (!failures.empty()) throw DeviceFailure(failures);
 }
 
 } // namespace sim
