@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
 constexpr const char* profilePath = "/.device/profile.json";
-// A cascade of postings that never ends at one instant is a fault of the
-// plug-ins, not a wait.
+// A cascade of postings that never ends at one instant is a fault of the plug-ins, not a wait.
 constexpr int settleRoundLimit = 1000;
 
 std::string programFolder() {

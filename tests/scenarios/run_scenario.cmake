@@ -1,6 +1,6 @@
 # Runs one scenario script through orlet-sim and compares what it printed, and how it ended, with
 # what the scenario states. With KEEP_ROOT the device is laid out in WORK/root, which must remain.
-set(arguments run ${SCENARIO}.script)
+set(arguments run ${SCENARIO}.sim)
 if(KEEP_ROOT)
   file(REMOVE_RECURSE ${WORK}/root)
   list(APPEND arguments --root ${WORK}/root)
