@@ -9,7 +9,9 @@
 // `_showAlert` zooms and fades it in over 0.2 s; `_hideAlert` fades it out over 0.2 s, then takes
 // the dimming layer and the panel out of the window, hides the window and calls the completion.
 // A hidden object is never shown again. The animation closures keep the object alive until they
-// have run, so its owner may drop it from inside the completion.
+// have run, so its owner may drop it from inside the completion. The object keeps its completion:
+// a completion that refers to the object must hold it weakly, or the two keep each other forever.
+// Hidden twice, it reports twice, the second time possibly after a newer alert has replaced it.
 //
 // The class is registered with the runtime as "OrletAlert" (superclass NSObject), so that
 // target–action and the presenter reach it by message:
@@ -46,8 +48,8 @@ class OrletAlert final : public objc::Object {
 public:
     static constexpr const char* className = "OrletAlert";
 
-    // Registers the class and its methods in this process's runtime; does nothing when it is
-    // already there.
+    // Registers the class and its methods in this process's runtime (the plug-in's class-load
+    // work); does nothing when it is already there.
     static objc::Class registerClass();
 
     // `[[OrletAlert alloc] initWithData:record andOrientation:orientation]`, registering the class
