@@ -19,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
+// Orlet's images and switch templates, drawn by make-assets into this folder beside the programs.
+constexpr const char* drawnAssets = "orlet-assets";
+constexpr const char* assetFolder = "/Library/Application Support/Orlet";
 constexpr const char* profilePath = "/.device/profile.json";
 // A cascade of postings that never ends at one instant is a fault of the plug-ins, not a wait.
 constexpr int settleRoundLimit = 1000;
@@ -60,6 +63,7 @@ std::string secondsText(std::int64_t nanoseconds) {
 Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root) {
     installPlugins();
+    installAssets();
     fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
 }
 
@@ -86,6 +90,20 @@ void Device::installPlugins() {
         installPlugin(plugin);
     for (const ExtraPlugin& plugin : options_.extraPlugins)
         installPlugin(plugin);
+}
+
+// Copied, not linked, so that `remove` takes a file from this device only. A device without them
+// still runs: Orlet then shows empty image views, as on a phone that lacks the files.
+void Device::installAssets() {
+    fs::path drawn = fs::path(binDir_) / drawnAssets;
+    if (!fs::is_directory(drawn)) {
+        warn("no " + drawn.string() +
+             " (build the orlet-assets target): Orlet's images are missing");
+        return;
+    }
+    fs::path installed = root_.hostPath(assetFolder);
+    fs::create_directories(installed);
+    fs::copy(drawn, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 void Device::installPlugin(const ExtraPlugin& plugin) {

@@ -134,6 +134,7 @@ private:
 
     void installPlugins();
     void installPlugin(const ExtraPlugin& plugin);
+    void installAssets();
     Process& processFor(std::string_view bundleIdentifier);
     protocol::Reply exchange(Process& process, nlohmann::json request);
     void deliverPending();
