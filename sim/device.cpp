@@ -1,5 +1,6 @@
 #include "sim/device.h"
 
+#include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "sim/errors.h"
 #include "sim/profiles.h"
@@ -63,6 +64,7 @@ std::string secondsText(std::int64_t nanoseconds) {
 Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root) {
     installPlugins();
+    installSystemPrograms();
     installAssets();
     fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
 }
@@ -104,6 +106,27 @@ void Device::installAssets() {
     fs::path installed = root_.hostPath(assetFolder);
     fs::create_directories(installed);
     fs::copy(drawn, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The programs Orlet's gauge reader runs: the device's registry tool, and the host's own grep and
+// sed. A device without one still runs; Orlet's reader then fails as on a phone that lacks it.
+void Device::installSystemPrograms() {
+    const std::pair<std::string, const char*> programs[] = {
+        {binDir_ + "/ioreg", "/usr/sbin/ioreg"},
+        {"/bin/grep", "/bin/grep"},
+        {"/bin/sed", "/bin/sed"},
+    };
+    for (const auto& [program, devicePath] : programs) {
+        if (access(program.c_str(), X_OK) != 0) {
+            warn("no " + program + ": the device has no " + devicePath);
+            continue;
+        }
+        fs::path link = root_.hostPath(devicePath);
+        fs::create_directories(link.parent_path());
+        std::error_code ignored;
+        fs::remove(link, ignored);
+        fs::create_symlink(fs::absolute(program), link);
+    }
 }
 
 void Device::installPlugin(const ExtraPlugin& plugin) {
@@ -148,11 +171,56 @@ void Device::remove(std::string_view devicePath) {
     root_.remove(devicePath);
 }
 
+void Device::useHostBattery(const std::string& powerSupplyFolder) {
+    if (battery_) throw ScriptError("the battery is set already: choose the host's before battery");
+    fs::path folder(powerSupplyFolder);
+    if (folder.is_relative() && !options_.scriptFolder.empty())
+        folder = fs::path(options_.scriptFolder) / folder;
+    battery_ = BatteryModel::fromPowerSupply(folder);
+}
+
+BatteryModel& Device::battery() {
+    if (!battery_) battery_ = BatteryModel::forMachine(profile_.machine);
+    return *battery_;
+}
+
+void Device::changeBattery(const std::vector<std::string>& words) {
+    battery().change(words);
+    if (!booted_) return;
+    battery_->writeInto(root_.path());
+    if (running(springBoard))
+        control(springBoard, "battery",
+                nlohmann::json::parse(frameworks::batteryStateToJson(battery_->state())));
+}
+
+void Device::setClock(int hour, int minute) {
+    if (!booted_) {
+        startingClock_ = {hour, minute};
+        return;
+    }
+    writeClock(hour, minute);
+    for (const ProcessInfo& process : processes())
+        control(process.bundle, "clock");
+}
+
+// The zone is the profile's as it is when the clock is written, so a clock set before `device
+// tz=` still shows its time of day.
+void Device::writeClock(int hour, int minute) {
+    using foundation::WallClock;
+    std::string root = root_.path().string();
+    WallClock::Anchor current =
+        WallClock::readDeviceClock(root).value_or(WallClock::defaultAnchor(profile_.timeZone));
+    WallClock::writeDeviceClock(
+        root, WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+}
+
 void Device::boot() {
     if (booted_) throw ScriptError("the device has already booted");
     std::string profile = profileToJson(profile_).dump(2) + "\n";
     root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
     writePreferences();
+    battery().writeInto(root_.path());
+    if (startingClock_) writeClock(startingClock_->first, startingClock_->second);
     booted_ = true;
     launch(springBoard);
 }

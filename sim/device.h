@@ -11,6 +11,7 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/notifications.h"
+#include "sim/battery_model.h"
 #include "sim/child_process.h"
 #include "sim/device_root.h"
 #include "sim/preferences.h"
@@ -91,6 +92,10 @@ public:
     // Writes the preferences file when a script asked for one; called after every change.
     void writePreferences();
     void remove(std::string_view devicePath);
+    // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
+    // (relative to the script's folder). Raises ScriptError when the folder has no battery, or
+    // when the script has set the battery already.
+    void useHostBattery(const std::string& powerSupplyFolder);
 
     // Events.
     bool booted() const { return booted_; }
@@ -100,6 +105,11 @@ public:
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
     void wait(std::int64_t nanoseconds);
+    // `battery KEY=VALUE…` (BatteryModel::change): before boot it sets the starting battery, after
+    // it SpringBoard receives the change. The registry tool prints the battery as it is now.
+    void changeBattery(const std::vector<std::string>& words);
+    // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
+    void setClock(int hour, int minute);
     // A control of sim/process_controls.h, run in one process.
     nlohmann::json control(const std::string& bundleIdentifier, const std::string& name,
                            const nlohmann::json& arguments = nlohmann::json::object());
@@ -133,6 +143,9 @@ private:
     };
 
     void installPlugins();
+    void installSystemPrograms();
+    BatteryModel& battery();
+    void writeClock(int hour, int minute);
     void installPlugin(const ExtraPlugin& plugin);
     void installAssets();
     Process& processFor(std::string_view bundleIdentifier);
@@ -152,6 +165,8 @@ private:
     std::vector<Pending> pending_;
     std::vector<LogEntry> log_;
     std::vector<NotificationRecord> notifications_;
+    std::optional<BatteryModel> battery_; // made for the profile's model when first needed
+    std::optional<std::pair<int, int>> startingClock_;
 };
 
 } // namespace sim

@@ -1,7 +1,9 @@
 #include "sim/process_controls.h"
 
+#include "platform/foundation/date.h"
 #include "platform/foundation/notifications.h"
 #include "platform/frameworks/activator.h"
+#include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
 
@@ -11,6 +13,32 @@ namespace {
 nlohmann::json fireActivatorEvent(const nlohmann::json&) {
     frameworks::ActivatorControl::fireEvent();
     return nullptr;
+}
+
+nlohmann::json changeBattery(const nlohmann::json& arguments) {
+    frameworks::BatteryControl::apply(frameworks::batteryStateFromJson(arguments.dump()));
+    return nullptr;
+}
+
+nlohmann::json reloadClock(const nlohmann::json&) {
+    foundation::WallClock::shared().reload();
+    return nullptr;
+}
+
+// The battery as SpringBoard's UI controller answers; none without one.
+nlohmann::json describeBattery() {
+    objc::Id controller =
+        objc::msgSend<objc::Id>(objc::Id(objc::objc_getClass("SBUIController")), "sharedInstance");
+    if (!controller) return nullptr;
+    return {{"level", objc::msgSend<int>(controller, "batteryCapacityAsPercentage")},
+            {"onAC", objc::msgSend<objc::BOOL>(controller, "isOnAC")}};
+}
+
+// The wall clock as this process reads it, in the device's zone.
+nlohmann::json describeClock() {
+    auto formatter = foundation::NSDateFormatter::new_();
+    formatter->setDateFormat("yyyy-MM-dd HH:mm:ss");
+    return formatter->stringFromDate(foundation::NSDate::date()).value_or("");
 }
 
 nlohmann::json inspectHooks() {
@@ -43,6 +71,8 @@ struct SystemPart {
 
 const SystemPart systemParts[] = {
     {"actions", [] { return nlohmann::json(frameworks::SpringBoardControl::actions()); }},
+    {"battery", &describeBattery},
+    {"clock", &describeClock},
 };
 
 nlohmann::json inspectSystem() {
@@ -63,6 +93,8 @@ template <class Row> const Row* findRow(const std::vector<Row>& rows, std::strin
 const std::vector<ProcessControl>& processControls() {
     static const std::vector<ProcessControl> controls = {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
+        {"battery", "sets the battery to the state given and tells SpringBoard", &changeBattery},
+        {"clock", "takes the device's wall clock from its folder again", &reloadClock},
     };
     return controls;
 }

@@ -1,5 +1,6 @@
 #include "sim/script_commands.h"
 
+#include "sim/battery_model.h"
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/expectation.h"
@@ -48,7 +49,8 @@ std::vector<std::string> commaList(const std::string& text) {
 // device: `profile=` first, whatever its place, then the options that override its fields.
 CommandAction parseDevice(const Words& words) {
     const std::string usage = "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] "
-                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…]";
+                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…] [battery=host] "
+                              "[power-supply=DIR]";
     std::map<std::string, std::string> options;
     for (const std::string& word : words) {
         auto [key, value] = keyValue(word, usage);
@@ -105,6 +107,21 @@ CommandAction parseDevice(const Words& words) {
         if (!base) throw ScriptError("unknown profile " + named->second);
         options.erase(named);
     }
+    // The battery is no field of the profile: battery=host reads the machine's own, from
+    // power-supply=DIR when given.
+    std::optional<std::string> powerSupply;
+    if (auto source = options.find("battery"); source != options.end()) {
+        if (source->second != "host")
+            throw ScriptError("battery= takes host (the machine's own battery), not " +
+                              source->second);
+        powerSupply = "/sys/class/power_supply";
+        options.erase(source);
+    }
+    if (auto folder = options.find("power-supply"); folder != options.end()) {
+        if (folder->second.empty()) throw ScriptError("power-supply= takes a folder");
+        powerSupply = folder->second;
+        options.erase(folder);
+    }
     // Checked now against a scratch profile, so that a bad option stops the line before it runs.
     platform::Profile scratch;
     for (const auto& [key, value] : options) {
@@ -113,10 +130,11 @@ CommandAction parseDevice(const Words& words) {
             throw ScriptError("device takes no " + key + "= (" + usage + ")");
         field->second(value, scratch);
     }
-    return [base, options](Device& device) -> std::optional<nlohmann::json> {
+    return [base, options, powerSupply](Device& device) -> std::optional<nlohmann::json> {
         if (base) device.profile() = *base;
         for (const auto& [key, value] : options)
             fields.at(key)(value, device.profile());
+        if (powerSupply) device.useHostBattery(*powerSupply);
         device.writePreferences(); // its times of day follow the zone
         return std::nullopt;
     };
@@ -245,6 +263,28 @@ CommandAction parseWait(const Words& words) {
     };
 }
 
+CommandAction parseClock(const Words& words) {
+    expectCount(words, 1, "clock HH:MM");
+    std::smatch parts;
+    static const std::regex time("([01]?[0-9]|2[0-3]):([0-5][0-9])");
+    if (!std::regex_match(words[0], parts, time))
+        throw ScriptError("clock takes a time of day such as 09:41 or 22:00, not " + words[0]);
+    int hour = std::stoi(parts[1].str());
+    int minute = std::stoi(parts[2].str());
+    return [hour, minute](Device& device) -> std::optional<nlohmann::json> {
+        device.setClock(hour, minute);
+        return std::nullopt;
+    };
+}
+
+CommandAction parseBattery(const Words& words) {
+    BatteryModel::forMachine("").change(words); // a bad word stops the line before it runs
+    return [words](Device& device) -> std::optional<nlohmann::json> {
+        device.changeBattery(words);
+        return std::nullopt;
+    };
+}
+
 CommandAction parseActivator(const Words& words) {
     expectCount(words, 0, "activator");
     return [](Device& device) -> std::optional<nlohmann::json> {
@@ -274,9 +314,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
     static const std::vector<ScriptCommand> commands = {
         {"device",
          "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] [idiom=phone|pad] [tz=ZONE] "
-         "[lacks=CLASS,…]",
+         "[lacks=CLASS,…] [battery=host] [power-supply=DIR]",
          "chooses the device: a named profile, then fields that override it; lacks= removes "
-         "platform classes",
+         "platform classes; battery=host takes the machine's own battery from "
+         "/sys/class/power_supply, or from the folder power-supply= names",
          CommandPhase::Setup, &parseDevice},
         {"prefs", "prefs KEY=VALUE…",
          "sets preferences: true/false a boolean, an integer, HH:MM a date on the device's day "
@@ -299,8 +340,19 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"post", "post darwin NAME | post distributed NAME [KEY=VALUE…]",
          "posts a notification to every process (information values as texts)", CommandPhase::Event,
          &parsePost},
+        {"clock", "clock HH:MM",
+         "sets the device's wall clock to that local time (09:41 on 2017-01-09 unless told); "
+         "before boot, the time it starts at",
+         CommandPhase::Anytime, &parseClock},
         {"wait", "wait SECONDS", "advances the virtual clock, running what falls due on the way",
          CommandPhase::Event, &parseWait},
+        {"battery",
+         "battery [level=N] [charging=yes|no] [full=yes|no] [current=mAh] [max=mAh] [design=mAh] "
+         "[amperage=mA] [temperature=N] [cycles=N]",
+         "changes the battery (temperature in hundredths of a degree Celsius; each key sets only "
+         "its figure) and sends SpringBoard its battery status; before boot, the battery it "
+         "starts with (full and idle, made for the model, unless told)",
+         CommandPhase::Anytime, &parseBattery},
         {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
          CommandPhase::Event, &parseActivator},
         {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",

@@ -1,6 +1,11 @@
 #include "platform/frameworks/springboard.h"
 
 #include "platform/foundation/value.h"
+#include "platform/frameworks/NSBundle.h"
+#include "platform/frameworks/battery_saver.h"
+#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/display_brightness.h"
+#include "platform/frameworks/flipswitch.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -30,24 +35,95 @@ void simulateLockButtonPress(Id, SEL) {
 void simulateHomeButtonPress(Id, SEL) {
     did("simulateHomeButtonPress");
 }
-void batteryStatusDidChange(Id, SEL, Id) {
-    did("batteryStatusDidChange");
-}
 void batterySaverModeChanged(Id, SEL, int mode) {
     did("batterySaverModeChanged:" + std::to_string(mode));
 }
 void rotationDidChange(Id, SEL, long orientation, double, long) {
     did("interfaceOrientationDidChange:" + std::to_string(orientation));
 }
+
+Id sharedInstanceOf(Id self);
+
+struct SpringBoardState {
+    bool locked = false;
+    int stockAlerts = 0;
+    std::int32_t lastLevel = 100;
+    // Alert items that wait for the device to be unlocked, in activation order.
+    std::vector<Id> waitingForUnlock;
+};
+
+SpringBoardState& state() {
+    static SpringBoardState current;
+    return current;
+}
+
+Id newInstanceOf(const char* className) {
+    objc::Class cls = objc::objc_getClass(className);
+    return cls ? cls->createInstance() : Id();
+}
+
+Id alertItemsController() {
+    return objc::msgSend<Id>(Id(objc::objc_getClass("SBAlertItemsController")), "sharedInstance");
+}
+
+void sendIfAnswered(const Id& receiver, const char* selector, const Id& argument) {
+    SEL sel = objc::sel_registerName(selector);
+    if (objc::respondsToSelector(receiver, sel)) objc::msgSend<void>(receiver, sel, argument);
+}
+
+// The level falling to 20 % and again to 10 % without a charger raises the low-power alert.
+void batteryStatusDidChange(Id, SEL, Id status) {
+    did("batteryStatusDidChange");
+    foundation::Value values = foundation::unbox(status);
+    foundation::Value reported = values.objectForKey("CurrentCapacity");
+    if (!reported.isNumber()) return;
+    std::int32_t level = reported.intValue();
+    bool charger = values.objectForKey("ExternalConnected").boolValue();
+    std::int32_t before = std::exchange(state().lastLevel, level);
+    bool crossed = (before > 20 && level <= 20) || (before > 10 && level <= 10);
+    if (crossed && !charger)
+        sendIfAnswered(alertItemsController(),
+                       "activateAlertItem:", newInstanceOf("SBLowPowerAlertItem"));
+}
+
+void presentAlertItem(const Id& item) {
+    sendIfAnswered(item, "willPresentAlertView:", Id());
+}
+
 void activateAlertItem(Id, SEL, Id item) {
     objc::Class cls = objc::object_getClass(item);
     did(std::string("activateAlertItem:") + objc::class_getName(cls));
+    SEL inLockScreen = objc::sel_registerName("shouldShowInLockScreen");
+    bool shownWhileLocked = !objc::respondsToSelector(item, inLockScreen) ||
+                            objc::msgSend<objc::BOOL>(item, inLockScreen);
+    if (state().locked && !shownWhileLocked)
+        state().waitingForUnlock.push_back(item);
+    else
+        presentAlertItem(item);
+}
+objc::BOOL alertItemShouldShowInLockScreen(Id, SEL) {
+    return objc::YES;
 }
 objc::BOOL shouldShowInLockScreen(Id, SEL) {
     return objc::NO;
 }
+void alertItemWillPresentAlertView(Id self, SEL, Id) {
+    did(std::string("alertWillPresent:") + objc::class_getName(objc::object_getClass(self)));
+}
+// SpringBoard's own low-battery alert comes on screen.
 void willPresentAlertView(Id, SEL, Id) {
     did("lowPowerAlertWillPresent");
+    ++state().stockAlerts;
+}
+
+bool inSpringBoard() {
+    return platform::Environment::current().bundleIdentifier == "com.apple.springboard";
+}
+Id lockScreenManager(Id self, SEL) {
+    return inSpringBoard() ? sharedInstanceOf(self) : Id();
+}
+objc::BOOL isLocked(Id, SEL) {
+    return state().locked;
 }
 Id sectionIconImageWithFormat(Id, SEL, int) {
     return Id();
@@ -87,15 +163,12 @@ constexpr ClassRow classRows[] = {
     {"SBWallpaperController", "NSObject"},
     {"SBBannerController", "NSObject"},
     {"SBBulletinBannerController", "NSObject"},
-    {"SBChevronView", "NSObject"},
-    {"SBUIChevronView", "NSObject"},
     {"BBBulletinRequest", "NSObject"},
     {"BBAction", "NSObject"},
     {"BBAppearance", "NSObject"},
     {"NCNotificationLongLookViewController", "UIViewController"},
     {"_NCNotificationViewControllerView", "NSObject"},
     {"UIInterfaceAction", "NSObject"},
-    {"_CDBatterySaver", "NSObject"},
 };
 
 void define(const char* className, const char* selector, objc::IMP imp, const char* types) {
@@ -119,10 +192,39 @@ Id SpringBoardControl::application() {
     return UIApplication::sharedApplication();
 }
 
+bool SpringBoardControl::locked() {
+    return state().locked;
+}
+
+void SpringBoardControl::setLocked(bool locked) {
+    state().locked = locked;
+    if (locked) return;
+    std::vector<Id> waiting = std::exchange(state().waitingForUnlock, {});
+    for (const Id& item : waiting)
+        presentAlertItem(item);
+}
+
+void SpringBoardControl::activateAlert(bool lowPower) {
+    Id item = newInstanceOf(lowPower ? "SBLowPowerAlertItem" : "SBAlertItem");
+    sendIfAnswered(alertItemsController(), "activateAlertItem:", item);
+}
+
+void SpringBoardControl::presentLowPowerAlert() {
+    presentAlertItem(newInstanceOf("SBLowPowerAlertItem"));
+}
+
+int SpringBoardControl::stockAlerts() {
+    return state().stockAlerts;
+}
+
 void registerSpringBoardClasses(const platform::Profile& profile) {
     auto& runtime = objc::Runtime::shared();
     SpringBoardControl::actions().clear();
     sharedInstances().clear();
+    state() = SpringBoardState{};
+    const std::string& root = platform::Environment::current().deviceRoot;
+    if (!root.empty())
+        if (auto battery = readBatteryState(root)) state().lastLevel = battery->level;
     for (const ClassRow& row : classRows)
         if (platform::systemHasClass(profile, row.name) && objc::objc_getClass(row.superclass))
             runtime.registerClass(row.name, row.superclass);
@@ -139,6 +241,8 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
            "fromOrientation:",
            &rotationDidChange, "v@:qdq");
     define("SBAlertItemsController", "activateAlertItem:", &activateAlertItem, "v@:@");
+    define("SBAlertItem", "shouldShowInLockScreen", &alertItemShouldShowInLockScreen, "c@:");
+    define("SBAlertItem", "willPresentAlertView:", &alertItemWillPresentAlertView, "v@:@");
     define("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen, "c@:");
     define("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
     define("BBBulletinRequest", "sectionIconImageWithFormat:", &sectionIconImageWithFormat, "@@:i");
@@ -147,6 +251,18 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
     for (const char* name : {"SBWallpaperController", "SBAlertItemsController",
                              "SBBannerController", "SBBulletinBannerController"})
         defineShared(name, "sharedInstance");
+    if (objc::Class manager = objc::objc_getClass("SBLockScreenManager")) {
+        runtime.defineClassMethod(manager, "sharedInstanceIfExists", &lockScreenManager, "@@:");
+        runtime.define(manager, "isUILocked", &isLocked, "c@:");
+    }
+    if (objc::Class away = objc::objc_getClass("SBAwayController")) {
+        runtime.defineClassMethod(away, "sharedAwayController", &lockScreenManager, "@@:");
+        runtime.define(away, "isLocked", &isLocked, "c@:");
+    }
+    registerBundleClasses();
+    registerBatterySaverClasses(profile);
+    registerSwitchPanelClasses();
+    DisplayControl::reset();
 
     objc::Class application = objc::objc_getClass(
         platform::Environment::current().bundleIdentifier == "com.apple.springboard"

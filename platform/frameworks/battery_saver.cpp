@@ -1,0 +1,71 @@
+#include "platform/frameworks/battery_saver.h"
+
+#include "platform/frameworks/springboard.h"
+#include "platform/platform.h"
+#include "platform/runtime/objc.h"
+
+using objc::Id;
+using objc::SEL;
+
+namespace frameworks {
+namespace {
+
+int& currentMode() {
+    static int mode = 0;
+    return mode;
+}
+
+Id& sharedSaver() {
+    static Id saver;
+    return saver;
+}
+
+Id batterySaver(Id self, SEL) {
+    Id& saver = sharedSaver();
+    if (!saver)
+        if (auto* cls = self.as<objc::ClassObject>().get()) saver = cls->createInstance();
+    return saver;
+}
+
+int getPowerMode(Id, SEL) {
+    return BatterySaverControl::mode();
+}
+
+objc::BOOL setMode(Id, SEL, int mode) {
+    return BatterySaverControl::setMode(mode);
+}
+
+} // namespace
+
+int BatterySaverControl::mode() {
+    return currentMode();
+}
+
+bool BatterySaverControl::setMode(int mode) {
+    if (mode != 0 && mode != 1) return false;
+    if (mode == currentMode()) return true;
+    currentMode() = mode;
+    Id application = SpringBoardControl::application();
+    SEL changed = objc::sel_registerName("_batterySaverModeChanged:");
+    if (objc::respondsToSelector(application, changed))
+        objc::msgSend<void>(application, changed, mode);
+    return true;
+}
+
+void BatterySaverControl::reset() {
+    currentMode() = 0;
+    sharedSaver() = Id();
+}
+
+void registerBatterySaverClasses(const platform::Profile& profile) {
+    BatterySaverControl::reset();
+    if (!platform::systemHasClass(profile, "_CDBatterySaver")) return;
+    auto& runtime = objc::Runtime::shared();
+    objc::Class saver = runtime.lookUp("_CDBatterySaver");
+    if (!saver) saver = runtime.registerClass("_CDBatterySaver", "NSObject");
+    runtime.defineClassMethod(saver, "batterySaver", &batterySaver, "@@:");
+    runtime.define(saver, "getPowerMode", &getPowerMode, "i@:");
+    runtime.define(saver, "setMode:", &setMode, "c@:i");
+}
+
+} // namespace frameworks

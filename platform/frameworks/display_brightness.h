@@ -1,0 +1,41 @@
+#pragma once
+
+// The display's brightness as BackBoardServices sets it: a transaction is created, the brightness
+// set under it, and the transaction ended with CFRelease. The device records every transaction,
+// so a script can see that none is left open.
+
+#include "platform/runtime/objc.h"
+
+#include <cstdint>
+
+using CFTypeRef = objc::Id;
+using CFAllocatorRef = const void*;
+inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
+using BKSDisplayBrightnessTransactionRef = objc::Id;
+
+// A new, open transaction.
+BKSDisplayBrightnessTransactionRef BKSDisplayBrightnessTransactionCreate(CFAllocatorRef allocator);
+// Sets the brightness (clamped to 0…1; not a number changes nothing). `mode` is recorded only.
+void BKSDisplayBrightnessSet(float level, int mode);
+// Ends a brightness transaction; a second release of the same one, or a release of none, changes
+// nothing. Other objects are freed by their last reference, so for them this does nothing.
+void CFRelease(const CFTypeRef& object);
+
+namespace frameworks {
+
+struct BrightnessTransactions {
+    std::int64_t created = 0;
+    std::int64_t released = 0;
+    std::int64_t open() const { return created - released; }
+};
+
+class DisplayControl final {
+public:
+    static double brightness();
+    // The brightness as the screen takes it from any setter (clamped to 0…1).
+    static void setBrightness(double level);
+    static const BrightnessTransactions& transactions();
+    static void reset();
+};
+
+} // namespace frameworks

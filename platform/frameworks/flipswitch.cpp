@@ -1,0 +1,124 @@
+#include "platform/frameworks/flipswitch.h"
+
+#include "platform/foundation/environment.h"
+#include "platform/frameworks/NSBundle.h"
+
+using objc::Id;
+using objc::SEL;
+
+namespace frameworks {
+namespace {
+
+std::map<std::string, bool>& deviceSwitches() {
+    static std::map<std::string, bool> switches;
+    return switches;
+}
+
+// A switch's button: the switch it flips and the glyphs of its template for both states.
+class FSSwitchButton final : public objc::Object {
+public:
+    std::string identifier;
+    std::string onGlyph;
+    std::string offGlyph;
+
+    bool on() const { return SwitchControl::state(identifier).value_or(false); }
+    const std::string& glyph() const { return on() ? onGlyph : offGlyph; }
+};
+
+Id sharedPanelInstance() {
+    static Id panel;
+    objc::Class cls = objc::objc_getClass("FSSwitchPanel");
+    if (!panel || objc::object_getClass(panel) != cls) panel = cls ? cls->createInstance() : Id();
+    return panel;
+}
+
+Id sharedPanel(Id, SEL) {
+    return sharedPanelInstance();
+}
+
+Id buttonForSwitchIdentifier(Id, SEL, Id identifier, Id templateBundle) {
+    auto button = objc::make<FSSwitchButton>("FSSwitchButton");
+    button->identifier = foundation::unbox(identifier).textOr("");
+    if (auto bundle = templateBundle.as<NSBundle>()) {
+        button->onGlyph =
+            switchGlyph(bundle->infoDictionary(), bundle->bundlePath(), button->identifier, true);
+        button->offGlyph =
+            switchGlyph(bundle->infoDictionary(), bundle->bundlePath(), button->identifier, false);
+    }
+    return Id(button);
+}
+
+long stateForSwitchIdentifier(Id, SEL, Id identifier) {
+    return SwitchControl::state(foundation::unbox(identifier).textOr("")).value_or(false) ? 1 : 0;
+}
+
+void setStateForSwitchIdentifier(Id, SEL, long state, Id identifier) {
+    SwitchControl::setState(foundation::unbox(identifier).textOr(""), state != 0);
+}
+
+// A tap flips the switch the button stands for.
+void toggleSwitch(Id self, SEL) {
+    if (auto button = self.as<FSSwitchButton>())
+        if (auto on = SwitchControl::state(button->identifier))
+            SwitchControl::setState(button->identifier, !*on);
+}
+
+Id switchIdentifier(Id self, SEL) {
+    auto button = self.as<FSSwitchButton>();
+    return button ? foundation::box(foundation::Value(button->identifier)) : Id();
+}
+
+} // namespace
+
+const std::map<std::string, bool>& SwitchControl::switches() {
+    return deviceSwitches();
+}
+
+std::optional<bool> SwitchControl::state(const std::string& identifier) {
+    auto found = deviceSwitches().find(identifier);
+    if (found == deviceSwitches().end()) return std::nullopt;
+    return found->second;
+}
+
+bool SwitchControl::setState(const std::string& identifier, bool on) {
+    auto found = deviceSwitches().find(identifier);
+    if (found == deviceSwitches().end()) return false;
+    found->second = on;
+    return true;
+}
+
+void SwitchControl::reset() {
+    deviceSwitches() = {
+        {"com.a3tweaks.switch.airplane-mode", false}, {"com.a3tweaks.switch.wifi", true},
+        {"com.a3tweaks.switch.bluetooth", true},      {"com.a3tweaks.switch.do-not-disturb", false},
+        {"com.a3tweaks.switch.rotation-lock", false},
+    };
+}
+
+std::string switchGlyph(const foundation::Value& templateInfo, const std::string& bundlePath,
+                        const std::string& identifier, bool on) {
+    const char* state = on ? "on" : "off";
+    foundation::Value glyph = templateInfo.objectForKey("Glyphs").objectForKey(identifier);
+    if (!glyph.dictionary()) glyph = templateInfo.objectForKey("DefaultGlyph");
+    std::string file = glyph.objectForKey(state).textOr("");
+    // A glyph is a file of the bundle itself.
+    if (file.empty() || file.find('/') != std::string::npos) return "";
+    return platform::stringByAppendingPathComponent(bundlePath, file);
+}
+
+void registerSwitchPanelClasses() {
+    SwitchControl::reset();
+    auto& runtime = objc::Runtime::shared();
+    objc::Class panel = runtime.registerClass("FSSwitchPanel", "NSObject");
+    runtime.defineClassMethod(panel, "sharedPanel", &sharedPanel, "@@:");
+    runtime.define(panel, "buttonForSwitchIdentifier:usingTemplate:", &buttonForSwitchIdentifier,
+                   "@@:@@");
+    runtime.define(panel, "stateForSwitchIdentifier:", &stateForSwitchIdentifier, "q@:@");
+    runtime.define(panel, "setState:forSwitchIdentifier:", &setStateForSwitchIdentifier, "v@:q@");
+    objc::Class button =
+        runtime.registerClass("FSSwitchButton", "NSObject", objc::factoryFor<FSSwitchButton>());
+    runtime.define(button, "_toggleState", &toggleSwitch, "v@:");
+    runtime.define(button, "switchIdentifier", &switchIdentifier, "@@:");
+}
+
+} // namespace frameworks

@@ -1,0 +1,39 @@
+#pragma once
+
+// Flipswitch: the device's system switches (Wi-Fi, Bluetooth…) and the panel that makes a button
+// for each. `FSSwitchPanel sharedPanel`; `buttonForSwitchIdentifier:usingTemplate:` answers a
+// button that shows the switch's glyph from the template bundle in its on or off look and flips the
+// switch when tapped; its accessibility identifier is the switch identifier. An identifier the
+// device does not know still gets a button, with the template's default glyph, and a tap on it
+// changes nothing. `stateForSwitchIdentifier:` answers 1 for on, 0 for off (and for unknown
+// switches); `setState:forSwitchIdentifier:` sets a known switch.
+
+#include "platform/foundation/value.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace frameworks {
+
+class SwitchControl final {
+public:
+    // Every switch of the device and whether it is on, by identifier.
+    static const std::map<std::string, bool>& switches();
+    // None for a switch the device does not have.
+    static std::optional<bool> state(const std::string& identifier);
+    // Answers NO, changing nothing, for a switch the device does not have.
+    static bool setState(const std::string& identifier, bool on);
+    // The five default switches: airplane mode off, Wi-Fi and Bluetooth on, Do Not Disturb and
+    // rotation lock off.
+    static void reset();
+};
+
+// The glyph file (a device path) a template bundle gives a switch in one state; empty when the
+// bundle has none for it, nor a default one.
+std::string switchGlyph(const foundation::Value& templateInfo, const std::string& bundlePath,
+                        const std::string& identifier, bool on);
+
+void registerSwitchPanelClasses();
+
+} // namespace frameworks
