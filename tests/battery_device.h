@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class BatteryDevice final {
 public:
@@ -34,6 +35,13 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+struct ProgramRun {
+    int status; // the exit status, -1 when the program did not exit
+    std::string out;
+};
+// Runs a program directly (no shell) and collects its standard output.
+ProgramRun runProgram(const std::vector<std::string>& argv, bool quietErrors = false);
 
 // The battery of the record and gauge examples: 523 of 620 mAh, designed for 810, 9.45 °C, 321
 // cycles, drawing 300 mA.

@@ -3,14 +3,12 @@
 
 #include "sim/battery_model.h"
 #include "sim/errors.h"
+#include "tests/battery_device.h"
 #include "tools/ioreg/registry_text.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using frameworks::BatteryState;
@@ -160,40 +158,6 @@ TEST(RegistryText, PrintsValuesAsTheRegistryDoes) {
         EXPECT_EQ(ioreg::registryValueText(value), text);
 }
 
-struct Finished {
-    int status;
-    std::string out;
-};
-
-// Runs a program (no shell) and collects its standard output.
-Finished run(const std::vector<std::string>& argv, bool quiet = false) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        if (quiet) freopen("/dev/null", "w", stderr);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    std::array<char, 4096> buffer;
-    ssize_t count;
-    while ((count = read(fds[0], buffer.data(), buffer.size())) > 0)
-        out.append(buffer.data(), count);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
 class RegistryTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -213,7 +177,7 @@ TEST_F(RegistryTool, PrintsTheChargerEntryOfItsDevice) {
     model.change({"level=42", "charging=yes", "current=700", "max=1700", "amperage=-300",
                   "temperature=945", "cycles=321"});
     model.writeInto(root);
-    Finished result = run({tool, "-rd1", "-c", "AppleARMPMUCharger"});
+    ProgramRun result = runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"});
     EXPECT_EQ(result.status, 0);
     const char* lines[] = {
         "+-o AppleARMPMUCharger  <class AppleARMPMUCharger, ",
@@ -246,16 +210,17 @@ TEST_F(RegistryTool, RefusesOtherQueries) {
     };
     for (auto arguments : queries) {
         arguments.insert(arguments.begin(), tool);
-        Finished result = run(arguments, true);
+        ProgramRun result = runProgram(arguments, true);
         EXPECT_EQ(result.status, 2) << arguments.size();
         EXPECT_EQ(result.out, "");
     }
-    EXPECT_EQ(run({tool, "--help"}).status, 0);
+    EXPECT_EQ(runProgram({tool, "--help"}).status, 0);
 }
 
 TEST_F(RegistryTool, FailsOutsideADeviceOrWithoutABattery) {
-    EXPECT_EQ(run({tool, "-rd1", "-c", "AppleARMPMUCharger"}, true).status, 1); // no battery yet
-    EXPECT_EQ(run({ORLET_IOREG_PATH, "-rd1", "-c", "AppleARMPMUCharger"}, true).status, 1);
+    EXPECT_EQ(runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"}, true).status,
+              1); // no battery yet
+    EXPECT_EQ(runProgram({ORLET_IOREG_PATH, "-rd1", "-c", "AppleARMPMUCharger"}, true).status, 1);
 }
 
 } // namespace
