@@ -8,7 +8,8 @@
 
 class ChevronView final : public UIView {
 public:
-    // The class name this system gives the chevron ("SBUIChevronView" or "SBChevronView").
+    // The class name this system gives the chevron ("SBUIChevronView" or
+    // "SBChevronView"); empty when it has neither.
     static const char* systemClassName();
 
     long state() const { return state_; }

@@ -1,9 +1,16 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/registration.h"
+
 namespace {
 objc::Id& application() {
     static objc::Id shared;
     return shared;
+}
+
+long& interfaceOrientation() {
+    static long orientation = UIInterfaceOrientationPortrait;
+    return orientation;
 }
 } // namespace
 
@@ -15,9 +22,26 @@ void UIApplication::setSharedApplication(objc::Id object) {
     application() = std::move(object);
 }
 
+UIInterfaceOrientation UIApplication::activeInterfaceOrientation() {
+    return static_cast<UIInterfaceOrientation>(interfaceOrientation());
+}
+
+UIInterfaceOrientation UIApplication::statusBarOrientation() {
+    return static_cast<UIInterfaceOrientation>(interfaceOrientation());
+}
+
+void UIApplication::setInterfaceOrientation(long orientation) {
+    interfaceOrientation() = orientation;
+}
+
 void registerUIKitClasses() {
-    auto& runtime = objc::Runtime::shared();
-    objc::Class responder = runtime.registerClass("UIResponder", "NSObject");
-    runtime.registerClass("UIApplication", responder);
-    runtime.registerClass("UIViewController", responder);
+    uikit::resetWindows();
+    uikit::resetScreen();
+    uikit::resetAnimations();
+    uikit::resetLayout();
+    interfaceOrientation() = UIInterfaceOrientationPortrait;
+    uikit::registerValueClasses();
+    uikit::registerViewClasses();
+    uikit::registerControlClasses();
+    uikit::registerGestureClasses();
 }

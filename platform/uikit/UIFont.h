@@ -23,6 +23,9 @@ public:
     const std::string& fontName() const { return fontName_; }
     std::shared_ptr<UIFont> fontWithSize(CGFloat pointSize) const;
 
+    // Used by the factories.
+    void setFace(std::string name, CGFloat pointSize, bool bold);
+
 private:
     CGFloat pointSize_ = 17;
     bool bold_ = false;

@@ -30,7 +30,7 @@ public:
     CGFloat scale() const { return scale_; }
     CGSize pixelSize() const { return pixelSize_; }
     UIImageRenderingMode renderingMode() const { return renderingMode_; }
-    // The device path of the file actually read, and where it lies on the host (for pictures).
+    // The device path asked for, and the host file actually read (perhaps its @2x variant).
     const std::string& path() const { return path_; }
     const std::string& hostPath() const { return hostPath_; }
 

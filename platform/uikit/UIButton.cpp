@@ -1,0 +1,48 @@
+#include "platform/uikit/UIButton.h"
+
+#include "platform/uikit/registration.h"
+
+namespace {
+template <class Map> auto lookUpState(const Map& values, UIControlState state) {
+    auto found = values.find(state);
+    if (found == values.end()) found = values.find(UIControlStateNormal);
+    return found == values.end() ? typename Map::mapped_type{} : found->second;
+}
+} // namespace
+
+UIButton::UIButton() : titleLabel_(uikit::instanceOf<UILabel>()) {
+    titleLabel_->setFont(UIFont::systemFontOfSize(15));
+    titleLabel_->setTextAlignment(NSTextAlignmentCenter);
+}
+
+std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
+    auto button = uikit::instanceOf<UIButton>();
+    button->initWithFrame(CGRectZero);
+    button->buttonType_ = type;
+    return button;
+}
+
+void UIButton::setTitle(std::optional<std::string> title, UIControlState state) {
+    titles_[state] = std::move(title);
+}
+
+std::optional<std::string> UIButton::titleForState(UIControlState state) const {
+    return lookUpState(titles_, state);
+}
+
+void UIButton::setTitleColor(std::shared_ptr<UIColor> color, UIControlState state) {
+    titleColors_[state] = std::move(color);
+}
+
+std::shared_ptr<UIColor> UIButton::titleColorForState(UIControlState state) const {
+    if (auto color = lookUpState(titleColors_, state)) return color;
+    return buttonType_ == UIButtonTypeSystem ? tintColor() : UIColor::whiteColor();
+}
+
+void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {
+    images_[state] = std::move(image);
+}
+
+std::shared_ptr<UIImage> UIButton::imageForState(UIControlState state) const {
+    return lookUpState(images_, state);
+}

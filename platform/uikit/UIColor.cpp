@@ -1,0 +1,66 @@
+#include "platform/uikit/UIColor.h"
+
+#include "platform/uikit/registration.h"
+
+std::shared_ptr<UIColor> UIColor::colorWithRGBA(RGBA components) {
+    auto color = uikit::instanceOf<UIColor>();
+    color->components_ = components;
+    return color;
+}
+
+std::shared_ptr<UIColor> UIColor::colorWithRed(CGFloat red, CGFloat green, CGFloat blue,
+                                               CGFloat alpha) {
+    return colorWithRGBA({red, green, blue, alpha});
+}
+
+std::shared_ptr<UIColor> UIColor::colorWithWhite(CGFloat white, CGFloat alpha) {
+    return colorWithRGBA({white, white, white, alpha});
+}
+
+std::shared_ptr<UIColor> UIColor::clearColor() {
+    return colorWithRGBA({0, 0, 0, 0});
+}
+std::shared_ptr<UIColor> UIColor::blackColor() {
+    return colorWithWhite(0, 1);
+}
+std::shared_ptr<UIColor> UIColor::whiteColor() {
+    return colorWithWhite(1, 1);
+}
+std::shared_ptr<UIColor> UIColor::grayColor() {
+    return colorWithWhite(0.5, 1);
+}
+std::shared_ptr<UIColor> UIColor::lightGrayColor() {
+    return colorWithWhite(2.0 / 3.0, 1);
+}
+std::shared_ptr<UIColor> UIColor::darkGrayColor() {
+    return colorWithWhite(1.0 / 3.0, 1);
+}
+std::shared_ptr<UIColor> UIColor::redColor() {
+    return colorWithRGBA({1, 0, 0, 1});
+}
+std::shared_ptr<UIColor> UIColor::greenColor() {
+    return colorWithRGBA({0, 1, 0, 1});
+}
+std::shared_ptr<UIColor> UIColor::blueColor() {
+    return colorWithRGBA({0, 0, 1, 1});
+}
+std::shared_ptr<UIColor> UIColor::yellowColor() {
+    return colorWithRGBA({1, 1, 0, 1});
+}
+std::shared_ptr<UIColor> UIColor::systemBlueColor() {
+    return colorWithRGBA({0, 122.0 / 255.0, 1, 1});
+}
+
+std::shared_ptr<UIColor> UIColor::colorWithAlphaComponent(CGFloat alpha) const {
+    RGBA components = components_;
+    components.alpha = alpha;
+    return colorWithRGBA(components);
+}
+
+bool UIColor::getRed(CGFloat* red, CGFloat* green, CGFloat* blue, CGFloat* alpha) const {
+    if (red) *red = components_.red;
+    if (green) *green = components_.green;
+    if (blue) *blue = components_.blue;
+    if (alpha) *alpha = components_.alpha;
+    return true;
+}

@@ -1,0 +1,30 @@
+#include "platform/uikit/UIPanGestureRecognizer.h"
+
+#include "platform/uikit/UIView.h"
+
+namespace {
+// A translation is a difference of points: the difference of their images in `view`.
+CGPoint inView(CGPoint screenPoint, const UIView* view) {
+    return view ? view->convertPointFromView(screenPoint, nullptr) : screenPoint;
+}
+} // namespace
+
+CGPoint UIPanGestureRecognizer::translationInView(const UIView* view) const {
+    CGPoint now = locationInView(view);
+    CGPoint origin = inView(screenOrigin_, view);
+    return {now.x - origin.x, now.y - origin.y};
+}
+
+void UIPanGestureRecognizer::setTranslation(CGPoint translation, const UIView* view) {
+    CGPoint now = locationInView(view);
+    CGPoint origin{now.x - translation.x, now.y - translation.y};
+    screenOrigin_ = view ? view->convertPointToView(origin, nullptr) : origin;
+}
+
+bool UIPanGestureRecognizer::isInProgress() const {
+    return state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
+}
+
+void UIPanGestureRecognizer::willDeliver(UIGestureRecognizerState state, CGPoint screenPoint) {
+    if (state == UIGestureRecognizerStateBegan) screenOrigin_ = screenPoint;
+}

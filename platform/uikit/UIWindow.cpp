@@ -1,0 +1,90 @@
+#include "platform/uikit/UIWindow.h"
+
+#include "platform/uikit/UIKitControl.h"
+#include "platform/uikit/registration.h"
+
+#include <algorithm>
+
+namespace {
+
+struct WindowRegistry {
+    std::vector<std::weak_ptr<UIWindow>> windows;
+    std::weak_ptr<UIWindow> key;
+    unsigned long shown = 0;
+};
+
+WindowRegistry& registry() {
+    static WindowRegistry state;
+    return state;
+}
+
+void enrol(const std::shared_ptr<UIWindow>& window) {
+    auto& windows = registry().windows;
+    std::erase_if(windows, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : windows)
+        if (weak.lock() == window) return;
+    windows.push_back(window);
+}
+
+std::shared_ptr<UIWindow> selfOf(UIWindow& window) {
+    return std::static_pointer_cast<UIWindow>(window.shared_from_this());
+}
+
+} // namespace
+
+UIWindow::UIWindow() {
+    UIView::setHidden(true);
+}
+
+void UIWindow::initWithFrame(CGRect frame) {
+    UIView::initWithFrame(frame);
+    enrol(selfOf(*this));
+}
+
+void UIWindow::setHidden(bool hidden) {
+    enrol(selfOf(*this));
+    if (isHidden() && !hidden) showOrder_ = ++registry().shown;
+    UIView::setHidden(hidden);
+}
+
+void UIWindow::makeKeyAndVisible() {
+    setHidden(false);
+    showOrder_ = ++registry().shown;
+    makeKeyWindow();
+}
+
+void UIWindow::makeKeyWindow() {
+    enrol(selfOf(*this));
+    registry().key = selfOf(*this);
+}
+
+bool UIWindow::isKeyWindow() const {
+    return registry().key.lock().get() == this;
+}
+
+std::shared_ptr<UIWindow> UIWindow::keyWindow() {
+    return registry().key.lock();
+}
+
+std::vector<std::shared_ptr<UIWindow>> UIKitControl::allWindows() {
+    std::vector<std::shared_ptr<UIWindow>> windows;
+    for (const auto& weak : registry().windows)
+        if (auto window = weak.lock()) windows.push_back(window);
+    std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+        if (a->windowLevel() != b->windowLevel()) return a->windowLevel() < b->windowLevel();
+        return a->showOrder() < b->showOrder();
+    });
+    return windows;
+}
+
+std::vector<std::shared_ptr<UIWindow>> UIKitControl::visibleWindows() {
+    auto windows = allWindows();
+    std::erase_if(windows, [](const auto& window) { return window->isHidden(); });
+    return windows;
+}
+
+namespace uikit {
+void resetWindows() {
+    registry() = WindowRegistry{};
+}
+} // namespace uikit
