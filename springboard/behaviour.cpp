@@ -1,42 +1,93 @@
+#include "platform/foundation/dispatch.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "springboard/tweak.h"
 
+namespace {
+
+double systemVersion() {
+    return UIDevice::currentDevice()->systemVersion().floatValue();
+}
+
+} // namespace
+
+// The window turns after SpringBoard has finished turning, with whatever window is up by then.
 IMP orig_activeInterfaceOrientationDidChange;
 void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientation, double duration,
                                               long fromOrientation) {
     orig_activeInterfaceOrientationDidChange.call<void>(self, _cmd, orientation, duration,
                                                         fromOrientation);
+    if (!active || !orletAlert) return;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 0), dispatch_get_main_queue(), [orientation] {
+        objc::msgSend<void>(orletAlert, "adjustViewForOrientation:animated:", orientation,
+                            objc::YES);
+    });
 }
 
-void SpringBoard_orientationChange(Id, SEL, Id) {}
-void SpringBoard_adjustBrightness(Id, SEL, Id) {}
-void SpringBoard_powerSavingMode(Id, SEL) {}
+void SpringBoard_orientationChange(Id, SEL, Id) {
+    if (!orletAlert) return;
+    long orientation =
+        objc::msgSend<long>(UIApplication::sharedApplication(), "statusBarOrientation");
+    objc::msgSend<void>(orletAlert, "adjustViewForOrientation:animated:", orientation, objc::YES);
+}
 
+// A slider's changes share one transaction while the finger stays on it.
+void SpringBoard_adjustBrightness(Id, SEL, Id slider) {
+    float value = objc::msgSend<float>(slider, "value");
+    if (systemVersion() > 8.0) {
+        if (!_transaction)
+            _transaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
+        BKSDisplayBrightnessSet(value, 1);
+        if (!objc::msgSend<objc::BOOL>(slider, "isTracking") && _transaction) {
+            CFRelease(_transaction);
+            _transaction = nullptr;
+        }
+        return;
+    }
+    Id screen = objc::msgSend<Id>(Id(objc::objc_getClass("UIScreen")), "mainScreen");
+    objc::msgSend<void>(screen, "setBrightness:", static_cast<double>(value));
+}
+
+void SpringBoard_powerSavingMode(Id, SEL) {
+    powerSavingModeSwitch();
+}
+
+// With a window up, the home button only puts it away; without one it is SpringBoard's.
 IMP orig_handleMenuButtonEvent;
 void hook_handleMenuButtonEvent(Id self, SEL _cmd) {
+    if (orletAlert) {
+        removeAlert();
+        return;
+    }
     orig_handleMenuButtonEvent.call<void>(self, _cmd);
 }
 
 IMP orig_menuButtonWasHeld;
 void hook_menuButtonWasHeld(Id self, SEL _cmd) {
+    removeAlert();
     orig_menuButtonWasHeld.call<void>(self, _cmd);
 }
 
 IMP orig_handleMenuDoubleTap;
 void hook_handleMenuDoubleTap(Id self, SEL _cmd) {
+    removeAlert();
     orig_handleMenuDoubleTap.call<void>(self, _cmd);
 }
 
 IMP orig_simulateLockButtonPress;
 void hook_simulateLockButtonPress(Id self, SEL _cmd) {
+    removeAlert();
     orig_simulateLockButtonPress.call<void>(self, _cmd);
 }
 
 IMP orig_simulateHomeButtonPress;
 void hook_simulateHomeButtonPress(Id self, SEL _cmd) {
+    removeAlert();
     orig_simulateHomeButtonPress.call<void>(self, _cmd);
 }
 
+// The Orlet alert that replaces the stock one is shown on the lock screen too.
 IMP orig_shouldShowInLockScreen;
-objc::BOOL hook_shouldShowInLockScreen(Id self, SEL _cmd) {
-    return orig_shouldShowInLockScreen.call<objc::BOOL>(self, _cmd);
+objc::BOOL hook_shouldShowInLockScreen(Id, SEL) {
+    return objc::YES;
 }

@@ -1,5 +1,85 @@
+#include "platform/foundation/dispatch.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "springboard/settings.h"
+#include "springboard/snapshot.h"
 #include "springboard/tweak.h"
+#include "springboard/wording.h"
 
 bool shouldShowBanner = false;
+Id orletAlert;
+bool active = false;
 
-void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {}
+namespace {
+
+enum BannerMode : std::int64_t { AlertWindow = 0, BannerBulletin = 1, HoldBack = 2 };
+
+bool samplesGauge() {
+    return UIDevice::currentDevice()->systemVersion().floatValue() >= 10.0f;
+}
+
+// The alert window's completion. A window hidden twice reports twice, and the second report may
+// come after a newer window has taken its place: only the window still held may clear the state.
+std::function<void()> completionFor(const Id& window) {
+    return [shown = objc::WeakId(window)] {
+        Id window = shown.lock();
+        if (!window || !(window == orletAlert)) return;
+        // The window is still running the call that reported; it goes once that call is over.
+        dispatch_async(dispatch_get_main_queue(), [released = std::move(orletAlert)] {});
+        orletAlert = Id();
+        active = false;
+    };
+}
+
+// Routes a due alert; answers whether it is delivered (or dropped) rather than held back.
+bool deliver() {
+    if (bannerMode == AlertWindow && !isLocked()) {
+        showAlert();
+        return true;
+    }
+    // No bulletin is published yet: a banner request is spent without showing anything.
+    if (bannerMode == BannerBulletin) return true;
+    if (bannerMode == HoldBack) return false;
+    return true;
+}
+
+} // namespace
+
+bool isLocked() {
+    if (objc::Class away = objc::objc_getClass("SBAwayController"))
+        return objc::msgSend<objc::BOOL>(objc::msgSend<Id>(Id(away), "sharedAwayController"),
+                                         "isLocked");
+    Id manager =
+        objc::msgSend<Id>(Id(objc::objc_getClass("SBLockScreenManager")), "sharedInstanceIfExists");
+    return objc::msgSend<objc::BOOL>(manager, "isUILocked");
+}
+
+void showAlert() {
+    getTitles();
+    if (active || isLocked()) return;
+    long orientation =
+        objc::msgSend<long>(UIApplication::sharedApplication(), "activeInterfaceOrientation");
+    Id record = foundation::box(alertRecord());
+    objc::Class alertClass = objc::objc_getClass("OrletAlert");
+    if (!alertClass)
+        throw objc::NSException("NSInternalInconsistencyException", "OrletAlert is not loaded");
+    Id window = objc::msgSend<Id>(alertClass->createInstance(),
+                                  "initWithData:andOrientation:", record, orientation);
+    orletAlert = window;
+    active = true;
+    objc::msgSend<void>(window, "setCompletion:", completionFor(window));
+    objc::msgSend<void>(window, "_showAlert");
+}
+
+void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    try {
+        if (samplesGauge()) sampleBatteryGauge();
+        if (!shouldShowBanner) return;
+        if (!deliver()) return;
+        shouldShowBanner = false;
+        // Due while locked: it stays due for the next call made while unlocked.
+        if (bannerMode == AlertWindow && isLocked()) shouldShowBanner = true;
+    } catch (const objc::NSException&) {
+        // A failure to sample or present ends the call; the alert stays as due as it was.
+    }
+}

@@ -1,21 +1,64 @@
+#include "platform/uikit/UIDevice.h"
+#include "springboard/snapshot.h"
 #include "springboard/tweak.h"
+#include "springboard/wording.h"
+
+namespace {
+
+bool statusCarriesGauge() {
+    return UIDevice::currentDevice()->systemVersion().floatValue() < 10.0f;
+}
+
+// A shown window follows the battery: fresh texts, charger state and figures.
+void refreshShownAlert() {
+    if (!orletAlert) return;
+    getTitles();
+    objc::msgSend<void>(orletAlert, "updateData:", foundation::box(alertRecord()));
+}
+
+// Looked up until the system has it, then kept. Held weakly, so a process that starts its
+// platform afresh (as the tests do) looks it up again.
+bool isLowPowerAlertItem(const Id& item) {
+    static objc::WeakId lowPowerItemClass;
+    Id cls = lowPowerItemClass.lock();
+    if (!cls) {
+        cls = Id(objc::objc_getClass("SBLowPowerAlertItem"));
+        lowPowerItemClass = cls;
+    }
+    return cls && objc::isKindOfClass(item, cls.as<objc::ClassObject>().get());
+}
+
+void requestAlert() {
+    shouldShowBanner = true;
+    OrletAction();
+}
+
+} // namespace
 
 IMP orig_batterySaverModeChanged;
 void hook_batterySaverModeChanged(Id self, SEL _cmd, int mode) {
     orig_batterySaverModeChanged.call<void>(self, _cmd, mode);
+    refreshShownAlert();
 }
 
 IMP orig_batteryStatusDidChange;
 void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status) {
+    if (statusCarriesGauge()) sampleBatteryStatus(foundation::unbox(status));
     orig_batteryStatusDidChange.call<void>(self, _cmd, status);
+    refreshShownAlert();
 }
 
+// SpringBoard's low-power alert gives way to Orlet's; every other alert item is SpringBoard's.
 IMP orig_activateAlertItem;
 void hook_activateAlertItem(Id self, SEL _cmd, Id item) {
+    if (isLowPowerAlertItem(item)) {
+        requestAlert();
+        return;
+    }
     orig_activateAlertItem.call<void>(self, _cmd, item);
 }
 
 IMP orig_willPresentAlertView;
-void hook_willPresentAlertView(Id self, SEL _cmd, Id alertView) {
-    orig_willPresentAlertView.call<void>(self, _cmd, alertView);
+void hook_willPresentAlertView(Id, SEL, Id) {
+    requestAlert();
 }

@@ -5,6 +5,7 @@
 // the part it belongs to), and the command handlers its observers call.
 
 #include "platform/foundation/notifications.h"
+#include "platform/frameworks/display_brightness.h"
 #include "platform/runtime/objc.h"
 
 using objc::Id;
@@ -52,7 +53,9 @@ void LongLook_adjustBrightness(Id self, SEL _cmd, Id slider);
 extern IMP orig_viewWillLayoutSubviews;
 void hook_viewWillLayoutSubviews(Id self, SEL _cmd);
 
-// Commands.
+// Commands. The brightness transaction is shared by the brightness command, SpringBoard's added
+// `adjustBrightness:` and the long look's slider.
+extern BKSDisplayBrightnessTransactionRef _transaction;
 void removeAlert(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
                  const void* = nullptr, CFDictionaryRef = nullptr);
 void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,
@@ -60,8 +63,13 @@ void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,
 void changeBrightness(CFNotificationCenterRef center, void* observer, CFStringRef name,
                       const void* object, CFDictionaryRef userInfo);
 
-// Presentation.
+// Presentation: an alert is due (`shouldShowBanner`), the one alert window (`orletAlert`) and
+// whether a window is up or on its way out (`active`).
 extern bool shouldShowBanner;
+extern Id orletAlert;
+extern bool active;
+void showAlert();
+bool isLocked();
 void OrletAction(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
                  const void* = nullptr, CFDictionaryRef = nullptr);
 

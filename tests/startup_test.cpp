@@ -219,9 +219,12 @@ TEST_F(Orlet, ReplacementsCallThroughToSpringBoard) {
     objc::msgSend<void>(springBoard, "_menuButtonWasHeld");
     objc::msgSend<void>(springBoard, "batteryStatusDidChange:", Id());
     objc::msgSend<void>(springBoard, "powerSavingMode");
+    // Switching Low Power Mode is announced to SpringBoard, which handles it first.
     EXPECT_EQ(frameworks::SpringBoardControl::actions(),
-              (std::vector<std::string>{"menuButtonWasHeld", "batteryStatusDidChange"}));
-    EXPECT_FALSE(objc::msgSend<objc::BOOL>(
+              (std::vector<std::string>{"menuButtonWasHeld", "batteryStatusDidChange",
+                                        "batterySaverModeChanged:1"}));
+    // Orlet's alert is shown on the lock screen too; the replacement does not ask SpringBoard.
+    EXPECT_TRUE(objc::msgSend<objc::BOOL>(
         objc::objc_getClass("SBLowPowerAlertItem")->createInstance(), "shouldShowInLockScreen"));
 }
 
