@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -161,6 +162,33 @@ TEST_F(DeviceTest, AProcessThatDiesIsReportedAndTheOthersGoOn) {
     EXPECT_EQ(
         linesAfter(fixtureLines(device), before),
         (Lines{"org.orlet.fixture.app got ping at 0", "org.orlet.fixture.app got pong at 0"}));
+}
+
+std::size_t socketsOf(const std::string& process) {
+    std::size_t sockets = 0;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + process + "/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(fd.path(), error).string().rfind("socket:", 0) == 0) ++sockets;
+    }
+    return sockets;
+}
+
+TEST_F(DeviceTest, EveryProcessIsReapedAndNoFdIsLeftOpen) {
+    std::size_t before = socketsOf("self");
+    std::size_t fdsBefore = std::distance(fs::directory_iterator("/proc/self/fd"), {});
+    {
+        sim::Device device(options());
+        device.execute("boot");
+        device.execute(std::string("launch ") + fixtureApp);
+        for (const sim::ProcessInfo& process : device.processes())
+            EXPECT_EQ(socketsOf(std::to_string(process.pid)), 1u) << "only its own socket";
+        EXPECT_THROW(device.execute("post darwin org.orlet.fixture.crash"), sim::DeviceFailure);
+    }
+    EXPECT_EQ(socketsOf("self"), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator("/proc/self/fd"), {}), fdsBefore);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left unreaped";
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(DeviceTest, FaultsOfThePluginsStopTheDeviceClearly) {

@@ -44,6 +44,7 @@ std::string scriptHelp() {
              << profile.profile.machine << ", " << profile.profile.screenWidth << "x"
              << profile.profile.screenHeight << " " << profile.profile.idiom << "\n";
     help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
+    help << "\nThe full guide, with examples, is sim/SCRIPT.md.\n";
     help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (line N: message "
             "on standard error); 3 the device failed (a process died or raised).\n";
     return help.str();
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     run->add_option("FILE", file, "The script, or - for standard input")->required();
     run->add_option("--root", root,
                     "Lay the device out in DIR and keep it afterwards (a temporary folder, removed "
-                    "at the end, otherwise)");
+                    "at the end, otherwise)")
+        ->type_name("DIR");
     run->footer("See orlet-sim --help for the commands and queries of a script.");
 
     try {
