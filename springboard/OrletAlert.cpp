@@ -1,0 +1,615 @@
+#include "springboard/OrletAlert.h"
+
+#include "common/grid.h"
+#include "platform/foundation/utsname.h"
+#include "platform/frameworks/display_brightness.h"
+#include "platform/uikit/UIKit.h"
+#include "springboard/label_bold.h"
+#include "springboard/settings.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using foundation::Value;
+using objc::Id;
+using objc::SEL;
+
+namespace {
+
+const std::string kAssets = "/Library/Application Support/Orlet/";
+
+// The collapsed panel's height; the details add 70 points below it.
+constexpr double kCollapsedHeight = 250;
+constexpr double kExpandedExtra = 70;
+// Below this a drag past the edge still moves the panel; further down it only waits for the lift.
+constexpr double kFollowRange = 95;
+constexpr double kStripHeight = 60;
+
+// Held by every alert window's slider and by nothing else, so a drag's transaction always ends
+// when the finger leaves the slider, whichever window it began in.
+BKSDisplayBrightnessTransactionRef sliderTransaction;
+
+const std::array<const char*, 9> kSmallScreenModels = {
+    "iPod5,1",   "iPod7,1",   "iPhone8,4", "iPhone5,1", "iPhone5,2",
+    "iPhone5,3", "iPhone5,4", "iPhone6,1", "iPhone6,2",
+};
+
+const std::vector<std::string> kDefaultSwitches = {
+    "com.a3tweaks.switch.airplane-mode", "com.a3tweaks.switch.wifi",
+    "com.a3tweaks.switch.bluetooth",     "com.a3tweaks.switch.do-not-disturb",
+    "com.a3tweaks.switch.rotation-lock",
+};
+
+float systemVersion() {
+    return UIDevice::currentDevice()->systemVersion().floatValue();
+}
+
+Id batterySaver() {
+    return objc::msgSend<Id>(Id(objc::NSClassFromString("_CDBatterySaver")), "batterySaver");
+}
+
+bool lowPowerModeOn() {
+    return objc::msgSend<int>(batterySaver(), "getPowerMode") == 1;
+}
+
+std::shared_ptr<UIColor> grey(double white, double alpha) {
+    return UIColor::colorWithRed(white, white, white, alpha);
+}
+
+std::shared_ptr<UIImage> templateImage(const std::string& file) {
+    auto image = UIImage::imageWithContentsOfFile(kAssets + file);
+    return image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr;
+}
+
+template <class T> std::shared_ptr<T> named(std::shared_ptr<T> view, const char* identifier) {
+    view->setAccessibilityIdentifier(identifier);
+    return view;
+}
+
+// The switch identifiers in display order, read afresh: the user's list, or the default five.
+std::vector<std::string> enabledSwitches() {
+    std::vector<std::string> identifiers;
+    const Value enabled = readPreferences().objectForKey("EnabledIdentifiers");
+    if (const auto* list = enabled.array())
+        for (const Value& entry : *list)
+            if (const std::string* identifier = entry.text()) identifiers.push_back(*identifier);
+    return identifiers.empty() ? kDefaultSwitches : identifiers;
+}
+
+struct DetailRow {
+    std::shared_ptr<UILabel> OrletAlert::*member;
+    const char* identifier;
+    const char* key;
+    const char* caption;
+    bool rightColumn;
+    double y;
+};
+
+} // namespace
+
+// ---- The runtime's face of the class.
+
+namespace {
+
+std::shared_ptr<OrletAlert> alertOf(const Id& self) {
+    return self.as<OrletAlert>();
+}
+
+Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation);
+
+void setCompletionMessage(Id self, SEL, std::function<void()> completion) {
+    if (auto alert = alertOf(self)) alert->setCompletion(std::move(completion));
+}
+void showAlertMessage(Id self, SEL) {
+    if (auto alert = alertOf(self)) alert->_showAlert();
+}
+void hideAlertMessage(Id self, SEL) {
+    if (auto alert = alertOf(self)) alert->_hideAlert();
+}
+void adjustViewMessage(Id self, SEL, long orientation, objc::BOOL animated) {
+    if (auto alert = alertOf(self)) alert->adjustViewForOrientation(orientation, animated);
+}
+void updateDataMessage(Id self, SEL, Id record) {
+    if (auto alert = alertOf(self)) alert->updateData(foundation::unbox(record));
+}
+void powerSavingModeMessage(Id self, SEL) {
+    if (auto alert = alertOf(self)) alert->powerSavingMode();
+}
+void adjustBrightnessMessage(Id self, SEL, Id slider) {
+    auto alert = alertOf(self);
+    if (auto typed = slider.as<UISlider>(); alert && typed) alert->adjustBrightness(typed);
+}
+void swipeGestureMessage(Id self, SEL, Id recognizer) {
+    auto alert = alertOf(self);
+    if (auto pan = recognizer.as<UIPanGestureRecognizer>(); alert && pan) alert->swipeGesture(pan);
+}
+// Highlight handlers the window carries for its button; nothing binds them to an event.
+void buttonTouchesBegan(Id, SEL, Id control) {
+    if (auto view = control.as<UIView>())
+        view->setBackgroundColor(
+            UIColor::colorWithRed(173 / 255.0, 216 / 255.0, 230 / 255.0, 0.25));
+}
+void buttonTouchesCanceled(Id, SEL, Id control) {
+    if (auto view = control.as<UIView>()) view->setBackgroundColor(UIColor::clearColor());
+}
+
+} // namespace
+
+objc::Class OrletAlert::registerClass() {
+    auto& runtime = objc::Runtime::shared();
+    if (objc::Class existing = runtime.lookUp(className)) return existing;
+    addCustomUILabelMethods();
+    objc::Class cls = runtime.registerClass(className, "NSObject", objc::factoryFor<OrletAlert>());
+    runtime.define(cls, "initWithData:andOrientation:", &initWithDataAndOrientation, "@@:@q");
+    runtime.define(cls, "setCompletion:", &setCompletionMessage, "v@:@?");
+    runtime.define(cls, "_showAlert", &showAlertMessage, "v@:");
+    runtime.define(cls, "_hideAlert", &hideAlertMessage, "v@:");
+    runtime.define(cls, "adjustViewForOrientation:animated:", &adjustViewMessage, "v@:qc");
+    runtime.define(cls, "updateData:", &updateDataMessage, "v@:@");
+    runtime.define(cls, "powerSavingMode", &powerSavingModeMessage, "v@:");
+    runtime.define(cls, "adjustBrightness:", &adjustBrightnessMessage, "v@:@");
+    runtime.define(cls, "swipeGesture:", &swipeGestureMessage, "v@:@");
+    runtime.define(cls, "buttonTouchesBegan:", &buttonTouchesBegan, "v@:@");
+    runtime.define(cls, "buttonTouchesCanceled:", &buttonTouchesCanceled, "v@:@");
+    return cls;
+}
+
+namespace {
+
+Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
+    auto alert = alertOf(self);
+    if (!alert) return Id();
+    alert->initWithData(foundation::unbox(record), orientation);
+    return self;
+}
+
+} // namespace
+
+std::shared_ptr<OrletAlert> OrletAlert::alertWithData(const Value& record, long orientation) {
+    auto alert = registerClass()->createInstance().as<OrletAlert>();
+    if (!alert) return nullptr;
+    alert->initWithData(record, orientation);
+    return alert;
+}
+
+OrletAlert::~OrletAlert() = default;
+
+std::shared_ptr<OrletAlert> OrletAlert::shared() {
+    return std::static_pointer_cast<OrletAlert>(shared_from_this());
+}
+
+// ---- Construction.
+
+void OrletAlert::initWithData(const Value& record, long orientation) {
+    chooseSizeClass();
+    _calculateRender();
+    darkMode = record.objectForKey("darkMode").boolValue();
+    appsPerRow = record.objectForKey("appsPerRow").intValue();
+    buildWindow();
+    buildPanel();
+    buildHeader(record);
+    buildPowerSavingButton();
+    lineView = named(makeSeparator(105), "lineView");
+    buildBrightnessRow();
+    lineView2 = named(makeSeparator(145), "lineView2");
+    buildToggleStrip();
+    lineView3 = named(makeSeparator(215), "lineView3");
+    buildDetailRows(record);
+    lineView4 = named(makeSeparator(215), "lineView4");
+    buildSwiper();
+    applyAppearance();
+    prepareShowAnimation();
+    alertView->setBackgroundColor(UIColor::clearColor());
+    adjustViewForOrientation(orientation, false);
+}
+
+void OrletAlert::chooseSizeClass() {
+    platform::utsname system{};
+    platform::uname(&system);
+    const std::string machine = system.machine;
+    kAlertWidth = 300;
+    kAlertFontSize = 12;
+    kAlertTextSpacing = 170;
+    for (const char* model : kSmallScreenModels)
+        if (machine == model) {
+            kAlertWidth = 275;
+            kAlertFontSize = 11;
+            kAlertTextSpacing = 155;
+        }
+}
+
+void OrletAlert::_calculateRender() {
+    const CGSize size = UIScreen::mainScreen()->bounds().size;
+    screenWidth = std::fmin(size.width, size.height);
+    screenHeight = std::fmax(size.width, size.height);
+}
+
+void OrletAlert::buildWindow() {
+    orletWindow =
+        named(makeView<UIWindow>(CGRectMake(0, 0, screenWidth, screenHeight)), "orletWindow");
+    orletWindow->setWindowLevel(UIWindowLevelStatusBar + 100);
+    orletWindow->setBackgroundColor(UIColor::clearColor());
+    orletWindow->setUserInteractionEnabled(true);
+    orletWindow->makeKeyAndVisible();
+    orletWindow->setHidden(true);
+
+    backgroundView = named(makeView<UIView>(CGRectMake(0, 0, 2 * screenWidth, 2 * screenHeight)),
+                           "backgroundView");
+    backgroundView->setCenter(orletWindow->center());
+    backgroundView->setAlpha(0.35);
+    backgroundView->setBackgroundColor(UIColor::blackColor());
+    backgroundView->setAutoresizingMask(63);
+    backgroundView->addGestureRecognizer(
+        makeGestureRecognizer<UITapGestureRecognizer>(self(), "_hideAlert"));
+    orletWindow->addSubview(backgroundView);
+}
+
+void OrletAlert::buildPanel() {
+    alertView =
+        named(makeView<UIView>(CGRectMake(0, 0, kAlertWidth, kCollapsedHeight)), "alertView");
+    alertView->setCenter(backgroundView->center());
+    alertFrame = alertView->frame();
+    alertView->setAutoresizingMask(45);
+    alertView->setCornerRadius(20);
+    alertView->setClipsToBounds(true);
+    orletWindow->addSubview(alertView);
+
+    auto backdrop = named(
+        makeBackdropView(CGRectZero, true, _UIBackdropViewSettings::defaultSettings()), "backdrop");
+    backdrop->transitionToPrivateStyle(2010);
+    alertView->addSubview(backdrop);
+}
+
+void OrletAlert::buildHeader(const Value& record) {
+    const double W = kAlertWidth, F = kAlertFontSize;
+    alertIcon = named(makeImageView(UIImage::imageWithContentsOfFile(kAssets + "battery.png")),
+                      "alertIcon");
+    alertIcon->setFrame(CGRectMake(15, 15, 30, 30));
+    alertView->addSubview(alertIcon);
+
+    titleLabel = named(makeView<UILabel>(CGRectMake(55, 15, 200, 15)), "titleLabel");
+    titleLabel->setNumberOfLines(1);
+    titleLabel->setFont(UIFont::boldSystemFontOfSize(F + 2));
+    titleLabel->setText(record.objectForKey("alertTitle").textOr(""));
+    alertView->addSubview(titleLabel);
+
+    messageLabel = named(makeView<UILabel>(CGRectMake(55, 30, 200, 15)), "messageLabel");
+    messageLabel->setNumberOfLines(1);
+    messageLabel->setFont(UIFont::systemFontOfSize(F));
+    messageLabel->setText(record.objectForKey("alertMessage").textOr(""));
+    alertView->addSubview(messageLabel);
+
+    bolt = named(makeImageView(templateImage("bolt.png")), "bolt");
+    bolt->setFrame(CGRectMake(W - 40, 20, 20, 20));
+    bolt->setHidden(!record.objectForKey("isCharging").boolValue());
+    tintBolt();
+    alertView->addSubview(bolt);
+}
+
+void OrletAlert::buildPowerSavingButton() {
+    const double W = kAlertWidth, F = kAlertFontSize;
+    powerSavingButton = named(UIButton::buttonWithType(UIButtonTypeCustom), "powerSavingButton");
+    powerSavingButton->setFrame(CGRectMake(15, 60, W - 30, 30));
+    powerSavingButton->setBackgroundColor(darkMode ? grey(196 / 255.0, 0.5)
+                                                   : grey(191 / 255.0, 0.5));
+    powerSavingButton->setCornerRadius(5);
+    powerSavingButton->setClipsToBounds(true);
+    powerSavingButton->setTitleColor(darkMode ? UIColor::whiteColor() : UIColor::blackColor(),
+                                     UIControlStateNormal);
+    powerSavingButton->titleLabel()->setFont(UIFont::systemFontOfSize(F + 4));
+    refreshPowerSavingTitle();
+    powerSavingButton->addTarget(self(), "powerSavingMode", UIControlEventTouchUpInside);
+    alertView->addSubview(powerSavingButton);
+}
+
+void OrletAlert::buildBrightnessRow() {
+    const double W = kAlertWidth;
+    auto brightnessIcon = [this](const char* file, const char* identifier, double x) {
+        auto icon = named(makeImageView(templateImage(file)), identifier);
+        icon->setFrame(CGRectMake(x, 115, 20, 20));
+        icon->setTintColor(darkMode ? UIColor::whiteColor() : UIColor::blackColor());
+        icon->setAlpha(darkMode ? 1.0 : 0.85);
+        alertView->addSubview(icon);
+        return icon;
+    };
+    lowBright = brightnessIcon("lowBright.png", "lowBright", 5);
+
+    brightnessSlider =
+        named(makeView<UISlider>(CGRectMake(30, 105, W - 60, 40)), "brightnessSlider");
+    brightnessSlider->setMinimumValue(0);
+    brightnessSlider->setMaximumValue(0.99f);
+    brightnessSlider->setTintColor(UIColor::colorWithRed(0.5, 0.5, 0.5, 1));
+    brightnessSlider->setValue(static_cast<float>(UIScreen::mainScreen()->brightness()));
+    brightnessSlider->addTarget(self(), "adjustBrightness:", UIControlEventValueChanged);
+    alertView->addSubview(brightnessSlider);
+
+    highBright = brightnessIcon("highBright.png", "highBright", W - 25);
+}
+
+void OrletAlert::buildToggleStrip() {
+    const std::string bundlePath =
+        kAssets + (darkMode ? "OrletFSDark.bundle" : "OrletFSLight.bundle");
+    Id templateBundle = objc::msgSend<Id>(Id(objc::objc_getClass("NSBundle")),
+                                          "bundleWithPath:", foundation::CFSTR(bundlePath.c_str()));
+    const std::vector<std::string> identifiers = enabledSwitches();
+    Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
+    if (identifiers.empty()) return;
+
+    flipSwitchScrollView =
+        named(makeView<UIScrollView>(CGRectMake(0, 150, kAlertWidth, kStripHeight)),
+              "flipSwitchScrollView");
+    flipSwitchScrollView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    flipSwitchScrollView->setPagingEnabled(true);
+    flipSwitchScrollView->setScrollsToTop(false);
+    flipSwitchScrollView->setShowsHorizontalScrollIndicator(false);
+    flipSwitchScrollView->setShowsVerticalScrollIndicator(false);
+    std::int32_t number = 0;
+    for (const std::string& identifier : identifiers) {
+        ++number;
+        Id button = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
+                                      foundation::CFSTR(identifier.c_str()), templateBundle);
+        auto view = button.as<UIView>();
+        if (!view) continue;
+        view->setFrame(CGRectMake(calculateXPositionForAppNumber(number, kAlertWidth, appsPerRow),
+                                  (kStripHeight - kToggleSize) / 2, kToggleSize, kToggleSize));
+        flipSwitchScrollView->addSubview(view);
+    }
+    const double pages =
+        std::ceil(static_cast<double>(identifiers.size()) / effectiveSwitchesPerPage(appsPerRow));
+    flipSwitchScrollView->setContentSize(CGSizeMake(pages * kAlertWidth, kStripHeight));
+    alertView->addSubview(flipSwitchScrollView);
+}
+
+void OrletAlert::buildDetailRows(const Value& record) {
+    // Added in this order, which is also their stacking order.
+    static const std::array<DetailRow, 6> rows = {{
+        {&OrletAlert::currentAmps, "currentAmps", "currentCapacity", "Current Capacity:", false,
+         220},
+        {&OrletAlert::maxAmps, "maxAmps", "maxCapacity", "Max Capacity:", false, 240},
+        {&OrletAlert::designAmps, "designAmps", "designCapacity", "Design Capacity:", false, 260},
+        {&OrletAlert::temprature, "temprature", "temprature", "Temperature:", true, 220},
+        {&OrletAlert::cycles, "cycles", "cycleCount", "Cycles:", true, 240},
+        {&OrletAlert::wearLevel, "wearLevel", "wearLevel", "Wear Level:", true, 260},
+    }};
+    const double S = kAlertTextSpacing;
+    for (const DetailRow& row : rows) {
+        const CGRect frame =
+            row.rightColumn ? CGRectMake(S + 5, row.y, 140, 20) : CGRectMake(5, row.y, S, 20);
+        auto label = named(makeView<UILabel>(frame), row.identifier);
+        label->setFont(UIFont::systemFontOfSize(kAlertFontSize));
+        label->setTextColor(darkMode ? UIColor::whiteColor() : UIColor::blackColor());
+        label->setText(record.objectForKey(row.key).textOr(""));
+        boldSubstring(Id(label), row.caption);
+        alertView->addSubview(label);
+        this->*row.member = label;
+    }
+}
+
+void OrletAlert::buildSwiper() {
+    const std::int32_t W = kAlertWidth;
+    swiper = named(makeView<UIView>(CGRectMake(0, kCollapsedHeight - 30, W, 30)), "swiper");
+    alertView->addSubview(swiper);
+    auto pan = makeGestureRecognizer<UIPanGestureRecognizer>(self(), "swipeGesture:");
+    pan->setMinimumNumberOfTouches(1);
+    pan->setMaximumNumberOfTouches(1);
+    swiper->addGestureRecognizer(pan);
+    swiper->addGestureRecognizer(
+        makeGestureRecognizer<UITapGestureRecognizer>(self(), "_hideAlert"));
+
+    // The system's chevron; on a system without it the grabber is simply absent.
+    const char* chevronClass = systemVersion() >= 10.0f ? "SBUIChevronView" : "SBChevronView";
+    if (!objc::objc_getClass(chevronClass)) return;
+    auto chevron =
+        named(makeView<ChevronView>(CGRectMake((W - 36) / 2, 10, 36, 10), chevronClass), "grabber");
+    chevron->setState(0, false);
+    chevron->setTransform(CGAffineTransformMakeRotation(std::numbers::pi));
+    chevron->setAlpha(darkMode ? 0.5 : 0.75);
+    chevron->setUserInteractionEnabled(false);
+    swiper->addSubview(chevron);
+    grabber = chevron;
+}
+
+void OrletAlert::applyAppearance() {
+    auto text = darkMode ? UIColor::whiteColor() : UIColor::blackColor();
+    titleLabel->setTextColor(text);
+    messageLabel->setTextColor(text);
+    if (darkMode)
+        if (auto backdrop = std::dynamic_pointer_cast<_UIBackdropView>(
+                alertView->viewWithAccessibilityIdentifier("backdrop")))
+            backdrop->transitionToPrivateStyle(2030);
+    if (auto chevron = std::dynamic_pointer_cast<ChevronView>(grabber)) chevron->setColor(text);
+}
+
+void OrletAlert::prepareShowAnimation() {
+    backgroundView->setTransform(CGAffineTransformMakeScale(1.1, 1.1));
+    alertView->setTransform(CGAffineTransformMakeScale(1.1, 1.1));
+    orletWindow->setAlpha(0);
+    setDetailAlpha(0, 0);
+}
+
+std::shared_ptr<UIView> OrletAlert::makeSeparator(double y) {
+    auto separator = makeView<UIView>(CGRectMake(0, y, kAlertWidth, 0.5));
+    separator->setBackgroundColor(darkMode ? UIColor::whiteColor() : UIColor::blackColor());
+    separator->setAlpha(darkMode ? 0.25 : 0.4);
+    alertView->addSubview(separator);
+    return separator;
+}
+
+// ---- Showing and hiding.
+
+void OrletAlert::_showAlert() {
+    orletWindow->setHidden(false);
+    auto self = shared();
+    UIView::animateWithDuration(
+        0.2, 0, UIViewAnimationOptionCurveEaseOut,
+        [self] {
+            self->backgroundView->setTransform(CGAffineTransformIdentity);
+            self->alertView->setTransform(CGAffineTransformIdentity);
+            self->orletWindow->setAlpha(1);
+        },
+        nullptr);
+}
+
+void OrletAlert::_hideAlert() {
+    auto self = shared();
+    UIView::animateWithDuration(
+        0.2, 0, UIViewAnimationOptionCurveEaseOut, [self] { self->orletWindow->setAlpha(0); },
+        [self](bool) {
+            self->backgroundView->removeFromSuperview();
+            self->alertView->removeFromSuperview();
+            self->orletWindow->setHidden(true);
+            // A copy: the owner may replace the closure, or drop this object, while it runs.
+            if (auto completion = self->completion_) completion();
+        });
+}
+
+// ---- Rotation and live update.
+
+void OrletAlert::adjustViewForOrientation(long orientation, bool animated) {
+    CGRect bounds = orletWindow->bounds();
+    double angle = 0;
+    bounds.size.width = screenWidth;
+    switch (orientation) {
+    case 2:
+        angle = std::numbers::pi;
+        break;
+    case 3:
+        angle = std::numbers::pi / 2;
+        bounds.size.width = screenHeight;
+        break;
+    case 4:
+        angle = -std::numbers::pi / 2;
+        bounds.size.width = screenHeight;
+        break;
+    default:
+        break;
+    }
+    auto self = shared();
+    auto turn = [self, angle, bounds] {
+        self->orletWindow->setTransform(CGAffineTransformMakeRotation(angle));
+        self->orletWindow->setBounds(bounds);
+        self->orletWindow->setCenter(CGPointMake(self->screenWidth / 2, self->screenHeight / 2));
+    };
+    if (animated)
+        UIView::animateWithDuration(0.5, 0, UIViewAnimationOptionBeginFromCurrentState, turn,
+                                    nullptr);
+    else
+        turn();
+}
+
+void OrletAlert::updateData(const Value& record) {
+    titleLabel->setText(record.objectForKey("alertTitle").textOr(""));
+    messageLabel->setText(record.objectForKey("alertMessage").textOr(""));
+    bolt->setHidden(!record.objectForKey("isCharging").boolValue());
+    currentAmps->setText(record.objectForKey("currentCapacity").textOr(""));
+    maxAmps->setText(record.objectForKey("maxCapacity").textOr(""));
+    temprature->setText(record.objectForKey("temprature").textOr(""));
+    cycles->setText(record.objectForKey("cycleCount").textOr(""));
+    boldCaptions();
+}
+
+void OrletAlert::boldCaptions() {
+    boldSubstring(Id(currentAmps), "Current Capacity:");
+    boldSubstring(Id(maxAmps), "Max Capacity:");
+    boldSubstring(Id(designAmps), "Design Capacity:");
+    boldSubstring(Id(temprature), "Temperature:");
+    boldSubstring(Id(cycles), "Cycles:");
+    boldSubstring(Id(wearLevel), "Wear Level:");
+}
+
+// ---- Controls.
+
+void OrletAlert::tintBolt() {
+    bolt->setTintColor(lowPowerModeOn() ? UIColor::yellowColor() : UIColor::greenColor());
+}
+
+void OrletAlert::refreshPowerSavingTitle() {
+    powerSavingButton->setTitle(lowPowerModeOn() ? "Deactivate battery saving mode"
+                                                 : "Activate battery saving mode",
+                                UIControlStateNormal);
+}
+
+void OrletAlert::powerSavingMode() {
+    Id saver = batterySaver();
+    const int mode = objc::msgSend<int>(saver, "getPowerMode");
+    objc::msgSend<objc::BOOL>(saver, "setMode:", mode == 0 ? 1 : 0);
+    refreshPowerSavingTitle();
+    tintBolt();
+}
+
+void OrletAlert::adjustBrightness(const std::shared_ptr<UISlider>& slider) {
+    const float value = slider->value();
+    if (systemVersion() <= 8.0f) {
+        UIScreen::mainScreen()->setBrightness(value);
+        return;
+    }
+    if (!sliderTransaction)
+        sliderTransaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
+    BKSDisplayBrightnessSet(value, 1);
+    if (!slider->isTracking() && sliderTransaction) {
+        CFRelease(sliderTransaction);
+        sliderTransaction = Id();
+    }
+}
+
+void OrletAlert::setGrabberState(long state) {
+    if (auto chevron = std::dynamic_pointer_cast<ChevronView>(grabber))
+        chevron->setState(state, true);
+}
+
+void OrletAlert::swipeGesture(const std::shared_ptr<UIPanGestureRecognizer>& recognizer) {
+    setGrabberState(0);
+    const double y = recognizer->locationInView(alertView.get()).y;
+    auto self = shared();
+    switch (recognizer->state()) {
+    case UIGestureRecognizerStateChanged:
+        if (y >= kCollapsedHeight && y < kCollapsedHeight + kFollowRange) {
+            const float share = static_cast<float>((y - kCollapsedHeight) / kExpandedExtra);
+            setDetailAlpha(share, share * 0.25f);
+            UIView::animateWithDuration(0.01, [self, y] { self->followFinger(y); });
+        }
+        break;
+    case UIGestureRecognizerStateEnded:
+        if (y > kCollapsedHeight + kExpandedExtra) {
+            UIView::animateWithDuration(0.25, [self] { self->expandDetails(); });
+            setGrabberState(1);
+        } else {
+            UIView::animateWithDuration(0.25, [self] { self->collapseDetails(); });
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void OrletAlert::placePanel(double height, double swiperY, double separatorY) {
+    alertView->setFrame(
+        CGRectMake(alertFrame.origin.x, alertFrame.origin.y, alertFrame.size.width, height));
+    alertView->setCenter(backgroundView->center());
+    swiper->setFrame(CGRectMake(0, swiperY, kAlertWidth, 30));
+    lineView4->setFrame(CGRectMake(0, separatorY, kAlertWidth, 0.5));
+}
+
+void OrletAlert::followFinger(double y) {
+    placePanel(y, y - 30, y - 35);
+}
+
+void OrletAlert::expandDetails() {
+    const double height = kCollapsedHeight + kExpandedExtra;
+    placePanel(height, height - 30, height - 35);
+    setDetailAlpha(1, 0.25);
+}
+
+void OrletAlert::collapseDetails() {
+    placePanel(kCollapsedHeight, kCollapsedHeight - 30, kCollapsedHeight - 35);
+    setDetailAlpha(0, 0);
+}
+
+void OrletAlert::setDetailAlpha(double rows, double separator) {
+    for (const auto& row : {currentAmps, maxAmps, temprature, designAmps, cycles, wearLevel})
+        row->setAlpha(rows);
+    lineView4->setAlpha(separator);
+}

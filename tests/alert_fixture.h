@@ -1,0 +1,126 @@
+#pragma once
+
+// A fresh SpringBoard platform in this process for each alert window case: a device folder of its
+// own, an alert record built by hand, the virtual clock advanced by hand, and views found by their
+// accessibility identifiers.
+
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/plist.h"
+#include "platform/platform.h"
+#include "platform/uikit/UIKit.h"
+#include "springboard/OrletAlert.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("orlet-alert-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
+    }
+    void TearDown() override {
+        alert.reset();
+        std::filesystem::remove_all(root);
+    }
+
+    static platform::Profile device(std::string machine, double width = 320, double height = 568,
+                                    std::string version = "9.3.5") {
+        platform::Profile profile;
+        profile.machine = std::move(machine);
+        profile.screenWidth = width;
+        profile.screenHeight = height;
+        profile.systemVersion = std::move(version);
+        return profile;
+    }
+
+    void boot(platform::Profile profile = {}) {
+        platform::setUp(profile, root.string(), "com.apple.springboard");
+    }
+
+    void writePreferences(const foundation::Dictionary& entries) {
+        auto bytes = foundation::serializePropertyList(foundation::Value(entries),
+                                                       foundation::PlistFormat::Xml);
+        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+
+    // An alert record as the presenter builds it; `changes` replace entries.
+    static foundation::Value record(const foundation::Dictionary& changes = {}) {
+        foundation::Dictionary entries = {
+            {"alertTitle", "Low Battery"},
+            {"alertMessage", "20% of battery remaining"},
+            {"isCharging", true},
+            {"currentCapacity", "Current Capacity: 310 mAh"},
+            {"maxCapacity", "Max Capacity: 1550 mAh"},
+            {"designCapacity", "Design Capacity: 1560 mAh"},
+            {"temprature", "Temperature: 29.5\u00B0C"},
+            {"cycleCount", "Cycles: 321"},
+            {"wearLevel", "Wear Level: 1%"},
+            {"darkMode", false},
+            {"appsPerRow", 5},
+        };
+        for (const auto& [key, value] : changes)
+            entries[key] = value;
+        return foundation::Value(entries);
+    }
+
+    void build(const foundation::Dictionary& changes = {}, long orientation = 1) {
+        alert = OrletAlert::alertWithData(record(changes), orientation);
+        ASSERT_TRUE(alert);
+    }
+
+    // Runs the main queue through `seconds` of virtual time, stopping at every deadline on the way.
+    static void advance(double seconds) {
+        auto& queue = platform::MainQueue::shared();
+        const std::int64_t end =
+            queue.now() + static_cast<std::int64_t>(std::llround(seconds * 1e9));
+        queue.runDue();
+        while (auto due = queue.nextDue()) {
+            if (*due > end) break;
+            queue.setNow(std::max(*due, queue.now()));
+            queue.runDue();
+        }
+        queue.setNow(end);
+        queue.runDue();
+    }
+
+    template <class T = UIView> std::shared_ptr<T> view(const std::string& identifier) const {
+        auto found = std::dynamic_pointer_cast<T>(
+            alert->window()->viewWithAccessibilityIdentifier(identifier));
+        EXPECT_TRUE(found) << "no view " << identifier;
+        return found;
+    }
+
+    static RGBA rgba(const std::shared_ptr<UIColor>& color) {
+        return color ? color->components() : RGBA{-1, -1, -1, -1};
+    }
+
+    std::filesystem::path root;
+    std::shared_ptr<OrletAlert> alert;
+};
+
+inline void expectRect(CGRect actual, CGRect expected, const std::string& what = "") {
+    EXPECT_DOUBLE_EQ(actual.origin.x, expected.origin.x) << what;
+    EXPECT_DOUBLE_EQ(actual.origin.y, expected.origin.y) << what;
+    EXPECT_DOUBLE_EQ(actual.size.width, expected.size.width) << what;
+    EXPECT_DOUBLE_EQ(actual.size.height, expected.size.height) << what;
+}
+
+inline void expectTransform(CGAffineTransform actual, CGAffineTransform expected,
+                            const std::string& what = "") {
+    EXPECT_NEAR(actual.a, expected.a, 1e-9) << what;
+    EXPECT_NEAR(actual.b, expected.b, 1e-9) << what;
+    EXPECT_NEAR(actual.c, expected.c, 1e-9) << what;
+    EXPECT_NEAR(actual.d, expected.d, 1e-9) << what;
+    EXPECT_NEAR(actual.tx, expected.tx, 1e-9) << what;
+    EXPECT_NEAR(actual.ty, expected.ty, 1e-9) << what;
+}

@@ -1,0 +1,449 @@
+// The alert window: its layout in both size classes and appearances, its life from construction
+// through showing and hiding to release, its runtime messages, rotation and live update.
+
+#include "alert_fixture.h"
+#include "platform/frameworks/battery_saver.h"
+#include "platform/uikit/UIKitControl.h"
+
+#include <numbers>
+#include <vector>
+
+namespace {
+
+struct SizeCase {
+    const char* machine;
+    double screenWidth, screenHeight;
+    CGRect alertFrame;
+    std::int32_t width, fontSize, spacing;
+    double boltX, rightColumnX, grabberX;
+};
+
+class AlertLayout : public AlertTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(AlertLayout, SizeClassAndFrames) {
+    const SizeCase& c = GetParam();
+    boot(device(c.machine, c.screenWidth, c.screenHeight));
+    build();
+    const double W = c.width;
+    EXPECT_EQ(alert->panelWidth(), c.width);
+    EXPECT_EQ(alert->fontSize(), c.fontSize);
+    EXPECT_EQ(alert->detailColumnWidth(), c.spacing);
+    EXPECT_EQ(alert->portraitWidth(), std::fmin(c.screenWidth, c.screenHeight));
+    EXPECT_EQ(alert->portraitHeight(), std::fmax(c.screenWidth, c.screenHeight));
+    expectRect(alert->collapsedPanelFrame(), c.alertFrame, "alertFrame");
+    expectRect(alert->window()->frame(),
+               CGRectMake(0, 0, alert->portraitWidth(), alert->portraitHeight()), "window");
+
+    const std::vector<std::pair<const char*, CGRect>> frames = {
+        {"alertIcon", CGRectMake(15, 15, 30, 30)},
+        {"titleLabel", CGRectMake(55, 15, 200, 15)},
+        {"messageLabel", CGRectMake(55, 30, 200, 15)},
+        {"bolt", CGRectMake(c.boltX, 20, 20, 20)},
+        {"powerSavingButton", CGRectMake(15, 60, W - 30, 30)},
+        {"lineView", CGRectMake(0, 105, W, 0.5)},
+        {"lowBright", CGRectMake(5, 115, 20, 20)},
+        {"brightnessSlider", CGRectMake(30, 105, W - 60, 40)},
+        {"highBright", CGRectMake(W - 25, 115, 20, 20)},
+        {"lineView2", CGRectMake(0, 145, W, 0.5)},
+        {"flipSwitchScrollView", CGRectMake(0, 150, W, 60)},
+        {"lineView3", CGRectMake(0, 215, W, 0.5)},
+        {"currentAmps", CGRectMake(5, 220, c.spacing, 20)},
+        {"maxAmps", CGRectMake(5, 240, c.spacing, 20)},
+        {"designAmps", CGRectMake(5, 260, c.spacing, 20)},
+        {"temprature", CGRectMake(c.rightColumnX, 220, 140, 20)},
+        {"cycles", CGRectMake(c.rightColumnX, 240, 140, 20)},
+        {"wearLevel", CGRectMake(c.rightColumnX, 260, 140, 20)},
+        {"lineView4", CGRectMake(0, 215, W, 0.5)},
+        {"swiper", CGRectMake(0, 220, W, 30)},
+        {"backdrop", CGRectMake(0, 0, W, 250)},
+    };
+    for (const auto& [identifier, frame] : frames)
+        expectRect(view(identifier)->frame(), frame, identifier);
+    // The grabber is turned by π: its frame is its bounds' box around the same centre.
+    auto grabber = view("grabber");
+    expectRect(grabber->bounds(), CGRectMake(0, 0, 36, 10), "grabber");
+    EXPECT_DOUBLE_EQ(grabber->center().x, c.grabberX + 18);
+    EXPECT_DOUBLE_EQ(grabber->center().y, 15);
+    EXPECT_EQ(view<UILabel>("titleLabel")->font()->pointSize(), c.fontSize + 2);
+    EXPECT_TRUE(view<UILabel>("titleLabel")->font()->isBold());
+    EXPECT_EQ(view<UILabel>("messageLabel")->font()->pointSize(), c.fontSize);
+    EXPECT_EQ(view<UILabel>("cycles")->font()->pointSize(), c.fontSize);
+    EXPECT_EQ(view<UIButton>("powerSavingButton")->titleLabel()->font()->pointSize(),
+              c.fontSize + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alert, AlertLayout,
+    ::testing::Values(
+        SizeCase{"iPhone6,2", 320, 568, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
+                 119},
+        // Reported in landscape: the portrait size is taken all the same.
+        SizeCase{"iPhone6,2", 568, 320, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
+                 119},
+        SizeCase{"iPhone7,2", 320, 568, CGRectMake(10, 159, 300, 250), 300, 12, 170, 260, 175, 132},
+        SizeCase{"iPhone7,2", 568, 320, CGRectMake(10, 159, 300, 250), 300, 12, 170, 260, 175, 132},
+        SizeCase{"iPhone7,2", 375, 667, CGRectMake(37.5, 208.5, 300, 250), 300, 12, 170, 260, 175,
+                 132},
+        // The model list is matched whole and case-sensitively.
+        SizeCase{"iphone6,2", 375, 667, CGRectMake(37.5, 208.5, 300, 250), 300, 12, 170, 260, 175,
+                 132},
+        SizeCase{"iPod7,1", 320, 568, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
+                 119}));
+
+TEST_F(AlertTest, BuiltHiddenTransparentAndEnlarged) {
+    boot();
+    build();
+    auto window = alert->window();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->alpha(), 0);
+    EXPECT_EQ(window->windowLevel(), 1100);
+    EXPECT_EQ(rgba(window->backgroundColor()), (RGBA{0, 0, 0, 0}));
+    EXPECT_TRUE(window->isUserInteractionEnabled());
+
+    // Stacking, back to front.
+    std::vector<std::string> windowChildren, panelChildren;
+    for (const auto& child : window->subviews())
+        windowChildren.push_back(child->accessibilityIdentifier());
+    for (const auto& child : view("alertView")->subviews())
+        panelChildren.push_back(child->accessibilityIdentifier());
+    EXPECT_EQ(windowChildren, (std::vector<std::string>{"backgroundView", "alertView"}));
+    EXPECT_EQ(panelChildren,
+              (std::vector<std::string>{"backdrop",     "alertIcon",   "titleLabel",
+                                        "messageLabel", "bolt",        "powerSavingButton",
+                                        "lineView",     "lowBright",   "brightnessSlider",
+                                        "highBright",   "lineView2",   "flipSwitchScrollView",
+                                        "lineView3",    "currentAmps", "maxAmps",
+                                        "designAmps",   "temprature",  "cycles",
+                                        "wearLevel",    "lineView4",   "swiper"}));
+
+    auto dimming = view("backgroundView");
+    expectRect(dimming->bounds(), CGRectMake(0, 0, 640, 1136), "dimming");
+    EXPECT_EQ(dimming->center(), CGPointMake(160, 284));
+    EXPECT_DOUBLE_EQ(dimming->alpha(), 0.35);
+    EXPECT_EQ(rgba(dimming->backgroundColor()), (RGBA{0, 0, 0, 1}));
+    EXPECT_EQ(dimming->autoresizingMask(), 63u);
+    expectTransform(dimming->transform(), CGAffineTransformMakeScale(1.1, 1.1), "dimming");
+
+    auto panel = view("alertView");
+    EXPECT_EQ(panel->center(), CGPointMake(160, 284));
+    EXPECT_EQ(panel->autoresizingMask(), 45u);
+    EXPECT_EQ(panel->cornerRadius(), 20);
+    EXPECT_TRUE(panel->clipsToBounds());
+    EXPECT_EQ(rgba(panel->backgroundColor()), (RGBA{0, 0, 0, 0}));
+    expectTransform(panel->transform(), CGAffineTransformMakeScale(1.1, 1.1), "panel");
+
+    for (const char* row :
+         {"currentAmps", "maxAmps", "designAmps", "temprature", "cycles", "wearLevel", "lineView4"})
+        EXPECT_EQ(view(row)->alpha(), 0) << row;
+    EXPECT_EQ(view<UILabel>("titleLabel")->text(), "Low Battery");
+    EXPECT_EQ(view<UILabel>("messageLabel")->text(), "20% of battery remaining");
+    EXPECT_EQ(view<UILabel>("wearLevel")->text(), "Wear Level: 1%");
+    EXPECT_EQ(view<UILabel>("wearLevel")->boldRanges(), (std::vector<NSRange>{{0, 11}}));
+}
+
+struct AppearanceCase {
+    bool dark;
+    long backdropStyle;
+    RGBA text;
+    double separatorAlpha;
+    RGBA buttonBackground;
+    double iconAlpha, grabberAlpha;
+};
+
+TEST_F(AlertTest, BothAppearances) {
+    const double light = 191 / 255.0, dark = 196 / 255.0;
+    const std::vector<AppearanceCase> cases = {
+        {true, 2030, {1, 1, 1, 1}, 0.25, {dark, dark, dark, 0.5}, 1.0, 0.5},
+        {false, 2010, {0, 0, 0, 1}, 0.4, {light, light, light, 0.5}, 0.85, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        boot();
+        build({{"darkMode", c.dark}});
+        EXPECT_TRUE(alert->isDark() == c.dark);
+        EXPECT_EQ(view<_UIBackdropView>("backdrop")->style(), c.backdropStyle);
+        for (const char* label : {"titleLabel", "messageLabel", "currentAmps", "wearLevel"})
+            EXPECT_EQ(rgba(view<UILabel>(label)->textColor()), c.text) << label;
+        for (const char* line : {"lineView", "lineView2", "lineView3"}) {
+            EXPECT_EQ(rgba(view(line)->backgroundColor()), c.text) << line;
+            EXPECT_DOUBLE_EQ(view(line)->alpha(), c.separatorAlpha) << line;
+        }
+        EXPECT_EQ(rgba(view("lineView4")->backgroundColor()), c.text);
+        auto button = view<UIButton>("powerSavingButton");
+        EXPECT_EQ(rgba(button->backgroundColor()), c.buttonBackground);
+        EXPECT_EQ(rgba(button->titleColorForState(UIControlStateNormal)), c.text);
+        EXPECT_EQ(button->cornerRadius(), 5);
+        EXPECT_TRUE(button->clipsToBounds());
+        for (const char* icon : {"lowBright", "highBright"}) {
+            EXPECT_EQ(rgba(view(icon)->tintColor()), c.text) << icon;
+            EXPECT_DOUBLE_EQ(view(icon)->alpha(), c.iconAlpha) << icon;
+        }
+        auto grabber = view<ChevronView>("grabber");
+        EXPECT_DOUBLE_EQ(grabber->alpha(), c.grabberAlpha);
+        EXPECT_EQ(rgba(grabber->color()), c.text);
+    }
+}
+
+TEST_F(AlertTest, BoltShowsChargingAndIsTintedByLowPowerMode) {
+    struct Case {
+        bool charging;
+        int lowPowerMode;
+        RGBA tint;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0, {0, 1, 0, 1}},
+                                           {false, 0, {0, 1, 0, 1}},
+                                           {true, 1, {1, 1, 0, 1}},
+                                           {false, 1, {1, 1, 0, 1}}}) {
+        boot();
+        frameworks::BatterySaverControl::setMode(c.lowPowerMode);
+        build({{"isCharging", c.charging}});
+        auto bolt = view<UIImageView>("bolt");
+        EXPECT_EQ(bolt->isHidden(), !c.charging);
+        EXPECT_EQ(rgba(bolt->ownTintColor()), c.tint);
+        EXPECT_EQ(view<UIButton>("powerSavingButton")->titleForState(UIControlStateNormal),
+                  c.lowPowerMode ? "Deactivate battery saving mode"
+                                 : "Activate battery saving mode");
+    }
+}
+
+TEST_F(AlertTest, GrabberIsTheSystemsChevronTurnedOver) {
+    for (const char* version : {"9.3.5", "10.2"}) {
+        boot(device("iPhone6,2", 320, 568, version));
+        build();
+        auto grabber = view<ChevronView>("grabber");
+        ASSERT_TRUE(grabber);
+        EXPECT_STREQ(objc::class_getName(grabber->isa()),
+                     std::string(version) == "10.2" ? "SBUIChevronView" : "SBChevronView");
+        EXPECT_EQ(grabber->state(), 0);
+        EXPECT_FALSE(grabber->isUserInteractionEnabled());
+        expectTransform(grabber->transform(), CGAffineTransformMakeRotation(std::numbers::pi));
+    }
+    // A system without the chevron class has no grabber; the strip still works.
+    platform::Profile lacking;
+    lacking.lacking = {"SBChevronView"};
+    boot(lacking);
+    build();
+    EXPECT_FALSE(alert->window()->viewWithAccessibilityIdentifier("grabber"));
+    EXPECT_TRUE(alert->window()->viewWithAccessibilityIdentifier("swiper"));
+}
+
+// ---- Life.
+
+TEST_F(AlertTest, ShowZoomsAndFadesIn) {
+    boot();
+    build();
+    alert->_showAlert();
+    auto window = alert->window();
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_EQ(window->alpha(), 1);
+    advance(0.1);
+    EXPECT_GT(window->presentationAlpha(), 0);
+    EXPECT_LT(window->presentationAlpha(), 1);
+    advance(0.1);
+    EXPECT_EQ(window->presentationAlpha(), 1);
+    expectTransform(view("alertView")->presentationTransform(), CGAffineTransformIdentity);
+    expectTransform(view("backgroundView")->presentationTransform(), CGAffineTransformIdentity);
+}
+
+TEST_F(AlertTest, HideFadesOutThenEmptiesTheWindowAndCallsTheCompletion) {
+    boot();
+    build();
+    int calls = 0;
+    alert->setCompletion([&] { ++calls; });
+    alert->_showAlert();
+    advance(0.2);
+    alert->_hideAlert();
+    advance(0.1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(alert->window()->subviews().size(), 2u);
+    advance(0.1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(alert->window()->isHidden());
+    EXPECT_TRUE(alert->window()->subviews().empty());
+}
+
+TEST_F(AlertTest, HidingTwiceCallsTheCompletionForEachHide) {
+    boot();
+    build();
+    std::vector<std::int64_t> calls;
+    alert->setCompletion([&] { calls.push_back(platform::MainQueue::shared().now()); });
+    alert->_showAlert();
+    advance(0.2);
+    alert->_hideAlert();
+    advance(0.05);
+    // The second fade interrupts the first, whose end runs at once, not finished.
+    alert->_hideAlert();
+    advance(0);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(alert->window()->isHidden());
+    advance(0.2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1] - calls[0], 200'000'000);
+    EXPECT_TRUE(alert->window()->subviews().empty());
+}
+
+TEST_F(AlertTest, HideBeforeShowAndWithoutCompletion) {
+    boot();
+    build();
+    alert->_hideAlert();
+    advance(0.2);
+    EXPECT_TRUE(alert->window()->isHidden());
+    EXPECT_TRUE(alert->window()->subviews().empty());
+    int calls = 0;
+    build();
+    alert->setCompletion([&] { ++calls; });
+    alert->setCompletion([&] { calls += 10; });
+    alert->_hideAlert();
+    advance(0.2);
+    EXPECT_EQ(calls, 10);
+}
+
+TEST_F(AlertTest, TheOwnerMayLetGoInsideTheCompletion) {
+    boot();
+    build();
+    std::weak_ptr<OrletAlert> watched = alert;
+    std::weak_ptr<UIWindow> window = alert->window();
+    alert->setCompletion([this] { alert.reset(); });
+    alert->_showAlert();
+    alert->_hideAlert();
+    advance(0.2);
+    EXPECT_FALSE(alert);
+    // Nothing else keeps the object, its window or its views.
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(window.expired());
+    EXPECT_TRUE(UIKitControl::visibleWindows().empty() ||
+                UIKitControl::visibleWindows().back()->windowLevel() < 1100);
+}
+
+TEST_F(AlertTest, ThePresenterReachesItByMessage) {
+    boot();
+    objc::Class cls = OrletAlert::registerClass();
+    EXPECT_EQ(OrletAlert::registerClass(), cls);
+    EXPECT_EQ(objc::class_getSuperclass(cls), objc::objc_getClass("NSObject"));
+    objc::Id object = objc::msgSend<objc::Id>(objc::Id(cls), "new");
+    objc::Id built = objc::msgSend<objc::Id>(
+        object, "initWithData:andOrientation:", foundation::box(record()), 3L);
+    ASSERT_TRUE(built == object);
+    alert = built.as<OrletAlert>();
+    int calls = 0;
+    objc::msgSend<void>(built, "setCompletion:", std::function<void()>([&] { ++calls; }));
+    objc::msgSend<void>(built, "_showAlert");
+    EXPECT_FALSE(alert->window()->isHidden());
+    objc::msgSend<void>(built, "adjustViewForOrientation:animated:", 1L, objc::NO);
+    EXPECT_EQ(alert->window()->bounds().size.width, 320);
+    objc::msgSend<void>(built, "updateData:", foundation::box(record({{"alertTitle", "Full"}})));
+    EXPECT_EQ(view<UILabel>("titleLabel")->text(), "Full");
+    objc::msgSend<void>(built, "_hideAlert");
+    advance(0.2);
+    EXPECT_EQ(calls, 1);
+    for (const char* selector : {"powerSavingMode", "adjustBrightness:", "swipeGesture:",
+                                 "buttonTouchesBegan:", "buttonTouchesCanceled:"})
+        EXPECT_TRUE(objc::class_respondsToSelector(cls, objc::sel_registerName(selector)))
+            << selector;
+}
+
+// ---- Rotation and live update.
+
+struct RotationCase {
+    long orientation;
+    double angle;
+    double boundsWidth;
+};
+
+TEST_F(AlertTest, RotationTurnsTheWindowAndWidensItsBounds) {
+    boot();
+    const double pi = std::numbers::pi;
+    const std::vector<RotationCase> cases = {
+        {3, pi / 2, 568}, {4, -pi / 2, 568}, {2, pi, 320}, {1, 0, 320}, {0, 0, 320}, {7, 0, 320},
+    };
+    for (const RotationCase& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        build({}, c.orientation);
+        auto window = alert->window();
+        expectTransform(window->transform(), CGAffineTransformMakeRotation(c.angle));
+        expectRect(window->bounds(), CGRectMake(0, 0, c.boundsWidth, 568));
+        EXPECT_EQ(window->center(), CGPointMake(160, 284));
+        // The panel stays centred, the dimming layer still covers the window.
+        EXPECT_EQ(view("alertView")->center(), CGPointMake(c.boundsWidth / 2, 284));
+        EXPECT_EQ(view("backgroundView")->center(), CGPointMake(c.boundsWidth / 2, 284));
+    }
+}
+
+TEST_F(AlertTest, AnimatedRotationsAndBack) {
+    boot();
+    build();
+    alert->_showAlert();
+    advance(0.2);
+    auto window = alert->window();
+    for (long orientation : {3L, 2L, 0L, 7L, 4L, 1L}) {
+        alert->adjustViewForOrientation(orientation, true);
+        advance(0.5);
+    }
+    expectTransform(window->presentationTransform(), CGAffineTransformIdentity);
+    expectRect(window->bounds(), CGRectMake(0, 0, 320, 568));
+
+    alert->adjustViewForOrientation(3, true);
+    // The model is the landscape one at once; the screen gets there over half a second.
+    expectRect(window->bounds(), CGRectMake(0, 0, 568, 568));
+    advance(0.25);
+    EXPECT_GT(window->presentationBounds().size.width, 320);
+    EXPECT_LT(window->presentationBounds().size.width, 568);
+    // A rotation back while the first is under way starts from where the screen has got to.
+    const double reached = window->presentationBounds().size.width;
+    alert->adjustViewForOrientation(1, true);
+    advance(0.01);
+    EXPECT_LE(window->presentationBounds().size.width, reached);
+    EXPECT_GT(window->presentationBounds().size.width, 320);
+    advance(0.5);
+    expectRect(window->presentationBounds(), CGRectMake(0, 0, 320, 568));
+    expectTransform(window->presentationTransform(), CGAffineTransformIdentity);
+}
+
+TEST_F(AlertTest, UpdateRefreshesTextsAndBoltAndBoldsEveryCaption) {
+    boot();
+    build();
+    alert->_showAlert();
+    const foundation::Dictionary changes = {
+        {"alertTitle", "Charging"},
+        {"alertMessage", "Fully charged in 1h 02min"},
+        {"isCharging", false},
+        {"currentCapacity", "Current Capacity: 400 mAh"},
+        {"maxCapacity", "Max Capacity: 1500 mAh"},
+        {"designCapacity", "Design Capacity: 9 mAh"},
+        {"temprature", "Temperature: 30.0\u00B0C"},
+        {"cycleCount", "Cycles: 322"},
+        {"wearLevel", "Wear Level: 99%"},
+        {"darkMode", true},
+        {"appsPerRow", 2},
+    };
+    alert->updateData(record(changes));
+    const std::vector<std::pair<const char*, const char*>> texts = {
+        {"titleLabel", "Charging"},
+        {"messageLabel", "Fully charged in 1h 02min"},
+        {"currentAmps", "Current Capacity: 400 mAh"},
+        {"maxAmps", "Max Capacity: 1500 mAh"},
+        {"temprature", "Temperature: 30.0\u00B0C"},
+        {"cycles", "Cycles: 322"},
+        // Not refreshed.
+        {"designAmps", "Design Capacity: 1560 mAh"},
+        {"wearLevel", "Wear Level: 1%"},
+    };
+    for (const auto& [identifier, text] : texts)
+        EXPECT_EQ(view<UILabel>(identifier)->text(), text) << identifier;
+    const std::vector<std::pair<const char*, NSUInteger>> captions = {
+        {"currentAmps", 17}, {"maxAmps", 13}, {"designAmps", 16},
+        {"temprature", 12},  {"cycles", 7},   {"wearLevel", 11},
+    };
+    for (const auto& [identifier, length] : captions)
+        EXPECT_EQ(view<UILabel>(identifier)->boldRanges(), (std::vector<NSRange>{{0, length}}))
+            << identifier;
+    EXPECT_TRUE(view("bolt")->isHidden());
+    EXPECT_FALSE(alert->isDark());
+    EXPECT_EQ(alert->togglesPerPage(), 5);
+    EXPECT_EQ(view<_UIBackdropView>("backdrop")->style(), 2010);
+
+    alert->updateData(record({{"isCharging", true}}));
+    EXPECT_FALSE(view("bolt")->isHidden());
+}
+
+} // namespace
