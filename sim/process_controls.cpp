@@ -6,6 +6,7 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
+#include "sim/render.h"
 
 namespace sim {
 namespace {
@@ -93,6 +94,8 @@ template <class Row> const Row* findRow(const std::vector<Row>& rows, std::strin
 const std::vector<ProcessControl>& processControls() {
     static const std::vector<ProcessControl> controls = {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
+        {"screenshot", "draws the screen to the PNG file at the host path \"path\"",
+         &takeScreenshot},
         {"battery", "sets the battery to the state given and tells SpringBoard", &changeBattery},
         {"clock", "takes the device's wall clock from its folder again", &reloadClock},
     };

@@ -293,6 +293,23 @@ CommandAction parseActivator(const Words& words) {
     };
 }
 
+// The file is named from the current folder, and written by SpringBoard, which draws the screen.
+CommandAction parseScreenshot(const Words& words) {
+    expectCount(words, 1, "screenshot FILE");
+    return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
+        std::filesystem::path path = std::filesystem::absolute(file);
+        if (!std::filesystem::is_directory(path.parent_path()))
+            throw ScriptError("cannot write " + file + ": there is no folder " +
+                              path.parent_path().string());
+        if (std::filesystem::is_directory(path)) throw ScriptError(file + " is a folder");
+        nlohmann::json size =
+            device.control(Device::springBoard, "screenshot", {{"path", path.string()}});
+        return nlohmann::json{
+            {"screenshot",
+             {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
+    };
+}
+
 CommandAction parseShow(const Words& words) {
     QueryRequest request = parseQuery(words);
     return [request](Device& device) -> std::optional<nlohmann::json> {
@@ -355,6 +372,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Anytime, &parseBattery},
         {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
          CommandPhase::Event, &parseActivator},
+        {"screenshot", "screenshot FILE",
+         "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
+         "folder) and prints its size in pixels",
+         CommandPhase::Event, &parseScreenshot},
         {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",
          CommandPhase::Anytime, &parseShow},
         {"expect", "expect QUERY PATH OP VALUE",

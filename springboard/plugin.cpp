@@ -1,9 +1,12 @@
-// The Orlet plug-in's load-time routines. The listener class does its class-load work first, as the
-// runtime loads classes before it runs an image's initializers; then the start-up routine runs.
+// The Orlet plug-in's load-time routines. Its classes (the alert window, the listener) do their
+// class-load work first, as the runtime loads classes before it runs an image's initializers; then
+// the start-up routine runs.
 
+#include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
 
 __attribute__((constructor(101))) static void OrletClassLoad() {
+    OrletAlert::registerClass();
     OrletActivatorLoad();
 }
 

@@ -1,0 +1,192 @@
+// Screenshots of a booted device and the images it installs: the drawn assets at their sizes, the
+// picture's size for each screen, the script command's errors, and the fixture's views where they
+// are, left out when hidden or transparent, and part way along while they move.
+
+#include "platform/foundation/plist.h"
+#include "platform/frameworks/flipswitch.h"
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <cairo.h>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+constexpr const char* springBoard = "com.apple.springboard";
+constexpr const char* assetFolder = "/Library/Application Support/Orlet";
+
+Surface readPng(const fs::path& file) {
+    return Surface(cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+}
+
+std::pair<int, int> sizeOf(const fs::path& file) {
+    Surface image = readPng(file);
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return {0, 0};
+    return {cairo_image_surface_get_width(image.get()),
+            cairo_image_surface_get_height(image.get())};
+}
+
+// Red, green, blue of the pixel under a point of a 2x picture.
+std::array<int, 3> colourAt(cairo_surface_t* image, double x, double y) {
+    const unsigned char* row = cairo_image_surface_get_data(image) +
+                               static_cast<int>(y * 2) * cairo_image_surface_get_stride(image);
+    std::uint32_t value;
+    std::memcpy(&value, row + 4 * static_cast<int>(x * 2), sizeof value);
+    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+            static_cast<int>(value & 0xFF)};
+}
+
+bool isRed(const std::array<int, 3>& colour) {
+    return colour == std::array<int, 3>{255, 0, 0};
+}
+
+class RenderDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orlet-shots-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        shots_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(shots_); }
+
+    std::unique_ptr<sim::Device> boot(const std::string& deviceLine = "device profile=iphone5s") {
+        sim::DeviceOptions options;
+        options.extraPlugins = {{"OrletRenderFixture", ORLET_RENDER_FIXTURE, {springBoard}}};
+        options.warn = [this](const std::string& message) { warnings_.push_back(message); };
+        auto device = std::make_unique<sim::Device>(options);
+        device->execute(deviceLine);
+        device->execute("boot");
+        return device;
+    }
+
+    // Takes a screenshot and reads it back.
+    Surface shoot(sim::Device& device, const std::string& name = "shot.png") {
+        fs::path file = shots_ / name;
+        device.execute("screenshot " + file.string());
+        Surface image = readPng(file);
+        EXPECT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+        return image;
+    }
+
+    fs::path shots_;
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(RenderDeviceTest, DeviceInstallsTheImagesAtTheirSizes) {
+    auto device = boot();
+    fs::path folder = device->root().hostPath(assetFolder);
+    const std::pair<const char*, int> images[] = {
+        {"battery", 30}, {"bolt", 20}, {"lowBright", 20}, {"highBright", 20}, {"batteryBanner", 20},
+    };
+    for (const auto& [name, points] : images) {
+        EXPECT_EQ(sizeOf(folder / (std::string(name) + ".png")), std::pair(points, points)) << name;
+        EXPECT_EQ(sizeOf(folder / (std::string(name) + "@2x.png")),
+                  std::pair(2 * points, 2 * points))
+            << name;
+    }
+    EXPECT_EQ(warnings_, std::vector<std::string>());
+}
+
+// Every bundle gives each default switch a glyph of its own in both looks, and any other switch
+// the default glyph, read the way the switch panel reads them.
+TEST_F(RenderDeviceTest, EveryTemplateBundleHasGlyphsForTheDefaultSwitches) {
+    auto device = boot();
+    const char* switches[] = {"airplane-mode", "wifi", "bluetooth", "do-not-disturb",
+                              "rotation-lock"};
+    for (const char* bundle :
+         {"OrletFSDark.bundle", "OrletFSLight.bundle", "OrletFSNC10.bundle", "OrletFSNC.bundle"}) {
+        std::string bundlePath = std::string(assetFolder) + "/" + bundle;
+        auto info = foundation::readPropertyList(
+            (device->root().hostPath(bundlePath) / "Info.plist").string());
+        ASSERT_TRUE(info) << bundle;
+        std::set<std::string> glyphs;
+        for (std::string name : switches) {
+            for (bool on : {true, false}) {
+                std::string glyph =
+                    frameworks::switchGlyph(*info, bundlePath, "com.a3tweaks.switch." + name, on);
+                ASSERT_FALSE(glyph.empty()) << bundle << " " << name;
+                glyphs.insert(glyph);
+                EXPECT_EQ(sizeOf(device->root().hostPath(glyph)), std::pair(45, 45)) << glyph;
+                std::string sharper = glyph.substr(0, glyph.size() - 4) + "@2x.png";
+                EXPECT_EQ(sizeOf(device->root().hostPath(sharper)), std::pair(90, 90)) << glyph;
+            }
+        }
+        EXPECT_EQ(glyphs.size(), 10u) << bundle;
+        EXPECT_FALSE(
+            frameworks::switchGlyph(*info, bundlePath, "org.example.unknown", true).empty())
+            << bundle;
+    }
+}
+
+TEST_F(RenderDeviceTest, ScreenshotIsTheScreenTimesItsScale) {
+    struct Case {
+        const char* device;
+        int width, height;
+    };
+    for (Case c : {Case{"device profile=iphone5s", 640, 1136},
+                   Case{"device profile=iphone5s screen=375x667", 750, 1334},
+                   Case{"device profile=iphone5s screen=568x320", 1136, 640}}) {
+        auto device = boot(c.device);
+        fs::path file = shots_ / "screen.png";
+        nlohmann::json answer = *device->execute("screenshot " + file.string());
+        EXPECT_EQ(
+            answer,
+            (nlohmann::json{{"screenshot",
+                             {{"file", file.string()}, {"width", c.width}, {"height", c.height}}}}))
+            << c.device;
+        EXPECT_EQ(sizeOf(file), std::pair(c.width, c.height)) << c.device;
+    }
+}
+
+TEST_F(RenderDeviceTest, ScreenshotLinesThatCannotBeTakenAreScriptErrors) {
+    auto device = boot();
+    for (std::string line : {std::string("screenshot"), std::string("screenshot a.png b.png"),
+                             "screenshot " + (shots_ / "no-folder" / "a.png").string(),
+                             "screenshot " + shots_.string()})
+        EXPECT_THROW(device->execute(line), sim::ScriptError) << line;
+    sim::Device unbooted;
+    EXPECT_THROW(unbooted.execute("screenshot " + (shots_ / "a.png").string()), sim::ScriptError);
+    EXPECT_TRUE(fs::is_empty(shots_));
+}
+
+TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {
+    auto device = boot();
+    Surface before = shoot(*device, "before.png");
+    device->execute("post darwin org.orlet.render.show");
+    Surface after = shoot(*device, "after.png");
+    EXPECT_FALSE(isRed(colourAt(before.get(), 55, 105)));
+    EXPECT_TRUE(isRed(colourAt(after.get(), 55, 105)));                    // inside the red box
+    EXPECT_TRUE(isRed(colourAt(after.get(), 129, 139)));                   // its far corner
+    EXPECT_FALSE(isRed(colourAt(after.get(), 131, 141)));                  // just beyond it
+    for (auto [x, y] : {std::pair{225.0, 125.0}, std::pair{225.0, 225.0}}) // hidden, alpha 0
+        EXPECT_EQ(colourAt(after.get(), x, y), colourAt(before.get(), x, y)) << x << "," << y;
+
+    device->execute("post darwin org.orlet.render.hide");
+    Surface gone = shoot(*device, "gone.png");
+    EXPECT_EQ(colourAt(gone.get(), 55, 105), colourAt(before.get(), 55, 105));
+}
+
+TEST_F(RenderDeviceTest, MovingViewIsPicturedWhereTheAnimationHasTakenIt) {
+    auto device = boot();
+    device->execute("post darwin org.orlet.render.show");
+    device->execute("post darwin org.orlet.render.move");
+    // The model is at x 260 at once; the screen shows the centre at 40, then 150, then 260.
+    EXPECT_TRUE(isRed(colourAt(shoot(*device).get(), 40, 420)));
+    device->execute("wait 0.5");
+    Surface halfway = shoot(*device);
+    EXPECT_TRUE(isRed(colourAt(halfway.get(), 150, 420)));
+    EXPECT_FALSE(isRed(colourAt(halfway.get(), 40, 420)));
+    EXPECT_FALSE(isRed(colourAt(halfway.get(), 260, 420)));
+    device->execute("wait 0.6");
+    EXPECT_TRUE(isRed(colourAt(shoot(*device).get(), 260, 420)));
+}
+
+} // namespace

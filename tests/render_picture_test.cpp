@@ -1,0 +1,309 @@
+// Screen pictures drawn from described screens: the picture's size, where views land, what is left
+// out, and the content kinds that change pixels (text weight, template tint, blur).
+
+#include "sim/render.h"
+
+#include <array>
+#include <cairo.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+using Pixel = sim::ScreenPicture::Pixel;
+
+// A folder of its own for each test (for image files), removed afterwards.
+class RenderPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orlet-render-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    const sim::ScreenPicture& picture(sim::ScreenState screen) {
+        screen.hostPath = [this](std::string_view path) {
+            return (folder_ / fs::path(path).relative_path()).string();
+        };
+        picture_ = std::make_unique<sim::ScreenPicture>(screen);
+        return *picture_;
+    }
+
+    // The colour at a point of the last picture.
+    Pixel at(double x, double y) const { return picture_->pixelAt(x, y); }
+
+    // Dark pixels inside a rectangle of points: how much ink text left there.
+    int inkIn(double x, double y, double width, double height) const {
+        int ink = 0;
+        for (double py = y; py < y + height; py += 0.5)
+            for (double px = x; px < x + width; px += 0.5) {
+                Pixel pixel = at(px, py);
+                if (pixel.red + pixel.green + pixel.blue < 200) ++ink;
+            }
+        return ink;
+    }
+
+    void writeFile(const std::string& devicePath, cairo_surface_t* image) {
+        fs::path host = folder_ / fs::path(devicePath).relative_path();
+        fs::create_directories(host.parent_path());
+        ASSERT_EQ(cairo_surface_write_to_png(image, host.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+
+    fs::path folder_;
+    std::unique_ptr<sim::ScreenPicture> picture_;
+};
+
+Json box(std::array<double, 4> frame, Json background, Json extra = Json::object()) {
+    Json node = {{"class", "UIView"},
+                 {"frame", frame},
+                 {"bounds", {0, 0, frame[2], frame[3]}},
+                 {"center", {frame[0] + frame[2] / 2, frame[1] + frame[3] / 2}},
+                 {"background", background},
+                 {"children", Json::array()}};
+    node.update(extra);
+    return node;
+}
+
+// A full-screen, clear window holding `children`.
+Json window(Json children, double width = 320, double height = 568) {
+    Json node = box({0, 0, width, height}, nullptr, {{"class", "UIWindow"}, {"level", 1100}});
+    node["children"] = std::move(children);
+    return node;
+}
+
+const Json red = {1, 0, 0, 1};
+
+bool isRed(const Pixel& pixel) {
+    return pixel.red > 240 && pixel.green < 15 && pixel.blue < 15;
+}
+
+TEST_F(RenderPictureTest, PictureIsTheScreenTimesItsScale) {
+    struct Case {
+        double width, height, scale;
+        int pixelWidth, pixelHeight;
+    };
+    for (Case c : {Case{320, 568, 2, 640, 1136}, Case{375, 667, 2, 750, 1334},
+                   Case{414, 736, 3, 1242, 2208}, Case{568, 320, 2, 1136, 640}}) {
+        sim::ScreenState screen;
+        screen.width = c.width;
+        screen.height = c.height;
+        screen.scale = c.scale;
+        screen.statusBar = {"9:41 AM", 20, true};
+        const sim::ScreenPicture& drawn = picture(screen);
+        EXPECT_EQ(drawn.pixelWidth(), c.pixelWidth) << c.width;
+        EXPECT_EQ(drawn.pixelHeight(), c.pixelHeight) << c.width;
+    }
+}
+
+TEST_F(RenderPictureTest, WrittenFileHoldsThePicture) {
+    sim::ScreenState screen;
+    screen.windows = {window({box({50, 100, 80, 40}, red)})};
+    std::string file = (folder_ / "screen.png").string();
+    picture(screen).writePng(file);
+    cairo_surface_t* read = cairo_image_surface_create_from_png(file.c_str());
+    ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(read), 640);
+    EXPECT_EQ(cairo_image_surface_get_height(read), 1136);
+    std::uint32_t value;
+    std::memcpy(&value,
+                cairo_image_surface_get_data(read) + 220 * cairo_image_surface_get_stride(read) +
+                    4 * 120,
+                4);
+    EXPECT_EQ(value, 0xFFFF0000u); // opaque red at (60, 110)
+    cairo_surface_destroy(read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "no partial file is left beside it";
+}
+
+TEST_F(RenderPictureTest, UnpicturableScreenIsRefused) {
+    for (double width : {0.0, -10.0, 1e6}) {
+        sim::ScreenState screen;
+        screen.width = width;
+        EXPECT_THROW(sim::ScreenPicture{screen}, std::runtime_error) << width;
+    }
+}
+
+TEST_F(RenderPictureTest, UnwritableFileIsReportedAndLeavesNothing) {
+    const sim::ScreenPicture& screen = picture({});
+    std::string file = (folder_ / "missing-folder" / "screen.png").string();
+    EXPECT_THROW(screen.writePng(file), std::runtime_error);
+    EXPECT_FALSE(fs::exists(folder_ / "missing-folder"));
+}
+
+// A red view somewhere in a window: the point `inside` is red, `outside` is not.
+struct Placement {
+    const char* name;
+    Json children;
+    std::array<double, 2> inside;
+    std::array<double, 2> outside;
+};
+
+TEST_F(RenderPictureTest, ColouredViewAppearsAtItsFrame) {
+    Json nested = box({100, 200, 100, 100}, nullptr);
+    nested["children"].push_back(box({10, 20, 30, 30}, red));
+    Json scaled = box({100, 200, 40, 40}, red, {{"transform", {2, 0, 0, 2, 0, 0}}});
+    Json scrolled = box({0, 300, 320, 60}, nullptr,
+                        {{"contentOffset", {300, 0}}, {"clips", true}, {"class", "UIScrollView"}});
+    scrolled["children"].push_back(box({315, 10, 45, 45}, red)); // the second page's first toggle
+    Json clipped = box({100, 200, 50, 50}, nullptr, {{"clips", true}});
+    clipped["children"].push_back(box({0, 0, 200, 200}, red));
+    Json rounded = box({100, 200, 100, 100}, red, {{"cornerRadius", 20}});
+    Json turned = box({100, 200, 100, 20}, red, {{"transform", {0, 1, -1, 0, 0, 0}}});
+    const Placement placements[] = {
+        {"plain", {box({50, 100, 80, 40}, red)}, {55, 105}, {135, 105}},
+        {"in a parent", {nested}, {115, 225}, {105, 215}},
+        {"scaled about its centre", {scaled}, {85, 185}, {75, 175}},
+        {"turned a quarter", {turned}, {150, 170}, {105, 210}},
+        {"scrolled to its page", {scrolled}, {20, 320}, {70, 320}},
+        {"clipped by its parent", {clipped}, {145, 245}, {155, 255}},
+        {"with rounded corners", {rounded}, {150, 202}, {101, 201}},
+    };
+    for (const Placement& placement : placements) {
+        sim::ScreenState screen;
+        screen.windows = {window(placement.children)};
+        picture(screen);
+        EXPECT_TRUE(isRed(at(placement.inside[0], placement.inside[1]))) << placement.name;
+        EXPECT_FALSE(isRed(at(placement.outside[0], placement.outside[1]))) << placement.name;
+    }
+}
+
+TEST_F(RenderPictureTest, HiddenOrTransparentViewIsNotDrawn) {
+    Json hiddenParent = box({50, 100, 100, 100}, nullptr, {{"hidden", true}});
+    hiddenParent["children"].push_back(box({0, 0, 100, 100}, red));
+    Json transparentWindow = window({box({50, 100, 100, 100}, red)});
+    transparentWindow["alpha"] = 0;
+    const std::pair<const char*, Json> cases[] = {
+        {"hidden", window({box({50, 100, 100, 100}, red, {{"hidden", true}})})},
+        {"alpha 0", window({box({50, 100, 100, 100}, red, {{"alpha", 0}})})},
+        {"clear background", window({box({50, 100, 100, 100}, {1, 0, 0, 0})})},
+        {"in a hidden parent", window({hiddenParent})},
+        {"in a transparent window", transparentWindow},
+        {"flattened to nothing",
+         window({box({50, 100, 100, 100}, red, {{"transform", {0, 0, 0, 0, 0, 0}}})})},
+    };
+    sim::ScreenState bare;
+    picture(bare);
+    Pixel home = at(100, 150);
+    for (const auto& [name, windowNode] : cases) {
+        sim::ScreenState screen;
+        screen.windows = {windowNode};
+        picture(screen);
+        Pixel pixel = at(100, 150);
+        EXPECT_EQ(std::tie(pixel.red, pixel.green, pixel.blue),
+                  std::tie(home.red, home.green, home.blue))
+            << name;
+    }
+}
+
+TEST_F(RenderPictureTest, AlphaBlendsTheViewWithWhatIsBehind) {
+    Json black = box({0, 0, 320, 568}, {0, 0, 0, 1});
+    black["children"].push_back(box({50, 100, 100, 100}, {1, 1, 1, 1}, {{"alpha", 0.5}}));
+    sim::ScreenState screen;
+    screen.windows = {window({black})};
+    picture(screen);
+    EXPECT_NEAR(at(100, 150).red, 128, 2);
+    EXPECT_EQ(at(10, 300).red, 0);
+}
+
+TEST_F(RenderPictureTest, LaterWindowsCoverEarlierOnes) {
+    sim::ScreenState screen;
+    screen.windows = {window({box({50, 100, 100, 100}, red)}),
+                      window({box({50, 100, 50, 100}, {0, 0, 1, 1})})};
+    picture(screen);
+    EXPECT_EQ(at(60, 150).blue, 255);
+    EXPECT_TRUE(isRed(at(140, 150)));
+}
+
+// Text on a white card, so ink can be counted.
+Json label(const std::string& text, Json bold, double size = 14) {
+    return box({10, 10, 300, 30}, nullptr,
+               {{"class", "UILabel"},
+                {"text", text},
+                {"bold", std::move(bold)},
+                {"fontSize", size},
+                {"fontBold", false},
+                {"textColor", {0, 0, 0, 1}},
+                {"lines", 1}});
+}
+
+TEST_F(RenderPictureTest, BoldRangeSetsMoreInkThanRegularText) {
+    const std::string caption = "Current Capacity: 523 mAh";
+    auto inkOf = [&](Json bold) {
+        Json card = box({0, 90, 320, 50}, {1, 1, 1, 1});
+        card["children"].push_back(label(caption, std::move(bold)));
+        sim::ScreenState screen;
+        screen.windows = {window({card})};
+        picture(screen);
+        return inkIn(10, 100, 300, 30);
+    };
+    int regular = inkOf(Json::array());
+    int captionBold = inkOf({{0, 17}});
+    int pastTheEnd = inkOf({{0, 1000}});
+    EXPECT_GT(regular, 0);
+    EXPECT_GT(captionBold, regular);
+    EXPECT_GT(pastTheEnd, captionBold);
+}
+
+TEST_F(RenderPictureTest, TemplateImageTakesItsTint) {
+    cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* cairo = cairo_create(square);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    writeFile("/Library/Application Support/Orlet/bolt.png", square);
+    cairo_surface_destroy(square);
+
+    auto imageView = [](bool isTemplate, Json tint) {
+        return box({100, 100, 20, 20}, nullptr,
+                   {{"class", "UIImageView"},
+                    {"image", "/Library/Application Support/Orlet/bolt.png"},
+                    {"template", isTemplate},
+                    {"tint", std::move(tint)}});
+    };
+    sim::ScreenState screen;
+    screen.windows = {window({imageView(true, {0, 1, 0, 1})})};
+    picture(screen);
+    Pixel tinted = at(110, 110);
+    EXPECT_EQ(std::tie(tinted.red, tinted.green, tinted.blue), std::make_tuple(0, 255, 0));
+
+    screen.windows = {window({imageView(false, {0, 1, 0, 1})})};
+    picture(screen);
+    Pixel plain = at(110, 110);
+    EXPECT_EQ(std::tie(plain.red, plain.green, plain.blue), std::make_tuple(0, 0, 0));
+
+    Json missing = imageView(true, {0, 1, 0, 1});
+    missing["image"] = "/Library/Application Support/Orlet/none.png";
+    screen.windows = {window({missing})};
+    picture(screen);
+    EXPECT_NE(at(110, 110).green, 255);
+}
+
+TEST_F(RenderPictureTest, BackdropBlursAndVeilsWhatIsBehind) {
+    // Black and white halves behind a light backdrop: the blur mixes them at the seam, the veil
+    // lightens the black side.
+    Json stripes = box({0, 0, 320, 568}, {0, 0, 0, 1});
+    stripes["children"].push_back(box({160, 0, 160, 568}, {1, 1, 1, 1}));
+    Json backdrop =
+        box({60, 200, 200, 100}, nullptr, {{"class", "_UIBackdropView"}, {"style", 2010}});
+    sim::ScreenState screen;
+    screen.windows = {window({stripes}), window({backdrop})};
+    picture(screen);
+    EXPECT_GT(at(70, 250).red, 150);              // veiled black
+    EXPECT_LT(at(70, 250).red, at(250, 250).red); // still darker than the white side
+    EXPECT_EQ(at(30, 250).red, 0);                // outside the backdrop nothing changed
+
+    backdrop["style"] = 2030;
+    screen.windows = {window({stripes}), window({backdrop})};
+    picture(screen);
+    EXPECT_LT(at(250, 250).red, 128); // the dark veil darkens the white side
+}
+
+} // namespace
