@@ -143,13 +143,13 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
 std::optional<nlohmann::json> Device::execute(std::string_view line) {
     std::vector<std::string> words = splitWords(line);
     if (words.empty()) return std::nullopt;
+    if (shutDown_) throw DeviceFailure("the device has shut down");
     const ScriptCommand* command = findScriptCommand(words.front());
     if (!command) throw ScriptError("unknown command " + words.front());
     if (command->phase == CommandPhase::Setup && booted_)
         throw ScriptError(words.front() + " is a setup command: it must come before boot");
     if (command->phase == CommandPhase::Event && !booted_)
         throw ScriptError(words.front() + " needs a booted device: boot first");
-    if (shutDown_) throw DeviceFailure("the device has shut down");
     CommandAction action = command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
     std::optional<nlohmann::json> answer = action(*this);
     settle();

@@ -6,6 +6,7 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -189,6 +190,18 @@ TEST_F(DeviceTest, EveryProcessIsReapedAndNoFdIsLeftOpen) {
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left unreaped";
     EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(DeviceTest, ProgramsAProcessStartsDoNotHoldItsSocket) {
+    sim::Device device(options());
+    device.execute("boot");
+    device.execute("post darwin org.orlet.fixture.spawn");
+    std::string line = fixtureLines(device).back();
+    std::size_t start = line.find("spawned ");
+    ASSERT_NE(start, std::string::npos) << line;
+    std::string helper = std::to_string(std::stoi(line.substr(start + 8)));
+    EXPECT_EQ(socketsOf(helper), 0u);
+    kill(std::stoi(helper), SIGKILL);
 }
 
 TEST_F(DeviceTest, FaultsOfThePluginsStopTheDeviceClearly) {

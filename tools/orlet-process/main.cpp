@@ -4,6 +4,7 @@
 #include "sim/process_host.h"
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -25,5 +26,8 @@ int main(int argc, char** argv) {
     // Whatever a plug-in prints goes to standard error, so standard output never mixes with the
     // device's own output.
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    // Programs a plug-in starts (the registry tool, grep) must not hold the socket, or the device
+    // would not see this process end.
+    fcntl(ipcFd, F_SETFD, FD_CLOEXEC);
     return sim::ProcessHost(bundle, root, ipcFd).serve();
 }
