@@ -1,6 +1,6 @@
 #include "sim/preferences.h"
 
-#include "sim/time_zone.h"
+#include "platform/foundation/date.h"
 
 #include <charconv>
 #include <regex>
@@ -88,9 +88,9 @@ std::vector<std::uint8_t> Preferences::bytes(const std::string& timeZone) const 
     foundation::Dictionary dictionary;
     for (const auto& [key, entry] : entries_) {
         if (const auto* time = std::get_if<TimeOfDay>(&entry))
-            dictionary.emplace(
-                key, foundation::Date{TimeZone::referenceSeconds(
-                         timeZone, deviceYear, deviceMonth, deviceDay, time->hour, time->minute)});
+            dictionary.emplace(key, foundation::momentOf({deviceYear, deviceMonth, deviceDay,
+                                                          time->hour, time->minute, 0},
+                                                         timeZone));
         else
             dictionary.emplace(key, std::get<foundation::Value>(entry));
     }

@@ -1,12 +1,12 @@
 #include "sim/script_commands.h"
 
+#include "platform/foundation/date.h"
 #include "sim/battery_model.h"
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/expectation.h"
 #include "sim/profiles.h"
 #include "sim/script_queries.h"
-#include "sim/time_zone.h"
 
 #include <filesystem>
 #include <fstream>
@@ -90,7 +90,7 @@ CommandAction parseDevice(const Words& words) {
          }},
         {"tz",
          [](const std::string& v, platform::Profile& p) {
-             if (!TimeZone::exists(v))
+             if (!foundation::NSTimeZone::isKnownName(v))
                  throw ScriptError("tz= takes a zone such as UTC or Europe/Paris, not " + v);
              p.timeZone = v;
          }},
