@@ -6,7 +6,6 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/uikit/UIKitControl.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
 
@@ -610,16 +609,28 @@ void Painter::paintBackdrop(const Json& node, const Rect& bounds) {
     cairo_fill(cairo_);
 }
 
+// A label's alignment as NSTextAlignment numbers it (natural and justified read as left), or by
+// name.
+PangoAlignment alignmentOf(const Json& node) {
+    auto alignment = node.find("alignment");
+    if (alignment == node.end()) return PANGO_ALIGN_LEFT;
+    if (alignment->is_number()) {
+        double value = alignment->get<double>();
+        return value == 1 ? PANGO_ALIGN_CENTER : value == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    }
+    std::string name = alignment->is_string() ? alignment->get<std::string>() : "";
+    return name == "center"  ? PANGO_ALIGN_CENTER
+           : name == "right" ? PANGO_ALIGN_RIGHT
+                             : PANGO_ALIGN_LEFT;
+}
+
 void Painter::paintLabel(const Json& node, const Rect& bounds) {
     TextStyle style;
     style.size = number(node, "fontSize", 17);
     style.bold = flag(node, "fontBold");
     style.colour = colour(node, "textColor").value_or(Colour{0, 0, 0, 1});
     style.lines = static_cast<int>(number(node, "lines", 1));
-    std::string alignment = text(node, "alignment");
-    style.alignment = alignment == "center"  ? PANGO_ALIGN_CENTER
-                      : alignment == "right" ? PANGO_ALIGN_RIGHT
-                                             : PANGO_ALIGN_LEFT;
+    style.alignment = alignmentOf(node);
     paintText(cairo_, text(node, "text"), style, bounds, node.value("bold", Json()));
 }
 
@@ -801,20 +812,9 @@ Json colourNode(const std::shared_ptr<UIColor>& colour) {
     return {c.red, c.green, c.blue, c.alpha};
 }
 
-const char* alignmentName(NSTextAlignment alignment) {
-    switch (alignment) {
-    case NSTextAlignmentCenter:
-        return "center";
-    case NSTextAlignmentRight:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 // Puts what the screen shows now in place of the model in a view's node and its children's: an
 // animation's current geometry, alpha and background, and what the node form leaves out but the
-// picture needs (a label's alignment, a slider's track tints, a toggle's state).
+// picture needs (a slider's track tints, a toggle's state).
 void showPresentation(const UIView& view, Json& node) {
     CGPoint center = view.presentationCenter();
     CGRect bounds = view.presentationBounds();
@@ -826,8 +826,6 @@ void showPresentation(const UIView& view, Json& node) {
     node["background"] = colourNode(view.presentationBackgroundColor());
     node["tint"] = colourNode(view.tintColor());
     node.erase("contentOffset"); // the presented bounds' origin holds it
-    if (auto* label = dynamic_cast<const UILabel*>(&view))
-        node["alignment"] = alignmentName(label->textAlignment());
     if (auto* slider = dynamic_cast<const UISlider*>(&view)) {
         node["minimumTint"] = colourNode(slider->minimumTrackTintColor());
         node["maximumTint"] = colourNode(slider->maximumTrackTintColor());

@@ -252,6 +252,23 @@ TEST_F(RenderPictureTest, BoldRangeSetsMoreInkThanRegularText) {
     EXPECT_GT(pastTheEnd, captionBold);
 }
 
+// A short text in a 300-point label: which third of the label holds its ink.
+TEST_F(RenderPictureTest, TextSitsWhereItsAlignmentPutsIt) {
+    const std::pair<Json, int> cases[] = {{0, 0}, {4, 0}, {1, 1}, {2, 2}, {"center", 1}};
+    for (const auto& [alignment, third] : cases) {
+        Json card = box({0, 90, 320, 50}, {1, 1, 1, 1});
+        Json text = label("Cycles: 120", Json::array());
+        text["alignment"] = alignment;
+        card["children"].push_back(text);
+        sim::ScreenState screen;
+        screen.windows = {window({card})};
+        picture(screen);
+        for (int part = 0; part < 3; ++part)
+            EXPECT_EQ(inkIn(10 + 100 * part, 100, 100, 30) > 0, part == third)
+                << alignment << " third " << part;
+    }
+}
+
 TEST_F(RenderPictureTest, TemplateImageTakesItsTint) {
     cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
     cairo_t* cairo = cairo_create(square);
