@@ -6,6 +6,7 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
+#include "sim/touch_controls.h"
 #include "sim/render.h"
 
 namespace sim {
@@ -94,6 +95,11 @@ template <class Row> const Row* findRow(const std::vector<Row>& rows, std::strin
 const std::vector<ProcessControl>& processControls() {
     static const std::vector<ProcessControl> controls = {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
+        {"tap", "taps the view \"target\" (an identifier or \"X,Y\")", &tapControl},
+        {"pan", "drags the pan gesture of \"target\" through \"points\"", &panControl},
+        {"slide", "moves the slider \"target\" through \"values\"", &slideControl},
+        {"rotate", "turns the interface to \"orientation\"", &rotateControl},
+        {"view", "describes the view with the identifier \"id\"", &viewControl},
         {"screenshot", "draws the screen to the PNG file at the host path \"path\"",
          &takeScreenshot},
         {"battery", "sets the battery to the state given and tells SpringBoard", &changeBattery},
@@ -109,6 +115,7 @@ const ProcessControl* findProcessControl(std::string_view name) {
 const std::vector<ProcessInspection>& processInspections() {
     static const std::vector<ProcessInspection> inspections = {
         {"hooks", &inspectHooks},
+        {"windows", &inspectWindows},
         {"process", &inspectProcess},
         {"system", &inspectSystem},
     };

@@ -56,6 +56,14 @@ nlohmann::json answerSystem(Device& device, const QueryRequest& request) {
     return {{"system", device.inspect(processOf(request), "system")}};
 }
 
+nlohmann::json answerWindows(Device& device, const QueryRequest& request) {
+    return device.inspect(processOf(request), "windows");
+}
+
+nlohmann::json answerView(Device& device, const QueryRequest& request) {
+    return device.control(processOf(request), "view", {{"id", request.arguments.at(0)}});
+}
+
 const ScriptQuery* findQuery(std::string_view name) {
     for (const ScriptQuery& query : scriptQueries())
         if (query.name == name) return &query;
@@ -73,6 +81,8 @@ std::string queryNames() {
 
 std::string QueryRequest::text() const {
     std::string text = "show " + name;
+    for (const std::string& argument : arguments)
+        text += " " + argument;
     for (const auto& [key, value] : options)
         text += " " + key + "=" + value;
     return text;
@@ -107,6 +117,17 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "what SpringBoard itself did (its stock actions)",
          {"in"},
          &answerSystem},
+        {"windows",
+         "show windows [in=BUNDLE-ID]",
+         "the windows on screen, back to front, with their view trees",
+         {"in"},
+         &answerWindows},
+        {"view",
+         "show view ID [in=BUNDLE-ID]",
+         "the view with the accessibility identifier ID and its subviews (null when there is none)",
+         {"in"},
+         &answerView,
+         1},
     };
     return queries;
 }
@@ -119,6 +140,10 @@ QueryRequest parseQuery(const std::vector<std::string>& words) {
     QueryRequest request{query->name, {}};
     for (auto word = words.begin() + 1; word != words.end(); ++word) {
         std::size_t equals = word->find('=');
+        if (equals == std::string::npos && request.arguments.size() < query->arguments) {
+            request.arguments.push_back(*word);
+            continue;
+        }
         std::string key = word->substr(0, equals);
         if (equals == std::string::npos ||
             std::find(query->options.begin(), query->options.end(), key) == query->options.end())
@@ -129,6 +154,7 @@ QueryRequest parseQuery(const std::vector<std::string>& words) {
         if (!request.options.emplace(key, value).second)
             throw ScriptError(key + "= is given twice");
     }
+    if (request.arguments.size() < query->arguments) throw ScriptError("usage: " + query->usage);
     return request;
 }
 

@@ -17,6 +17,8 @@ class Device;
 struct QueryRequest {
     std::string name;
     std::map<std::string, std::string> options;
+    // The words that are not options, such as the ID of `show view ID`.
+    std::vector<std::string> arguments{};
     std::string text() const;
 };
 
@@ -26,6 +28,7 @@ struct ScriptQuery {
     std::string summary;
     std::vector<std::string> options; // the option keys it takes
     nlohmann::json (*answer)(Device& device, const QueryRequest& request);
+    std::size_t arguments = 0; // how many words that are not options it takes
 };
 
 // In the order `--help` lists them.

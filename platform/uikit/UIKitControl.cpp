@@ -277,8 +277,10 @@ void UIKitControl::tap(const std::shared_ptr<UIView>& view) {
     touchUp(view, screenCenter(*view));
 }
 
-void UIKitControl::tapAt(CGPoint screenPoint) {
-    if (auto hit = hitTest(screenPoint)) touchUp(hit, screenPoint);
+bool UIKitControl::tapAt(CGPoint screenPoint) {
+    auto hit = hitTest(screenPoint);
+    if (hit) touchUp(hit, screenPoint);
+    return hit != nullptr;
 }
 
 void UIKitControl::pan(const std::shared_ptr<UIView>& view, const std::vector<CGPoint>& points,

@@ -47,7 +47,8 @@ public:
     // A tap: from `view` up through its parents, the first enabled control sends its
     // touch-up-inside actions, or the first view with a one-touch tap recogniser fires it.
     static void tap(const std::shared_ptr<UIView>& view);
-    static void tapAt(CGPoint screenPoint);
+    // Answers whether the finger met a view.
+    static bool tapAt(CGPoint screenPoint);
     // A pan with the recogniser of `view` (or its nearest parent with one); `points` are in the
     // coordinates of that view's parent. Began at the first point, changed at each point, ended
     // at the last unless `hold`; a held gesture goes on at the next pan.

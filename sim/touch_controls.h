@@ -1,0 +1,25 @@
+#pragma once
+
+// The process side of touches, rotation and view queries: the controls `tap`, `pan`, `slide`,
+// `rotate` and `view`, and the inspection `windows`, run inside one simulated process on its
+// UIKit. A target the process cannot touch answers {"error": message}, which the script reports
+// as a bad line.
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// {"target": ID or "X,Y"}
+nlohmann::json tapControl(const nlohmann::json& arguments);
+// {"target", "points": [[x, y]…], "hold": bool}
+nlohmann::json panControl(const nlohmann::json& arguments);
+// {"target", "values": [v…], "release": bool}
+nlohmann::json slideControl(const nlohmann::json& arguments);
+// {"orientation": N}
+nlohmann::json rotateControl(const nlohmann::json& arguments);
+// {"id": ID} → {"view": NODE or null}
+nlohmann::json viewControl(const nlohmann::json& arguments);
+// {"windows": [NODE…]}, back to front
+nlohmann::json inspectWindows();
+
+} // namespace sim
