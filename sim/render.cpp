@@ -5,6 +5,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/springboard.h"
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cairo.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -148,6 +150,7 @@ struct TextStyle {
     Colour colour;
     int lines = 1; // 0 for as many as fit
     PangoAlignment alignment = PANGO_ALIGN_LEFT;
+    bool light = false;
 };
 
 using Layout = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
@@ -157,7 +160,9 @@ Layout makeLayout(cairo_t* cairo, const std::string& content, const TextStyle& s
     Layout layout(pango_cairo_create_layout(cairo), &g_object_unref);
     PangoFontDescription* font = pango_font_description_from_string(fontFamilies);
     pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
-    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(font, style.bold    ? PANGO_WEIGHT_BOLD
+                                            : style.light ? PANGO_WEIGHT_LIGHT
+                                                          : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     pango_layout_set_text(layout.get(), content.c_str(), static_cast<int>(content.size()));
@@ -323,6 +328,8 @@ public:
 private:
     void paintWallpaper();
     void paintIcons();
+    void paintLockScreen();
+    void paintPadlock(double centreX);
     void paintStatusBar();
     void paintStatusBattery(double right);
 
@@ -350,8 +357,36 @@ private:
 
 void Painter::paintHomeScreen() {
     paintWallpaper();
-    paintIcons();
+    if (state_.lockScreen.shown)
+        paintLockScreen();
+    else
+        paintIcons();
     paintStatusBar();
+}
+
+void Painter::paintLockScreen() {
+    const LockScreenState& lock = state_.lockScreen;
+    TextStyle clock{80, false, white, 1, PANGO_ALIGN_CENTER};
+    clock.light = true;
+    paintText(cairo_, lock.time, clock, {0, 40, state_.width, 100});
+    TextStyle words{18, false, white, 1, PANGO_ALIGN_CENTER};
+    paintText(cairo_, lock.date, words, {0, 135, state_.width, 24});
+    words.size = 22;
+    words.light = true;
+    paintText(cairo_, "slide to unlock", words, {0, state_.height - 90, state_.width, 30});
+}
+
+// The padlock that takes the clock's place in the bar of the lock screen.
+void Painter::paintPadlock(double centreX) {
+    setColour(cairo_, white);
+    roundedRectangle(cairo_, {centreX - 4.5, 9, 9, 7}, 1.2);
+    cairo_fill(cairo_);
+    cairo_set_line_width(cairo_, 1.5);
+    cairo_arc(cairo_, centreX, 8.5, 3, M_PI, 2 * M_PI);
+    cairo_line_to(cairo_, centreX + 3, 9.5);
+    cairo_move_to(cairo_, centreX - 3, 9.5);
+    cairo_line_to(cairo_, centreX - 3, 8.5);
+    cairo_stroke(cairo_);
 }
 
 void Painter::paintWallpaper() {
@@ -417,7 +452,10 @@ void Painter::paintStatusBar() {
     paintText(cairo_, "Orlet", bar, {42, 0, 80, statusBarHeight});
     bar.bold = true;
     bar.alignment = PANGO_ALIGN_CENTER;
-    paintText(cairo_, state_.statusBar.time, bar, {0, 0, state_.width, statusBarHeight});
+    if (state_.lockScreen.shown)
+        paintPadlock(state_.width / 2);
+    else
+        paintText(cairo_, state_.statusBar.time, bar, {0, 0, state_.width, statusBarHeight});
     paintStatusBattery(state_.width - 6);
 }
 
@@ -841,6 +879,32 @@ void showPresentation(const UIView& view, Json& node) {
         showPresentation(*subviews[i], (*children)[i]);
 }
 
+// "9:41 AM" in the status bar, "9:41" on the lock screen: the 12-hour clock of the device's
+// English locale.
+std::string clockText(const foundation::LocalTime& local, bool withPeriod) {
+    int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d%s", hour, local.minute,
+                  withPeriod ? (local.hour < 12 ? " AM" : " PM") : "");
+    return text;
+}
+
+// "Monday, January 9".
+std::string dateText(const foundation::LocalTime& local) {
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    std::chrono::year_month_day day{std::chrono::year(static_cast<int>(local.year)),
+                                    std::chrono::month(static_cast<unsigned>(local.month)),
+                                    std::chrono::day(static_cast<unsigned>(local.day))};
+    if (!day.ok()) return "";
+    unsigned weekday = std::chrono::weekday(std::chrono::sys_days(day)).c_encoding();
+    return std::string(weekdays[weekday]) + ", " + months[local.month - 1] + " " +
+           std::to_string(local.day);
+}
+
 } // namespace
 
 ScreenState currentScreen() {
@@ -852,12 +916,11 @@ ScreenState currentScreen() {
     screen.scale = mainScreen->scale();
     if (auto local = foundation::localTimeOf(foundation::WallClock::shared().now(),
                                              foundation::NSTimeZone::localTimeZone()->name())) {
-        int hour = local->hour % 12 == 0 ? 12 : local->hour % 12;
-        char time[16];
-        std::snprintf(time, sizeof time, "%d:%02d %s", hour, local->minute,
-                      local->hour < 12 ? "AM" : "PM");
-        screen.statusBar.time = time;
+        screen.statusBar.time = clockText(*local, true);
+        screen.lockScreen.time = clockText(*local, false);
+        screen.lockScreen.date = dateText(*local);
     }
+    screen.lockScreen.shown = frameworks::SpringBoardControl::locked();
     const frameworks::BatteryState& battery = frameworks::BatteryControl::state();
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;

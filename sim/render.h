@@ -27,11 +27,19 @@ struct StatusBarState {
     bool charging = false;
 };
 
+// What the lock screen shows while the device is locked, in place of the app icons.
+struct LockScreenState {
+    bool shown = false;
+    std::string time; // such as "9:41"
+    std::string date; // such as "Monday, January 9"
+};
+
 struct ScreenState {
     double width = 320; // points
     double height = 568;
     double scale = 2; // pixels per point
     StatusBarState statusBar;
+    LockScreenState lockScreen;
     nlohmann::json windows = nlohmann::json::array(); // nodes, back to front
     // The host file of a device path (images, switch template bundles); none leaves the image out.
     std::function<std::string(std::string_view devicePath)> hostPath;

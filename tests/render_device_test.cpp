@@ -126,24 +126,16 @@ TEST_F(RenderDeviceTest, EveryTemplateBundleHasGlyphsForTheDefaultSwitches) {
     }
 }
 
+// The picture's size for each kind of screen is shown without a device; here the device's own
+// screen reaches it.
 TEST_F(RenderDeviceTest, ScreenshotIsTheScreenTimesItsScale) {
-    struct Case {
-        const char* device;
-        int width, height;
-    };
-    for (Case c : {Case{"device profile=iphone5s", 640, 1136},
-                   Case{"device profile=iphone5s screen=375x667", 750, 1334},
-                   Case{"device profile=iphone5s screen=568x320", 1136, 640}}) {
-        auto device = boot(c.device);
-        fs::path file = shots_ / "screen.png";
-        nlohmann::json answer = *device->execute("screenshot " + file.string());
-        EXPECT_EQ(
-            answer,
-            (nlohmann::json{{"screenshot",
-                             {{"file", file.string()}, {"width", c.width}, {"height", c.height}}}}))
-            << c.device;
-        EXPECT_EQ(sizeOf(file), std::pair(c.width, c.height)) << c.device;
-    }
+    auto device = boot("device profile=iphone5s screen=375x667");
+    fs::path file = shots_ / "screen.png";
+    nlohmann::json answer = *device->execute("screenshot " + file.string());
+    EXPECT_EQ(answer,
+              (nlohmann::json{
+                  {"screenshot", {{"file", file.string()}, {"width", 750}, {"height", 1334}}}}));
+    EXPECT_EQ(sizeOf(file), std::pair(750, 1334));
 }
 
 TEST_F(RenderDeviceTest, ScreenshotLinesThatCannotBeTakenAreScriptErrors) {
@@ -172,6 +164,16 @@ TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {
     device->execute("post darwin org.orlet.render.hide");
     Surface gone = shoot(*device, "gone.png");
     EXPECT_EQ(colourAt(gone.get(), 55, 105), colourAt(before.get(), 55, 105));
+}
+
+// The first app icon's centre: covered by the lock screen, which has no icons, while locked.
+TEST_F(RenderDeviceTest, LockedDeviceShowsTheLockScreenInPlaceOfTheIcons) {
+    auto device = boot();
+    std::array<int, 3> icon = colourAt(shoot(*device).get(), 46, 58);
+    device->execute("lock");
+    EXPECT_NE(colourAt(shoot(*device).get(), 46, 58), icon);
+    device->execute("unlock");
+    EXPECT_EQ(colourAt(shoot(*device).get(), 46, 58), icon);
 }
 
 TEST_F(RenderDeviceTest, MovingViewIsPicturedWhereTheAnimationHasTakenIt) {
