@@ -25,6 +25,7 @@ int ScriptRunner::run(std::istream& script) {
 int ScriptRunner::runLines(std::istream& script) {
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
+        if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
         auto stop = [&](const std::exception& error, int status) {
             out_.flush();
             err_ << "line " << number << ": " << error.what() << '\n';
@@ -42,6 +43,7 @@ int ScriptRunner::runLines(std::istream& script) {
         }
     }
     out_.flush();
+    if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
     return ExitSuccess;
 }
 

@@ -3,6 +3,7 @@
 // Runs a device script a line at a time: each query's object goes to `out` on one line; what
 // stops the script goes to `err` as "line N: message". The answer is the exit status (ExitStatus).
 
+#include <csignal>
 #include <istream>
 #include <ostream>
 
@@ -16,6 +17,9 @@ public:
 
     // Runs the script, then shuts the device down.
     int run(std::istream& script);
+    // A signal handler's record of a signal that asks the run to stop; checked before every line.
+    // A stopped run answers 128 plus the signal's number.
+    void stopWhenSignalled(const volatile std::sig_atomic_t* signal) { stopSignal_ = signal; }
 
 private:
     int runLines(std::istream& script);
@@ -23,6 +27,7 @@ private:
     Device& device_;
     std::ostream& out_;
     std::ostream& err_;
+    const volatile std::sig_atomic_t* stopSignal_ = nullptr;
 };
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "sim/errors.h"
 #include "sim/script_runner.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -136,6 +137,17 @@ TEST(ScriptRunner, TheSameScriptPrintsTheSameEveryRun) {
     EXPECT_EQ(first.status, sim::ExitSuccess) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_NE(first.out.find("later block ran at 2500000000"), std::string::npos) << first.out;
+}
+
+TEST(ScriptRunnerSignals, AStopSignalEndsTheRunBeforeItsNextLine) {
+    sim::Device device;
+    std::istringstream input("show processes\n");
+    std::ostringstream out, err;
+    volatile std::sig_atomic_t signal = SIGTERM;
+    sim::ScriptRunner runner(device, out, err);
+    runner.stopWhenSignalled(&signal);
+    EXPECT_EQ(runner.run(input), 128 + SIGTERM);
+    EXPECT_EQ(out.str(), "");
 }
 
 } // namespace

@@ -9,12 +9,30 @@
 #include "sim/script_runner.h"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 namespace {
+
+// Set by the first SIGINT, SIGTERM or SIGHUP: the run stops before its next line and the device
+// still shuts down and removes its folder. A second signal ends the program at once.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void recordStop(int signal) {
+    stopSignal = signal;
+}
+
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = recordStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 // The script's language for --help, from the very tables the runner uses.
 std::string scriptHelp() {
@@ -46,7 +64,8 @@ std::string scriptHelp() {
     help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
     help << "\nThe full guide, with examples, is sim/SCRIPT.md.\n";
     help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (line N: message "
-            "on standard error); 3 the device failed (a process died or raised).\n";
+            "on standard error); 3 the device failed (a process died or raised); 128+N stopped by "
+            "signal N.\n";
     return help.str();
 }
 
@@ -66,7 +85,9 @@ int runScript(const std::string& file, const std::string& root) {
     }
     try {
         sim::Device device(options);
-        return sim::ScriptRunner(device, std::cout, std::cerr).run(*script);
+        sim::ScriptRunner runner(device, std::cout, std::cerr);
+        runner.stopWhenSignalled(&stopSignal);
+        return runner.run(*script);
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitBadScript;
@@ -101,5 +122,6 @@ int main(int argc, char** argv) {
         int status = app.exit(error);
         return status == 0 ? 0 : sim::ExitBadScript;
     }
+    stopOnSignals();
     return runScript(file, root);
 }
