@@ -184,6 +184,7 @@ Layout makeLayout(cairo_t* cairo, const std::string& content, const TextStyle& s
                 !range[1].is_number())
                 continue;
             double start = range[0].get<double>(), length = range[1].get<double>();
+            if (!(start >= 0 && length > 0)) continue;
             PangoAttribute* weight = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
             weight->start_index = static_cast<guint>(byteOffsetOfUtf16(content, start));
             weight->end_index = static_cast<guint>(byteOffsetOfUtf16(content, start + length));
@@ -783,11 +784,13 @@ const Image* Painter::image(const std::string& devicePath) {
 ScreenPicture::ScreenPicture(const ScreenState& screen)
     : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
     releaseFontsAtExit();
-    int width = static_cast<int>(std::lround(screen.width * screen.scale));
-    int height = static_cast<int>(std::lround(screen.height * screen.scale));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        throw std::runtime_error("a screen of " + std::to_string(width) + " × " +
-                                 std::to_string(height) + " pixels cannot be pictured");
+    constexpr double largest = 16384; // pixels a side
+    double pixelsWide = screen.width * screen.scale, pixelsHigh = screen.height * screen.scale;
+    if (!(pixelsWide >= 1 && pixelsWide <= largest && pixelsHigh >= 1 && pixelsHigh <= largest))
+        throw std::runtime_error("a screen of " + std::to_string(pixelsWide) + " × " +
+                                 std::to_string(pixelsHigh) + " pixels cannot be pictured");
+    int width = static_cast<int>(std::lround(pixelsWide));
+    int height = static_cast<int>(std::lround(pixelsHigh));
     surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -124,7 +125,7 @@ TEST_F(RenderPictureTest, WrittenFileHoldsThePicture) {
 }
 
 TEST_F(RenderPictureTest, UnpicturableScreenIsRefused) {
-    for (double width : {0.0, -10.0, 1e6}) {
+    for (double width : {0.0, -10.0, 1e6, std::nan("")}) {
         sim::ScreenState screen;
         screen.width = width;
         EXPECT_THROW(sim::ScreenPicture{screen}, std::runtime_error) << width;
@@ -250,6 +251,7 @@ TEST_F(RenderPictureTest, BoldRangeSetsMoreInkThanRegularText) {
     EXPECT_GT(regular, 0);
     EXPECT_GT(captionBold, regular);
     EXPECT_GT(pastTheEnd, captionBold);
+    EXPECT_EQ(inkOf({{5, -3}, {-2, 4}, {3, 0}, {"a", 2}}), regular); // ranges that mark nothing
 }
 
 // A short text in a 300-point label: which third of the label holds its ink.
