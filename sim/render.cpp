@@ -335,7 +335,7 @@ private:
     void paintStatusBattery(double right);
 
     void paintView(const Json& node, const Colour& inheritedTint);
-    void placeView(const Json& node, const Rect& bounds);
+    bool placeView(const Json& node, const Rect& frame);
     void paintContent(const Json& node, const Rect& bounds, const Colour& tint);
     void paintBackdrop(const Json& node, const Rect& bounds);
     void paintLabel(const Json& node, const Rect& bounds);
@@ -351,7 +351,8 @@ private:
     cairo_t* cairo_;
     cairo_surface_t* screen_;
     const ScreenState& state_;
-    // The alpha of each group being drawn into, outermost first; a backdrop blurs what they hold.
+    // The alpha of each group being drawn into, outermost first; a backdrop blurs the screen with
+    // the innermost group laid over it.
     std::vector<double> groupAlphas_;
     std::map<std::string, std::optional<Image>> images_;
 };
@@ -504,7 +505,10 @@ void Painter::paintView(const Json& node, const Colour& inheritedTint) {
     Colour tint = colour(node, "tint").value_or(inheritedTint);
 
     cairo_save(cairo_);
-    placeView(node, frame);
+    if (!placeView(node, frame)) {
+        cairo_restore(cairo_);
+        return;
+    }
     bool grouped = alpha < 1;
     if (grouped) {
         cairo_push_group(cairo_);
@@ -543,23 +547,21 @@ void Painter::paintView(const Json& node, const Colour& inheritedTint) {
 }
 
 // Moves the origin to the view's top-left corner: its centre, its transform about the centre.
-void Painter::placeView(const Json& node, const Rect& frame) {
+// Answers false for a transform that flattens the view to nothing, which leaves nothing to draw.
+bool Painter::placeView(const Json& node, const Rect& frame) {
     Rect bounds = rect(node, "bounds").value_or(Rect{0, 0, frame.width, frame.height});
     auto center =
         numbers<2>(node, "center")
             .value_or(std::array<double, 2>{frame.x + frame.width / 2, frame.y + frame.height / 2});
     cairo_translate(cairo_, center[0], center[1]);
     if (auto t = numbers<6>(node, "transform")) {
+        if (!(std::abs((*t)[0] * (*t)[3] - (*t)[1] * (*t)[2]) > 1e-12)) return false;
         cairo_matrix_t matrix;
         cairo_matrix_init(&matrix, (*t)[0], (*t)[1], (*t)[2], (*t)[3], (*t)[4], (*t)[5]);
-        // A transform that flattens the view to nothing leaves nothing to draw.
-        if (std::abs((*t)[0] * (*t)[3] - (*t)[1] * (*t)[2]) < 1e-9) {
-            cairo_scale(cairo_, 1e-6, 1e-6);
-        } else {
-            cairo_transform(cairo_, &matrix);
-        }
+        cairo_transform(cairo_, &matrix);
     }
     cairo_translate(cairo_, -bounds.width / 2, -bounds.height / 2);
+    return true;
 }
 
 void Painter::paintContent(const Json& node, const Rect& bounds, const Colour& tint) {
