@@ -233,7 +233,8 @@ CommandAction parsePost(const Words& words) {
             auto [key, value] = keyValue(*word, usage);
             info.insert_or_assign(key, foundation::Value(value));
         }
-        posting.userInfo = foundation::Value(info);
+        // Without entries the posting carries no information at all, as a nil dictionary.
+        if (!info.empty()) posting.userInfo = foundation::Value(info);
     }
     return [posting](Device& device) -> std::optional<nlohmann::json> {
         device.post(posting);

@@ -87,6 +87,9 @@ TEST_F(DeviceTest, DistributedInformationArrivesAsTexts) {
     EXPECT_EQ(fixtureLines(device).back(), "com.apple.springboard got value 0.75 at 0");
     EXPECT_EQ(device.query("show notifications")["notifications"][0]["userInfo"],
               nlohmann::json::parse(R"({"value":"0.75","other":"two words"})"));
+    device.execute("post distributed org.orlet.fixture.info");
+    EXPECT_EQ(fixtureLines(device).back(), "com.apple.springboard got value (none) at 0");
+    EXPECT_EQ(device.query("show notifications")["notifications"][1]["userInfo"], nullptr);
 }
 
 TEST_F(DeviceTest, AZeroDelayClosureRunsAfterTheCallThatQueuedIt) {
