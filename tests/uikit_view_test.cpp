@@ -145,6 +145,37 @@ TEST_F(ViewTest, HitTestingFollowsATurnedWindow) {
     EXPECT_EQ(UIKitControl::hitTest({450, 5}), nullptr);
 }
 
+TEST_F(ViewTest, AScrollViewsOffsetShiftsItsContent) {
+    auto w = window();
+    auto strip = makeView<UIScrollView>(CGRectMake(0, 150, 300, 60));
+    auto second = makeView<UIView>(CGRectMake(315, 7.5, 45, 45));
+    strip->addSubview(second);
+    strip->setContentSize({600, 60});
+    w->addSubview(strip);
+    EXPECT_EQ(UIKitControl::hitTest({310, 180}), w); // beyond the strip's width
+    strip->setContentOffset({300, 0});
+    EXPECT_EQ(UIKitControl::hitTest({30, 180}), second);
+    EXPECT_EQ(UIKitControl::screenCenter(*second), CGPointMake(37.5, 180));
+    EXPECT_EQ(UIKitControl::node(*strip)["contentOffset"], nlohmann::json({300, 0}));
+}
+
+TEST_F(ViewTest, ButtonsFallBackToTheNormalStatesTitleAndColour) {
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    EXPECT_EQ(button->currentTitle(), std::nullopt);
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::whiteColor());
+    button->setTitle("Activate battery saving mode", UIControlStateNormal);
+    button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+    button->setTitle("Pressed", UIControlStateHighlighted);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->currentTitle(), "Pressed");
+    EXPECT_EQ(*button->currentTitleColor(), *UIColor::blackColor());
+    button->setHighlighted(false);
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "Activate battery saving mode");
+    button->setTitle(std::nullopt, UIControlStateNormal);
+    EXPECT_EQ(button->titleForState(UIControlStateNormal), std::nullopt);
+}
+
 TEST_F(ViewTest, WindowsAreListedByLevelAndLeaveWhenReleased) {
     auto normal = window();
     auto alert = makeView<UIWindow>(CGRectMake(0, 0, 320, 568));
