@@ -6,6 +6,7 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
+#include "sim/system_controls.h"
 #include "sim/touch_controls.h"
 #include "sim/render.h"
 
@@ -75,6 +76,13 @@ const SystemPart systemParts[] = {
     {"actions", [] { return nlohmann::json(frameworks::SpringBoardControl::actions()); }},
     {"battery", &describeBattery},
     {"clock", &describeClock},
+    {"lowPowerMode", &describeLowPowerMode},
+    {"brightness", &describeBrightness},
+    {"transactions", &describeTransactions},
+    {"locked", &describeLocked},
+    {"orientation", &describeOrientation},
+    {"stockAlerts", &describeStockAlerts},
+    {"switches", &describeSwitches},
 };
 
 nlohmann::json inspectSystem() {
@@ -104,6 +112,13 @@ const std::vector<ProcessControl>& processControls() {
          &takeScreenshot},
         {"battery", "sets the battery to the state given and tells SpringBoard", &changeBattery},
         {"clock", "takes the device's wall clock from its folder again", &reloadClock},
+        {"lowpower", "switches Low Power Mode \"on\" or off", &lowPowerControl},
+        {"brightness", "sets the display's brightness to \"value\"", &brightnessControl},
+        {"lock", "locks the device, or unlocks it with \"locked\" false", &lockControl},
+        {"alert", "asks SpringBoard to activate an alert \"item\": lowpower or other",
+         &alertControl},
+        {"present", "has SpringBoard present a low-power alert item", &presentControl},
+        {"switch", "turns the switch \"id\" \"on\" or off", &switchControl},
     };
     return controls;
 }

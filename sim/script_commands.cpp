@@ -7,6 +7,7 @@
 #include "sim/expectation.h"
 #include "sim/profiles.h"
 #include "sim/script_queries.h"
+#include "sim/system_commands.h"
 
 #include <filesystem>
 #include <fstream>
@@ -373,6 +374,20 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Anytime, &parseBattery},
         {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
          CommandPhase::Event, &parseActivator},
+        {"lowpower", "lowpower on|off",
+         "switches Low Power Mode as the user does in Settings; SpringBoard hears of a change",
+         CommandPhase::Event, &parseLowPower},
+        {"brightness", "brightness V", "sets the display's brightness (0 to 1) as the user does",
+         CommandPhase::Event, &parseBrightness},
+        {"lock", "lock", "locks the device: the lock screen comes up", CommandPhase::Event,
+         &parseLock},
+        {"unlock", "unlock", "unlocks the device; alerts that waited for it are shown",
+         CommandPhase::Event, &parseUnlock},
+        {"alert", "alert lowpower|other",
+         "SpringBoard activates its low-power alert item or another alert item",
+         CommandPhase::Event, &parseAlert},
+        {"present", "present lowpower", "SpringBoard presents its low-power alert item",
+         CommandPhase::Event, &parsePresent},
         {"screenshot", "screenshot FILE",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder) and prints its size in pixels",

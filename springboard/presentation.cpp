@@ -1,6 +1,6 @@
-#include "platform/foundation/dispatch.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
+#include "springboard/OrletAlert.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
 #include "springboard/tweak.h"
@@ -24,8 +24,6 @@ std::function<void()> completionFor(const Id& window) {
     return [shown = objc::WeakId(window)] {
         Id window = shown.lock();
         if (!window || !(window == orletAlert)) return;
-        // The window is still running the call that reported; it goes once that call is over.
-        dispatch_async(dispatch_get_main_queue(), [released = std::move(orletAlert)] {});
         orletAlert = Id();
         active = false;
     };
@@ -60,10 +58,7 @@ void showAlert() {
     long orientation =
         objc::msgSend<long>(UIApplication::sharedApplication(), "activeInterfaceOrientation");
     Id record = foundation::box(alertRecord());
-    objc::Class alertClass = objc::objc_getClass("OrletAlert");
-    if (!alertClass)
-        throw objc::NSException("NSInternalInconsistencyException", "OrletAlert is not loaded");
-    Id window = objc::msgSend<Id>(alertClass->createInstance(),
+    Id window = objc::msgSend<Id>(OrletAlert::registerClass()->createInstance(),
                                   "initWithData:andOrientation:", record, orientation);
     orletAlert = window;
     active = true;

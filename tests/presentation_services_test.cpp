@@ -9,6 +9,8 @@
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/platform.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKitControl.h"
 
 #include <cmath>
 #include <filesystem>
@@ -142,24 +144,48 @@ TEST_F(Services, TemplateGlyphsComeFromTheBundleOrItsDefault) {
     EXPECT_EQ(frameworks::switchGlyph(Value(), "/B.bundle", "any", true), "");
 }
 
-TEST_F(Services, ASwitchButtonFlipsItsSwitchAndAnUnknownOneFlipsNothing) {
+TEST_F(Services, ASwitchButtonShowsItsSwitchAndFlipsIt) {
+    const char* bundlePath = "/Library/Application Support/Orlet/OrletFSLight.bundle";
+    std::filesystem::create_directories(root / "Library/Application Support/Orlet");
+    std::filesystem::copy(std::filesystem::path(ORLET_ASSETS) / "OrletFSLight.bundle",
+                          root / ("." + std::string(bundlePath)),
+                          std::filesystem::copy_options::recursive);
+    Id templateBundle = Id(NSBundle::bundleWithPath(bundlePath));
     Id panel = objc::msgSend<Id>(classNamed("FSSwitchPanel"), "sharedPanel");
     EXPECT_EQ(panel, objc::msgSend<Id>(classNamed("FSSwitchPanel"), "sharedPanel"));
-    Id wifi = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
-                                foundation::CFSTR("com.a3tweaks.switch.wifi"), Id());
-    Id unknown = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
-                                   foundation::CFSTR("com.example.unknown"), Id());
+    auto button = [&](const char* identifier) {
+        return objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
+                                 foundation::CFSTR(identifier), templateBundle)
+            .as<UIButton>();
+    };
+    auto wifi = button("com.a3tweaks.switch.wifi");
+    auto unknown = button("com.example.unknown");
     ASSERT_TRUE(wifi);
     ASSERT_TRUE(unknown);
+    EXPECT_EQ(wifi->accessibilityIdentifier(), "com.a3tweaks.switch.wifi");
+    auto glyph = [](const std::shared_ptr<UIButton>& b) {
+        auto image = b->currentImage();
+        return image ? std::filesystem::path(image->path()).filename().string() : "";
+    };
+    EXPECT_EQ(glyph(wifi), "wifi-on.png");
+    EXPECT_EQ(glyph(unknown), "default-off.png");
+
     auto before = frameworks::SwitchControl::switches();
-    objc::msgSend<void>(wifi, "_toggleState");
-    objc::msgSend<void>(unknown, "_toggleState");
+    wifi->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    unknown->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(frameworks::SwitchControl::state("com.a3tweaks.switch.wifi"), false);
+    EXPECT_EQ(glyph(wifi), "wifi-off.png");
     EXPECT_EQ(frameworks::SwitchControl::switches().size(), before.size());
+
+    frameworks::SwitchControl::setState("com.a3tweaks.switch.wifi", true);
+    EXPECT_EQ(glyph(wifi), "wifi-on.png") << "the button follows its switch";
     EXPECT_EQ(objc::msgSend<long>(panel, "stateForSwitchIdentifier:",
                                   foundation::CFSTR("com.a3tweaks.switch.bluetooth")),
               1);
     EXPECT_FALSE(frameworks::SwitchControl::setState("com.example.unknown", true));
+    nlohmann::json node = UIKitControl::node(*wifi);
+    EXPECT_EQ(node.at("switch"), "com.a3tweaks.switch.wifi");
+    EXPECT_EQ(node.at("bundle"), bundlePath);
 }
 
 TEST_F(Services, TheLockStateIsAnsweredByTheSystemsLockClass) {

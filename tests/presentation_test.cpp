@@ -10,6 +10,9 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/platform.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISlider.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -84,24 +87,6 @@ void registerFakeAlert() {
     runtime.define(cls, "adjustViewForOrientation:animated:", &fakeTurn, "v@:qc");
 }
 
-long orientationNow = 1;
-long answerOrientation(Id, SEL) {
-    return orientationNow;
-}
-
-// A slider as the alert window's controls hand it over.
-class FakeSlider final : public objc::Object {
-public:
-    float value = 0;
-    bool tracking = false;
-};
-float sliderValue(Id self, SEL) {
-    return self.as<FakeSlider>()->value;
-}
-objc::BOOL sliderTracking(Id self, SEL) {
-    return self.as<FakeSlider>()->tracking;
-}
-
 class Presentation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,21 +106,11 @@ protected:
         profile.systemVersion = std::move(version);
         platform::setUp(profile, root.string(), "com.apple.springboard");
         registerFakeAlert();
-        auto& runtime = objc::Runtime::shared();
-        objc::Class springBoard = objc::objc_getClass("SpringBoard");
-        if (!objc::class_respondsToSelector(springBoard,
-                                            objc::sel_registerName("activeInterfaceOrientation")))
-            runtime.define(springBoard, "activeInterfaceOrientation", &answerOrientation, "q@:");
-        objc::Class slider =
-            runtime.registerClass("FakeSlider", "NSObject", objc::factoryFor<FakeSlider>());
-        runtime.define(slider, "value", &sliderValue, "f@:");
-        runtime.define(slider, "isTracking", &sliderTracking, "c@:");
         madeAlerts().clear();
         shouldShowBanner = false;
         orletAlert = Id();
         active = false;
         _transaction = nullptr;
-        orientationNow = 1;
         OrletActivatorLoad();
         OrletStartup();
         SpringBoardControl::actions().clear();
@@ -240,7 +215,7 @@ TEST_F(Presentation, OneWindowAtATimeAndAFreshOneAfterItsCompletion) {
     first.reset();
     EXPECT_FALSE(alert(0)) << "the window object is released";
 
-    orientationNow = 3;
+    UIApplication::setInterfaceOrientation(3);
     shouldShowBanner = true;
     OrletAction();
     ASSERT_EQ(alertsMade(), 2u);
@@ -443,8 +418,7 @@ TEST_F(Presentation, BrightnessFromTheBannerBelowOneIsAppliedAndKeepsItsTransact
 }
 
 TEST_F(Presentation, SpringBoardsSliderEndsItsTransactionWhenTheFingerLifts) {
-    Id slider = objc::objc_getClass("FakeSlider")->createInstance();
-    auto fake = slider.as<FakeSlider>();
+    auto slider = makeView<UISlider>();
     struct Step {
         float value;
         bool tracking;
@@ -453,14 +427,25 @@ TEST_F(Presentation, SpringBoardsSliderEndsItsTransactionWhenTheFingerLifts) {
     };
     for (Step step : {Step{0.3f, true, 1, 1}, Step{0.4f, true, 1, 1}, Step{0.5f, false, 1, 0},
                       Step{0.6f, false, 2, 0}}) {
-        fake->value = step.value;
-        fake->tracking = step.tracking;
-        objc::msgSend<void>(SpringBoardControl::application(), "adjustBrightness:", slider);
+        slider->setValue(step.value);
+        slider->setTracking(step.tracking);
+        objc::msgSend<void>(SpringBoardControl::application(), "adjustBrightness:", Id(slider));
         const auto& transactions = frameworks::DisplayControl::transactions();
         EXPECT_EQ(transactions.created, step.created) << step.value;
         EXPECT_EQ(transactions.open(), step.open) << step.value;
-        EXPECT_NEAR(frameworks::DisplayControl::brightness(), step.value, 1e-6);
+        EXPECT_NEAR(UIScreen::mainScreen()->brightness(), step.value, 1e-6);
     }
+}
+
+TEST_F(Presentation, OnEightTheScreenItselfTakesTheBrightness) {
+    boot("8.0");
+    auto slider = makeView<UISlider>();
+    slider->setValue(0.2f);
+    objc::msgSend<void>(SpringBoardControl::application(), "adjustBrightness:", Id(slider));
+    EXPECT_NEAR(UIScreen::mainScreen()->brightness(), 0.2, 1e-6);
+    postBrightness("0.700000");
+    EXPECT_NEAR(UIScreen::mainScreen()->brightness(), 0.7, 1e-6);
+    EXPECT_EQ(frameworks::DisplayControl::transactions().created, 0);
 }
 
 TEST_F(Presentation, LowPowerModeTogglesFromEitherCommand) {

@@ -1,6 +1,7 @@
 #include "platform/frameworks/display_brightness.h"
 
-#include <algorithm>
+#include "platform/uikit/UIScreen.h"
+
 #include <cmath>
 
 namespace frameworks {
@@ -12,7 +13,6 @@ public:
 };
 
 struct Display {
-    double brightness = 0.5;
     BrightnessTransactions transactions;
 };
 
@@ -24,12 +24,12 @@ Display& display() {
 } // namespace
 
 double DisplayControl::brightness() {
-    return display().brightness;
+    return UIScreen::mainScreen()->brightness();
 }
 
 void DisplayControl::setBrightness(double level) {
     if (std::isnan(level)) return;
-    display().brightness = std::clamp(level, 0.0, 1.0);
+    UIScreen::mainScreen()->setBrightness(level);
 }
 
 const BrightnessTransactions& DisplayControl::transactions() {

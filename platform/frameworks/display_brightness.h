@@ -15,7 +15,8 @@ using BKSDisplayBrightnessTransactionRef = objc::Id;
 
 // A new, open transaction.
 BKSDisplayBrightnessTransactionRef BKSDisplayBrightnessTransactionCreate(CFAllocatorRef allocator);
-// Sets the brightness (clamped to 0…1; not a number changes nothing). `mode` is recorded only.
+// Sets the main screen's brightness (clamped to 0…1; not a number changes nothing). `mode` is not
+// used.
 void BKSDisplayBrightnessSet(float level, int mode);
 // Ends a brightness transaction; a second release of the same one, or a release of none, changes
 // nothing. Other objects are freed by their last reference, so for them this does nothing.
@@ -31,8 +32,8 @@ struct BrightnessTransactions {
 
 class DisplayControl final {
 public:
+    // The main screen's brightness, which every setter changes (clamped to 0…1).
     static double brightness();
-    // The brightness as the screen takes it from any setter (clamped to 0…1).
     static void setBrightness(double level);
     static const BrightnessTransactions& transactions();
     static void reset();

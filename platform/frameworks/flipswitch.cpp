@@ -2,6 +2,8 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/NSBundle.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKitControl.h"
 
 using objc::Id;
 using objc::SEL;
@@ -14,16 +16,44 @@ std::map<std::string, bool>& deviceSwitches() {
     return switches;
 }
 
-// A switch's button: the switch it flips and the glyphs of its template for both states.
-class FSSwitchButton final : public objc::Object {
+// A switch's button: it shows its switch's glyph for the state the switch is in, and a tap flips
+// the switch. Every button of a switch follows it, however the switch changes.
+class FSSwitchButton final : public UIButton {
 public:
+    static constexpr const char* className = "FSSwitchButton";
+
     std::string identifier;
+    std::string bundlePath;
     std::string onGlyph;
     std::string offGlyph;
 
-    bool on() const { return SwitchControl::state(identifier).value_or(false); }
-    const std::string& glyph() const { return on() ? onGlyph : offGlyph; }
+    void showState() {
+        const std::string& glyph =
+            SwitchControl::state(identifier).value_or(false) ? onGlyph : offGlyph;
+        setImage(glyph.empty() ? nullptr : UIImage::imageWithContentsOfFile(glyph),
+                 UIControlStateNormal);
+    }
 };
+
+std::vector<std::weak_ptr<FSSwitchButton>>& liveButtons() {
+    static std::vector<std::weak_ptr<FSSwitchButton>> buttons;
+    return buttons;
+}
+
+void showStateOfButtonsFor(const std::string& identifier) {
+    auto& buttons = liveButtons();
+    std::erase_if(buttons, [](const auto& button) { return button.expired(); });
+    for (const auto& weak : buttons)
+        if (auto button = weak.lock(); button && button->identifier == identifier)
+            button->showState();
+}
+
+void describeToggle(const UIView& view, nlohmann::json& node) {
+    if (const auto* button = dynamic_cast<const FSSwitchButton*>(&view)) {
+        node["switch"] = button->identifier;
+        node["bundle"] = button->bundlePath;
+    }
+}
 
 Id sharedPanelInstance() {
     static Id panel;
@@ -37,14 +67,18 @@ Id sharedPanel(Id, SEL) {
 }
 
 Id buttonForSwitchIdentifier(Id, SEL, Id identifier, Id templateBundle) {
-    auto button = objc::make<FSSwitchButton>("FSSwitchButton");
+    auto button = makeView<FSSwitchButton>();
     button->identifier = foundation::unbox(identifier).textOr("");
+    button->setAccessibilityIdentifier(button->identifier);
     if (auto bundle = templateBundle.as<NSBundle>()) {
-        button->onGlyph =
-            switchGlyph(bundle->infoDictionary(), bundle->bundlePath(), button->identifier, true);
-        button->offGlyph =
-            switchGlyph(bundle->infoDictionary(), bundle->bundlePath(), button->identifier, false);
+        const foundation::Value& info = bundle->infoDictionary();
+        button->bundlePath = bundle->bundlePath();
+        button->onGlyph = switchGlyph(info, button->bundlePath, button->identifier, true);
+        button->offGlyph = switchGlyph(info, button->bundlePath, button->identifier, false);
     }
+    button->showState();
+    button->addTarget(Id(button), "_toggleState", UIControlEventTouchUpInside);
+    liveButtons().push_back(button);
     return Id(button);
 }
 
@@ -84,6 +118,7 @@ bool SwitchControl::setState(const std::string& identifier, bool on) {
     auto found = deviceSwitches().find(identifier);
     if (found == deviceSwitches().end()) return false;
     found->second = on;
+    showStateOfButtonsFor(identifier);
     return true;
 }
 
@@ -108,6 +143,8 @@ std::string switchGlyph(const foundation::Value& templateInfo, const std::string
 
 void registerSwitchPanelClasses() {
     SwitchControl::reset();
+    liveButtons().clear();
+    UIKitControl::addNodeDescriber(&describeToggle);
     auto& runtime = objc::Runtime::shared();
     objc::Class panel = runtime.registerClass("FSSwitchPanel", "NSObject");
     runtime.defineClassMethod(panel, "sharedPanel", &sharedPanel, "@@:");
@@ -115,8 +152,8 @@ void registerSwitchPanelClasses() {
                    "@@:@@");
     runtime.define(panel, "stateForSwitchIdentifier:", &stateForSwitchIdentifier, "q@:@");
     runtime.define(panel, "setState:forSwitchIdentifier:", &setStateForSwitchIdentifier, "v@:q@");
-    objc::Class button =
-        runtime.registerClass("FSSwitchButton", "NSObject", objc::factoryFor<FSSwitchButton>());
+    objc::Class button = runtime.registerClass(FSSwitchButton::className, UIButton::className,
+                                               objc::factoryFor<FSSwitchButton>());
     runtime.define(button, "_toggleState", &toggleSwitch, "v@:");
     runtime.define(button, "switchIdentifier", &switchIdentifier, "@@:");
 }

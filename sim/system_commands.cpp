@@ -1,0 +1,65 @@
+#include "sim/system_commands.h"
+
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <regex>
+
+namespace sim {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// One word from a fixed list, or a usage error.
+const std::string& choice(const Words& words, std::initializer_list<const char*> choices,
+                          const std::string& usage) {
+    if (words.size() == 1)
+        for (const char* allowed : choices)
+            if (words[0] == allowed) return words[0];
+    throw ScriptError("usage: " + usage);
+}
+
+CommandAction control(std::string name, nlohmann::json arguments = nlohmann::json::object()) {
+    return [name = std::move(name),
+            arguments = std::move(arguments)](Device& device) -> std::optional<nlohmann::json> {
+        device.control(Device::springBoard, name, arguments);
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+CommandAction parseLowPower(const Words& words) {
+    bool on = choice(words, {"on", "off"}, "lowpower on|off") == "on";
+    return control("lowpower", {{"on", on}});
+}
+
+CommandAction parseBrightness(const Words& words) {
+    static const std::regex decimal("[0-9]+(\\.[0-9]+)?|\\.[0-9]+");
+    if (words.size() != 1) throw ScriptError("usage: brightness V");
+    if (!std::regex_match(words[0], decimal) || std::stod(words[0]) > 1)
+        throw ScriptError("brightness takes a value from 0 to 1 such as 0.5, not " + words[0]);
+    return control("brightness", {{"value", std::stod(words[0])}});
+}
+
+CommandAction parseLock(const Words& words) {
+    if (!words.empty()) throw ScriptError("usage: lock");
+    return control("lock", {{"locked", true}});
+}
+
+CommandAction parseUnlock(const Words& words) {
+    if (!words.empty()) throw ScriptError("usage: unlock");
+    return control("lock", {{"locked", false}});
+}
+
+CommandAction parseAlert(const Words& words) {
+    return control("alert",
+                   {{"item", choice(words, {"lowpower", "other"}, "alert lowpower|other")}});
+}
+
+CommandAction parsePresent(const Words& words) {
+    choice(words, {"lowpower"}, "present lowpower");
+    return control("present");
+}
+
+} // namespace sim

@@ -1,0 +1,65 @@
+// The system services through the device script: Low Power Mode, brightness, the lock,
+// SpringBoard's alert items and `show system`, with Orlet in SpringBoard.
+
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemScript : public ::testing::Test {
+protected:
+    nlohmann::json system() { return device.query("show system").at("system"); }
+    void run(std::initializer_list<const char*> lines) {
+        for (const char* line : lines)
+            device.execute(line);
+    }
+
+    sim::Device device;
+};
+
+TEST_F(SystemScript, TheServicesAreScriptedAndShown) {
+    run({"boot", "lowpower on", "lowpower on", "brightness 0.3", "lock"});
+    nlohmann::json shown = system();
+    EXPECT_EQ(shown.at("lowPowerMode"), 1);
+    EXPECT_DOUBLE_EQ(shown.at("brightness").get<double>(), 0.3);
+    EXPECT_EQ(shown.at("locked"), true);
+    EXPECT_EQ(shown.at("transactions"),
+              (nlohmann::json{{"created", 0}, {"released", 0}, {"open", 0}}));
+    EXPECT_EQ(shown.at("switches").at("com.a3tweaks.switch.wifi"), true);
+    EXPECT_EQ(shown.at("actions"), nlohmann::json::array({"batterySaverModeChanged:1"}))
+        << "setting the mode it has announces nothing";
+
+    run({"unlock", "alert other", "post darwin com.brennix.OrletPrefs.PSM"});
+    shown = system();
+    EXPECT_EQ(shown.at("locked"), false);
+    EXPECT_EQ(shown.at("lowPowerMode"), 0);
+    EXPECT_EQ(shown.at("stockAlerts"), 0);
+    EXPECT_EQ(shown.at("actions"),
+              nlohmann::json::array({"batterySaverModeChanged:1", "activateAlertItem:SBAlertItem",
+                                     "alertWillPresent:SBAlertItem", "batterySaverModeChanged:0"}));
+}
+
+TEST_F(SystemScript, OrletKeepsSpringBoardsLowBatteryAlertAway) {
+    run({"boot", "alert lowpower", "present lowpower", "battery level=20"});
+    EXPECT_EQ(system().at("stockAlerts"), 0);
+}
+
+TEST_F(SystemScript, WithOrletRemovedSpringBoardShowsItsOwnAlert) {
+    run({"remove /Library/MobileSubstrate/DynamicLibraries/Orlet.dylib",
+         "remove /Library/MobileSubstrate/DynamicLibraries/Orlet.plist", "boot", "alert lowpower",
+         "lock", "battery level=20", "present lowpower"});
+    EXPECT_EQ(system().at("stockAlerts"), 2) << "the alert at 20 % waits for unlocking";
+    run({"unlock"});
+    EXPECT_EQ(system().at("stockAlerts"), 3);
+}
+
+TEST_F(SystemScript, BadWordsStopTheLine) {
+    run({"boot"});
+    for (const char* line : {"lowpower maybe", "lowpower", "brightness 1.5", "brightness -1",
+                             "brightness half", "lock now", "alert banner", "present other"})
+        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+}
+
+} // namespace
