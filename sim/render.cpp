@@ -323,7 +323,9 @@ public:
     Painter(cairo_t* cairo, cairo_surface_t* screen, const ScreenState& state)
         : cairo_(cairo), screen_(screen), state_(state) {}
 
+    // The wallpaper with the app icons, or the lock screen.
     void paintHomeScreen();
+    void paintStatusBar();
     void paintWindow(const Json& window) { paintView(window, systemBlue); }
 
 private:
@@ -331,7 +333,6 @@ private:
     void paintIcons();
     void paintLockScreen();
     void paintPadlock(double centreX);
-    void paintStatusBar();
     void paintStatusBattery(double right);
 
     void paintView(const Json& node, const Colour& inheritedTint);
@@ -363,7 +364,6 @@ void Painter::paintHomeScreen() {
         paintLockScreen();
     else
         paintIcons();
-    paintStatusBar();
 }
 
 void Painter::paintLockScreen() {
@@ -797,10 +797,18 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     Painter painter(cairo, surface_.get(), screen);
+    // The status bar is a window of its own level: windows below that level pass under it.
+    constexpr double statusBarLevel = 1000;
+    Json windows = screen.windows.is_array() ? screen.windows : Json::array();
+    auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
+        return window.is_object() && number(window, "level", 0) < statusBarLevel;
+    });
     painter.paintHomeScreen();
-    if (screen.windows.is_array())
-        for (const Json& window : screen.windows)
-            painter.paintWindow(window);
+    std::for_each(windows.begin(), belowBar,
+                  [&](const Json& window) { painter.paintWindow(window); });
+    painter.paintStatusBar();
+    std::for_each(belowBar, windows.end(),
+                  [&](const Json& window) { painter.paintWindow(window); });
     cairo_status_t status = cairo_status(cairo);
     cairo_destroy(cairo);
     if (status != CAIRO_STATUS_SUCCESS)

@@ -214,6 +214,20 @@ TEST_F(RenderPictureTest, AlphaBlendsTheViewWithWhatIsBehind) {
     EXPECT_EQ(at(10, 300).red, 0);
 }
 
+// The status bar's battery outline, white, at the bar's right end: a window under the bar's level
+// passes beneath it, one above covers it.
+TEST_F(RenderPictureTest, StatusBarLiesBetweenWindowsByLevel) {
+    for (auto [level, covered] : {std::pair{0.0, false}, std::pair{999.0, false},
+                                  std::pair{1000.0, true}, std::pair{1100.0, true}}) {
+        Json cover = window({box({0, 0, 320, 568}, red)});
+        cover["level"] = level;
+        sim::ScreenState screen;
+        screen.windows = {cover};
+        picture(screen);
+        EXPECT_EQ(isRed(at(296, 10)), covered) << level;
+    }
+}
+
 TEST_F(RenderPictureTest, LaterWindowsCoverEarlierOnes) {
     sim::ScreenState screen;
     screen.windows = {window({box({50, 100, 100, 100}, red)}),
