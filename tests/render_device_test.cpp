@@ -166,6 +166,20 @@ TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {
     EXPECT_EQ(colourAt(gone.get(), 55, 105), colourAt(before.get(), 55, 105));
 }
 
+// The middle of the bolt in Orlet's panel (at 22.5, 159 on this model): the template image in its
+// tint while charging, green with Low Power Mode off and yellow once the panel's button turns it
+// on.
+TEST_F(RenderDeviceTest, OrletsBoltIsPicturedInItsTintWhileCharging) {
+    auto device = boot();
+    device->execute("battery level=25");
+    device->execute("battery level=20");
+    device->execute("wait 1");
+    device->execute("battery charging=yes");
+    EXPECT_EQ(colourAt(shoot(*device).get(), 267.5, 189), (std::array<int, 3>{0, 255, 0}));
+    device->execute("tap powerSavingButton");
+    EXPECT_EQ(colourAt(shoot(*device).get(), 267.5, 189), (std::array<int, 3>{255, 255, 0}));
+}
+
 // The first app icon's centre: covered by the lock screen, which has no icons, while locked.
 TEST_F(RenderDeviceTest, LockedDeviceShowsTheLockScreenInPlaceOfTheIcons) {
     auto device = boot();
