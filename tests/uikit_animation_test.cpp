@@ -136,6 +136,16 @@ TEST_F(AnimationTest, RotationTurnsThroughTheAngle) {
     EXPECT_NEAR(half.b, 1, 1e-9); // a quarter turn, not a squashed matrix
     wait(0.5);
     EXPECT_EQ(view->presentationTransform(), CGAffineTransformMakeRotation(M_PI));
+
+    // From landscape left to upside down is a quarter turn on, not three quarters back.
+    view->setTransform(CGAffineTransformMakeRotation(-M_PI / 2));
+    UIView::animateWithDuration(
+        1, 0, UIViewAnimationOptionCurveLinear,
+        [&] { view->setTransform(CGAffineTransformMakeRotation(M_PI)); }, nullptr);
+    wait(0.5);
+    CGAffineTransform between = view->presentationTransform();
+    EXPECT_NEAR(between.a, -M_SQRT1_2, 1e-9);
+    EXPECT_NEAR(between.b, -M_SQRT1_2, 1e-9);
 }
 
 TEST_F(AnimationTest, AResizeInsideABlockAnimatesTheAutoresizedChildren) {

@@ -68,23 +68,23 @@ void UIView::setFrame(CGRect frame) {
 
 void UIView::setBounds(CGRect bounds) {
     CGSize oldSize = bounds_.size;
-    animations_->willChange(AnimatedProperty::Bounds, bounds_, bounds, *this);
+    animations_->willChange(AnimatedProperty::Bounds, bounds_, bounds);
     bounds_ = bounds;
     if (oldSize != bounds.size) boundsSizeDidChange(oldSize);
 }
 
 void UIView::setCenter(CGPoint center) {
-    animations_->willChange(AnimatedProperty::Center, center_, center, *this);
+    animations_->willChange(AnimatedProperty::Center, center_, center);
     center_ = center;
 }
 
 void UIView::setTransform(CGAffineTransform transform) {
-    animations_->willChange(AnimatedProperty::Transform, transform_, transform, *this);
+    animations_->willChange(AnimatedProperty::Transform, transform_, transform);
     transform_ = transform;
 }
 
 void UIView::setAlpha(CGFloat alpha) {
-    animations_->willChange(AnimatedProperty::Alpha, alpha_, alpha, *this);
+    animations_->willChange(AnimatedProperty::Alpha, alpha_, alpha);
     alpha_ = alpha;
 }
 
@@ -94,7 +94,7 @@ void UIView::setHidden(bool hidden) {
 
 void UIView::setBackgroundColor(std::shared_ptr<UIColor> color) {
     animations_->willChange(AnimatedProperty::Background, componentsOf(backgroundColor_),
-                            componentsOf(color), *this);
+                            componentsOf(color));
     backgroundColor_ = std::move(color);
 }
 

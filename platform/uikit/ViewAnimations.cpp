@@ -91,9 +91,13 @@ bool decompose(const CGAffineTransform& t, Decomposed& out) {
 CGAffineTransform interpolateTransform(const CGAffineTransform& from, const CGAffineTransform& to,
                                        double p) {
     Decomposed a{}, b{};
-    if (decompose(from, a) && decompose(to, b))
+    if (decompose(from, a) && decompose(to, b)) {
+        // The shorter way round: from a quarter turn left to a half turn is a quarter turn.
+        if (b.angle - a.angle > M_PI) b.angle -= 2 * M_PI;
+        if (b.angle - a.angle < -M_PI) b.angle += 2 * M_PI;
         return compose({lerp(a.scaleX, b.scaleX, p), lerp(a.scaleY, b.scaleY, p),
                         lerp(a.angle, b.angle, p), lerp(a.tx, b.tx, p), lerp(a.ty, b.ty, p)});
+    }
     return {lerp(from.a, to.a, p), lerp(from.b, to.b, p),   lerp(from.c, to.c, p),
             lerp(from.d, to.d, p), lerp(from.tx, to.tx, p), lerp(from.ty, to.ty, p)};
 }
@@ -137,8 +141,7 @@ AnimatedValue interpolate(const AnimatedValue& from, const AnimatedValue& to, do
                                 p);
 }
 
-void ViewAnimations::willChange(AnimatedProperty property, AnimatedValue from, AnimatedValue to,
-                                const UIView&) {
+void ViewAnimations::willChange(AnimatedProperty property, AnimatedValue from, AnimatedValue to) {
     BlockState& state = blocks();
     auto found = running_.find(property);
     bool animating =

@@ -13,8 +13,6 @@
 #include <memory>
 #include <variant>
 
-class UIView;
-
 enum class AnimatedProperty { Center, Bounds, Transform, Alpha, Background };
 using AnimatedValue = std::variant<CGPoint, CGRect, CGAffineTransform, CGFloat, RGBA>;
 
@@ -36,8 +34,7 @@ struct AnimationTiming {
 class ViewAnimations final {
 public:
     // Called with the old and the new model value before a view stores the new one.
-    void willChange(AnimatedProperty property, AnimatedValue from, AnimatedValue to,
-                    const UIView& view);
+    void willChange(AnimatedProperty property, AnimatedValue from, AnimatedValue to);
     // The value on screen now for a property whose model value is `model`.
     AnimatedValue present(AnimatedProperty property, AnimatedValue model) const;
     bool anyRunning() const;
