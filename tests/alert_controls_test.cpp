@@ -128,6 +128,16 @@ TEST_F(AlertControls, TheLowPowerModeButtonSwitchesBackAndForth) {
     }
 }
 
+TEST_F(AlertControls, WithoutLowPowerModeTheButtonChangesNothing) {
+    // Systems before 9.0 have no battery saver: every message to it answers 0.
+    boot(device("iPhone6,2", 320, 568, "8.4"));
+    showAlert();
+    auto button = view<UIButton>("powerSavingButton");
+    UIKitControl::tap(button);
+    EXPECT_EQ(button->titleForState(UIControlStateNormal), "Activate battery saving mode");
+    EXPECT_EQ(rgba(view("bolt")->ownTintColor()), (RGBA{0, 1, 0, 1}));
+}
+
 TEST_F(AlertControls, TheSliderStartsAtTheScreensBrightness) {
     boot();
     UIScreen::mainScreen()->setBrightness(0.7);
@@ -140,29 +150,38 @@ TEST_F(AlertControls, TheSliderStartsAtTheScreensBrightness) {
 }
 
 TEST_F(AlertControls, TheSliderOpensOneTransactionPerDragFromSystemsAfter8) {
-    boot(device("iPhone6,2", 320, 568, "9.3.5"));
-    showAlert();
-    auto slider = view<UISlider>("brightnessSlider");
-    UIKitControl::slide(slider, {0.2f, 0.3f, 0.4f}, false);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().created, 1);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().open(), 1);
-    EXPECT_FLOAT_EQ(static_cast<float>(frameworks::DisplayControl::brightness()), 0.4f);
-    UIKitControl::slide(slider, {0.6f}, true);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().created, 1);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().open(), 0);
-    EXPECT_FLOAT_EQ(static_cast<float>(frameworks::DisplayControl::brightness()), 0.6f);
-    // The next drag opens a new one.
-    UIKitControl::slide(slider, {0.5f}, true);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().created, 2);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().open(), 0);
+    for (const char* version : {"8.1", "9.3.5", "10.2"}) {
+        SCOPED_TRACE(version);
+        boot(device("iPhone6,2", 320, 568, version));
+        showAlert();
+        auto slider = view<UISlider>("brightnessSlider");
+        const auto& transactions = frameworks::DisplayControl::transactions();
+        UIKitControl::slide(slider, {0.2f, 0.3f, 0.4f}, false);
+        EXPECT_EQ(transactions.created, 1);
+        EXPECT_EQ(transactions.open(), 1);
+        EXPECT_FLOAT_EQ(static_cast<float>(UIScreen::mainScreen()->brightness()), 0.4f);
+        UIKitControl::slide(slider, {0.6f}, true);
+        EXPECT_EQ(transactions.created, 1);
+        EXPECT_EQ(transactions.open(), 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(UIScreen::mainScreen()->brightness()), 0.6f);
+        // The next drag opens a new one.
+        UIKitControl::slide(slider, {0.5f}, true);
+        EXPECT_EQ(transactions.created, 2);
+        EXPECT_EQ(transactions.open(), 0);
+    }
 }
 
-TEST_F(AlertControls, TheSliderSetsTheScreenDirectlyOn8) {
-    boot(device("iPhone6,2", 320, 568, "8.0"));
-    showAlert();
-    UIKitControl::slide(view<UISlider>("brightnessSlider"), {0.25f, 0.8f}, true);
-    EXPECT_FLOAT_EQ(static_cast<float>(UIScreen::mainScreen()->brightness()), 0.8f);
-    EXPECT_EQ(frameworks::DisplayControl::transactions().created, 0);
+TEST_F(AlertControls, TheSliderSetsTheScreenDirectlyUpTo8) {
+    for (const char* version : {"7.1.2", "8.0"}) {
+        SCOPED_TRACE(version);
+        boot(device("iPhone6,2", 320, 568, version));
+        showAlert();
+        UIKitControl::slide(view<UISlider>("brightnessSlider"), {0.25f, 0.8f}, false);
+        EXPECT_FLOAT_EQ(static_cast<float>(UIScreen::mainScreen()->brightness()), 0.8f);
+        UIKitControl::slide(view<UISlider>("brightnessSlider"), {0.3f}, true);
+        EXPECT_FLOAT_EQ(static_cast<float>(UIScreen::mainScreen()->brightness()), 0.3f);
+        EXPECT_EQ(frameworks::DisplayControl::transactions().created, 0);
+    }
 }
 
 } // namespace
