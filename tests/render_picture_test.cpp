@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -56,6 +57,17 @@ protected:
         fs::path host = folder_ / fs::path(devicePath).relative_path();
         fs::create_directories(host.parent_path());
         ASSERT_EQ(cairo_surface_write_to_png(image, host.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+
+    // A 20 × 20 image of one opaque colour.
+    void writeSquare(const std::string& devicePath, double red, double green, double blue) {
+        cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+        cairo_t* cairo = cairo_create(square);
+        cairo_set_source_rgb(cairo, red, green, blue);
+        cairo_paint(cairo);
+        cairo_destroy(cairo);
+        writeFile(devicePath, square);
+        cairo_surface_destroy(square);
     }
 
     fs::path folder_;
@@ -286,13 +298,7 @@ TEST_F(RenderPictureTest, TextSitsWhereItsAlignmentPutsIt) {
 }
 
 TEST_F(RenderPictureTest, TemplateImageTakesItsTint) {
-    cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
-    cairo_t* cairo = cairo_create(square);
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
-    writeFile("/Library/Application Support/Orlet/bolt.png", square);
-    cairo_surface_destroy(square);
+    writeSquare("/Library/Application Support/Orlet/bolt.png", 0, 0, 0);
 
     auto imageView = [](bool isTemplate, Json tint) {
         return box({100, 100, 20, 20}, nullptr,
@@ -317,6 +323,60 @@ TEST_F(RenderPictureTest, TemplateImageTakesItsTint) {
     screen.windows = {window({missing})};
     picture(screen);
     EXPECT_NE(at(110, 110).green, 255);
+}
+
+// A bundle whose switch "x" is red when on and blue when off, and whose default glyph is green.
+TEST_F(RenderPictureTest, ToggleShowsItsBundlesGlyphForItsState) {
+    writeSquare("/T.bundle/x-on.png", 1, 0, 0);
+    writeSquare("/T.bundle/x-off.png", 0, 0, 1);
+    writeSquare("/T.bundle/other.png", 0, 1, 0);
+    std::ofstream(folder_ / "T.bundle" / "Info.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+        << "<key>Glyphs</key><dict><key>x</key><dict><key>on</key><string>x-on.png</string>"
+        << "<key>off</key><string>x-off.png</string></dict></dict>"
+        << "<key>DefaultGlyph</key><dict><key>on</key><string>other.png</string>"
+        << "<key>off</key><string>other.png</string></dict></dict></plist>";
+    struct Case {
+        const char* identifier;
+        bool on;
+        std::tuple<int, int, int> colour;
+    };
+    for (Case c : {Case{"x", true, {255, 0, 0}}, Case{"x", false, {0, 0, 255}},
+                   Case{"y", true, {0, 255, 0}}}) {
+        Json toggle = box({100, 100, 45, 45}, nullptr,
+                          {{"class", "FSSwitchButton"},
+                           {"switch", c.identifier},
+                           {"bundle", "/T.bundle"},
+                           {"on", c.on}});
+        sim::ScreenState screen;
+        screen.windows = {window({toggle})};
+        picture(screen);
+        Pixel pixel = at(122, 122);
+        EXPECT_EQ(std::tie(pixel.red, pixel.green, pixel.blue), c.colour)
+            << c.identifier << " " << c.on;
+    }
+}
+
+// A slider 240 points wide whose 14-point thumb travels 212 points: white at the value's place.
+TEST_F(RenderPictureTest, SliderThumbSitsAtItsValue) {
+    for (auto [value, thumbX] : {std::pair{0.0, 44.0}, std::pair{0.495, 150.0},
+                                 std::pair{0.99, 256.0}, std::pair{5.0, 256.0}}) {
+        Json card = box({0, 0, 320, 568}, {0, 0, 0, 1});
+        card["children"].push_back(box({30, 105, 240, 40}, nullptr,
+                                       {{"class", "UISlider"},
+                                        {"value", value},
+                                        {"minimum", 0},
+                                        {"maximum", 0.99},
+                                        {"tint", {0.5, 0.5, 0.5, 1}}}));
+        sim::ScreenState screen;
+        screen.windows = {window({card})};
+        picture(screen);
+        EXPECT_EQ(at(thumbX, 120).red, 255) << value;
+        for (double elsewhere : {44.0, 150.0, 256.0})
+            if (elsewhere != thumbX) {
+                EXPECT_LT(at(elsewhere, 120).red, 255) << value;
+            }
+    }
 }
 
 TEST_F(RenderPictureTest, BackdropBlursAndVeilsWhatIsBehind) {
