@@ -124,8 +124,12 @@ TEST_F(DeviceFiles, PathsResolveInsideTheDevice) {
               "/var/mobile/Library/x.plist");
     EXPECT_EQ(platform::stringByAppendingPathComponent("/var/mobile/", "Library"),
               "/var/mobile/Library");
-    EXPECT_EQ(platform::Environment::current().hostPath("/Library/Application Support/Orlet"),
+    const auto& environment = platform::Environment::current();
+    EXPECT_EQ(environment.hostPath("/Library/Application Support/Orlet"),
               root.string() + "/Library/Application Support/Orlet");
+    EXPECT_EQ(environment.hostPath("/usr/sbin/../../../etc/passwd"), root.string() + "/etc/passwd");
+    EXPECT_EQ(environment.hostPath("/..//./bin/grep"), root.string() + "/bin/grep");
+    EXPECT_EQ(environment.hostPath("/.."), root.string() + "/");
 }
 
 TEST_F(DeviceFiles, PropertyListsInBothFormatsKeepEveryKind) {

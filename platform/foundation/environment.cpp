@@ -1,5 +1,8 @@
 #include "platform/foundation/environment.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 Environment& Environment::current() {
@@ -10,10 +13,25 @@ Environment& Environment::current() {
 std::string Environment::hostPath(std::string_view devicePath) const {
     if (devicePath.empty() || devicePath.front() != '/' || deviceRoot.empty())
         return std::string(devicePath);
-    std::string root = deviceRoot;
-    while (!root.empty() && root.back() == '/')
-        root.pop_back();
-    return root + std::string(devicePath);
+    // ".." stops at the device's "/", as it does at a real root, so no path leaves the device.
+    std::vector<std::string_view> components;
+    std::size_t start = 0;
+    while (start <= devicePath.size()) {
+        std::size_t end = std::min(devicePath.find('/', start), devicePath.size());
+        std::string_view component = devicePath.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty()) components.pop_back();
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+    std::string path = deviceRoot;
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    for (std::string_view component : components)
+        path += "/" + std::string(component);
+    return components.empty() ? path + "/" : path;
 }
 
 std::string NSHomeDirectory() {
