@@ -4,6 +4,8 @@
 #include "alert_fixture.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/uikit/UIKitControl.h"
+#include "springboard/settings.h"
+#include "springboard/tweak.h"
 
 #include <numbers>
 #include <vector>
@@ -340,6 +342,37 @@ TEST_F(AlertTest, ThePresenterReachesItByMessage) {
                                  "buttonTouchesBegan:", "buttonTouchesCanceled:"})
         EXPECT_TRUE(objc::class_respondsToSelector(cls, objc::sel_registerName(selector)))
             << selector;
+}
+
+TEST_F(AlertTest, ALateSecondCompletionLeavesTheNextAlertAlone) {
+    // The real window with the real presenter: a tap, then a button, then a new alert at once.
+    boot();
+    OrletAlert::registerClass();
+    loadSettings();
+    showAlert();
+    Id first = orletAlert;
+    ASSERT_TRUE(first.as<OrletAlert>());
+    UIKitControl::tap(first.as<OrletAlert>()->window()->viewWithAccessibilityIdentifier("swiper"));
+    advance(0.05);
+    removeAlert();
+    advance(0);
+    EXPECT_FALSE(orletAlert) << "the first report clears the state";
+    EXPECT_FALSE(active);
+    showAlert();
+    Id second = orletAlert;
+    ASSERT_TRUE(second.as<OrletAlert>());
+    EXPECT_FALSE(second == first);
+    advance(0.2);
+    EXPECT_TRUE(orletAlert == second) << "the first window's late report changes nothing";
+    EXPECT_TRUE(active);
+    auto window = second.as<OrletAlert>()->window();
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_EQ(window->subviews().size(), 2u);
+    first = Id();
+    removeAlert();
+    advance(0.2);
+    EXPECT_FALSE(orletAlert);
+    EXPECT_FALSE(active);
 }
 
 // ---- Rotation and live update.
