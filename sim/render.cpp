@@ -235,15 +235,19 @@ std::optional<Image> loadPng(const std::string& path, double scale) {
     return Image{std::move(surface), scale};
 }
 
-// The sharper "@2x" sibling of an image where the screen has the pixels for it.
+// The sharpest sibling of an image ("@3x", "@2x") that the screen has the pixels for, as UIKit
+// picks it.
 std::optional<Image> loadImage(const std::string& hostPath, double screenScale) {
     std::filesystem::path path(hostPath);
-    if (screenScale >= 2 && path.stem().string().find('@') == std::string::npos) {
-        std::filesystem::path sharper =
-            path.parent_path() / (path.stem().string() + "@2x" + path.extension().string());
-        if (auto image = loadPng(sharper.string(), 2)) return image;
-    }
     std::string stem = path.stem().string();
+    if (stem.find('@') == std::string::npos)
+        for (int scale = 3; scale >= 2; --scale) {
+            if (screenScale < scale) continue;
+            std::filesystem::path sharper =
+                path.parent_path() /
+                (stem + "@" + std::to_string(scale) + "x" + path.extension().string());
+            if (auto image = loadPng(sharper.string(), scale)) return image;
+        }
     double scale = stem.ends_with("@3x") ? 3 : stem.ends_with("@2x") ? 2 : 1;
     return loadPng(hostPath, scale);
 }

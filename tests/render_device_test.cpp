@@ -88,9 +88,10 @@ TEST_F(RenderDeviceTest, DeviceInstallsTheImagesAtTheirSizes) {
     };
     for (const auto& [name, points] : images) {
         EXPECT_EQ(sizeOf(folder / (std::string(name) + ".png")), std::pair(points, points)) << name;
-        EXPECT_EQ(sizeOf(folder / (std::string(name) + "@2x.png")),
-                  std::pair(2 * points, 2 * points))
-            << name;
+        for (int scale : {2, 3})
+            EXPECT_EQ(sizeOf(folder / (std::string(name) + "@" + std::to_string(scale) + "x.png")),
+                      std::pair(scale * points, scale * points))
+                << name;
     }
     EXPECT_EQ(warnings_, std::vector<std::string>());
 }

@@ -59,9 +59,10 @@ protected:
         ASSERT_EQ(cairo_surface_write_to_png(image, host.c_str()), CAIRO_STATUS_SUCCESS);
     }
 
-    // A 20 × 20 image of one opaque colour.
-    void writeSquare(const std::string& devicePath, double red, double green, double blue) {
-        cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    // A square image of one opaque colour.
+    void writeSquare(const std::string& devicePath, double red, double green, double blue,
+                     int side = 20) {
+        cairo_surface_t* square = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
         cairo_t* cairo = cairo_create(square);
         cairo_set_source_rgb(cairo, red, green, blue);
         cairo_paint(cairo);
@@ -323,6 +324,24 @@ TEST_F(RenderPictureTest, TemplateImageTakesItsTint) {
     screen.windows = {window({missing})};
     picture(screen);
     EXPECT_NE(at(110, 110).green, 255);
+}
+
+// "i.png" red, "i@2x.png" green, "i@3x.png" blue: the screen shows the sharpest it has pixels for.
+TEST_F(RenderPictureTest, ImageIsDrawnFromItsSharpestSibling) {
+    writeSquare("/i.png", 1, 0, 0, 20);
+    writeSquare("/i@2x.png", 0, 1, 0, 40);
+    writeSquare("/i@3x.png", 0, 0, 1, 60);
+    const std::pair<double, std::tuple<int, int, int>> cases[] = {
+        {1, {255, 0, 0}}, {2, {0, 255, 0}}, {3, {0, 0, 255}}};
+    for (const auto& [scale, colour] : cases) {
+        sim::ScreenState screen;
+        screen.scale = scale;
+        screen.windows = {window(
+            {box({100, 100, 20, 20}, nullptr, {{"class", "UIImageView"}, {"image", "/i.png"}})})};
+        picture(screen);
+        Pixel pixel = at(110, 110);
+        EXPECT_EQ(std::tie(pixel.red, pixel.green, pixel.blue), colour) << scale;
+    }
 }
 
 // A bundle whose switch "x" is red when on and blue when off, and whose default glyph is green.

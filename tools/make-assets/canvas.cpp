@@ -48,6 +48,7 @@ void roundedRectangle(cairo_t* cairo, double x, double y, double width, double h
 void writePicture(const Picture& picture, const std::filesystem::path& folder) {
     writeAtScale(picture, folder / (picture.name + ".png"), 1);
     writeAtScale(picture, folder / (picture.name + "@2x.png"), 2);
+    writeAtScale(picture, folder / (picture.name + "@3x.png"), 3);
 }
 
 } // namespace assets

@@ -1,7 +1,7 @@
 #pragma once
 
 // A picture drawn in points and written as PNG at one or more scales, so the same drawing gives the
-// plain file and its "@2x" sibling.
+// plain file and its "@2x" and "@3x" siblings.
 
 #include <cairo.h>
 #include <filesystem>
@@ -26,8 +26,8 @@ void setColour(cairo_t* cairo, const Rgba& colour);
 void roundedRectangle(cairo_t* cairo, double x, double y, double width, double height,
                       double radius);
 
-// Writes FOLDER/NAME.png at scale 1 and FOLDER/NAME@2x.png at scale 2. Raises std::runtime_error
-// when a file cannot be written.
+// Writes FOLDER/NAME.png at scale 1, FOLDER/NAME@2x.png at scale 2 and FOLDER/NAME@3x.png at
+// scale 3. Raises std::runtime_error when a file cannot be written.
 void writePicture(const Picture& picture, const std::filesystem::path& folder);
 
 } // namespace assets

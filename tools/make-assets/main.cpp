@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Draws Orlet's images (battery, bolt, lowBright, highBright, batteryBanner; each "
-                 "also at @2x) and the four switch template bundles into FOLDER."};
+                 "also at @2x and @3x) and the four switch template bundles into FOLDER."};
     std::string folder;
     app.add_option("folder", folder, "Folder to write into; made when missing")->required();
     CLI11_PARSE(app, argc, argv);

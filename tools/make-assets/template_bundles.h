@@ -9,7 +9,7 @@
 //   GlyphSize           real: the side of every glyph, in points (45)
 //   Glyphs              dictionary: switch identifier → {on: FILE, off: FILE}
 //   DefaultGlyph        {on: FILE, off: FILE}, for any other identifier
-// Each FILE names the plain picture; its "@2x" sibling lies beside it.
+// Each FILE names the plain picture; its "@2x" and "@3x" siblings lie beside it.
 
 #include "canvas.h"
 
