@@ -41,8 +41,20 @@ TEST_F(SystemScript, TheServicesAreScriptedAndShown) {
                                      "alertWillPresent:SBAlertItem", "batterySaverModeChanged:0"}));
 }
 
-TEST_F(SystemScript, OrletKeepsSpringBoardsLowBatteryAlertAway) {
-    run({"boot", "alert lowpower", "present lowpower", "battery level=20"});
+TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {
+    auto windows = [this] { return device.query("show windows").at("windows").size(); };
+    run({"boot", "battery level=20", "wait 0.3"});
+    EXPECT_EQ(windows(), 1u);
+    run({"post darwin com.apple.springboard.screenchanged", "wait 0.3"});
+    EXPECT_EQ(windows(), 0u);
+
+    // Due while locked: held until a request finds the device unlocked.
+    run({"lock", "battery level=10", "wait 0.3"});
+    EXPECT_EQ(windows(), 0u);
+    run({"unlock", "post darwin com.brennix.OrletPrefs.showAlert", "wait 0.3"});
+    EXPECT_EQ(windows(), 1u);
+    run({"alert lowpower", "present lowpower", "activator", "wait 0.3"});
+    EXPECT_EQ(windows(), 1u) << "one window at a time";
     EXPECT_EQ(system().at("stockAlerts"), 0);
 }
 

@@ -1,0 +1,89 @@
+// Orlet's presenter with its real alert window on the virtual clock: a window hidden twice (a tap,
+// then a button while the first fade runs) reports twice, and the late report must leave a newer
+// window alone.
+
+#include "platform/foundation/dispatch.h"
+#include "platform/platform.h"
+#include "platform/uikit/UIKitControl.h"
+#include "springboard/OrletAlert.h"
+#include "springboard/tweak.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class PresentationWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("orlet-presentation-window-" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
+        platform::setUp({}, root.string(), "com.apple.springboard");
+        shouldShowBanner = false;
+        orletAlert = Id();
+        active = false;
+        OrletStartup();
+    }
+    void TearDown() override {
+        orletAlert = Id();
+        std::filesystem::remove_all(root);
+    }
+
+    // Advances the clock, running what falls due on the way.
+    static void wait(double seconds) {
+        auto& queue = platform::MainQueue::shared();
+        std::int64_t until = queue.now() + static_cast<std::int64_t>(seconds * 1e9);
+        queue.runDue();
+        while (auto due = queue.nextDue()) {
+            if (*due > until) break;
+            queue.setNow(std::max(*due, queue.now()));
+            queue.runDue();
+        }
+        queue.setNow(until);
+        queue.runDue();
+    }
+
+    static Id showRequested() {
+        shouldShowBanner = true;
+        OrletAction();
+        return orletAlert;
+    }
+
+    static std::size_t windowsOnScreen() { return UIKitControl::visibleWindows().size(); }
+
+    std::filesystem::path root;
+};
+
+TEST_F(PresentationWindow, ASecondHideDuringTheFadeCannotTakeANewerWindowAway) {
+    Id first = showRequested();
+    ASSERT_TRUE(first);
+    wait(0.3);
+    EXPECT_EQ(windowsOnScreen(), 1u);
+
+    removeAlert(); // a tap on the dimming layer
+    wait(0.1);
+    removeAlert(); // a button while the fade runs: the first fade stops and reports
+    wait(0);
+    EXPECT_FALSE(orletAlert);
+    EXPECT_FALSE(active);
+
+    Id second = showRequested();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second == first);
+    wait(0.3); // the first window's restarted fade ends and reports again
+    EXPECT_EQ(orletAlert, second);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(windowsOnScreen(), 1u);
+
+    removeAlert();
+    wait(0.3);
+    EXPECT_FALSE(orletAlert) << "the newer window can still be dismissed";
+    first = Id();
+    second = Id();
+    EXPECT_EQ(windowsOnScreen(), 0u);
+}
+
+} // namespace
