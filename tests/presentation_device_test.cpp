@@ -53,6 +53,9 @@ TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {
     EXPECT_EQ(windows(), 0u);
     run({"unlock", "post darwin com.brennix.OrletPrefs.showAlert", "wait 0.3"});
     EXPECT_EQ(windows(), 1u);
+    nlohmann::json toggle = device.query("show view com.a3tweaks.switch.wifi").at("view");
+    EXPECT_EQ(toggle.at("switch"), "com.a3tweaks.switch.wifi");
+    EXPECT_EQ(toggle.at("bundle"), "/Library/Application Support/Orlet/OrletFSLight.bundle");
     run({"alert lowpower", "present lowpower", "activator", "wait 0.3"});
     EXPECT_EQ(windows(), 1u) << "one window at a time";
     EXPECT_EQ(system().at("stockAlerts"), 0);

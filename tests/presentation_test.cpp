@@ -398,6 +398,18 @@ TEST_F(Presentation, TheWindowTurnsAfterSpringBoard) {
     EXPECT_EQ(window->turns, std::vector<long>{4}) << "the window left before it could turn";
 }
 
+TEST_F(Presentation, SpringBoardsOrientationChangeTurnsAShownWindowToTheStatusBar) {
+    auto turn = [] {
+        objc::msgSend<void>(SpringBoardControl::application(), "orientationChange:", Id());
+    };
+    turn(); // without a window nothing happens
+    shouldShowBanner = true;
+    OrletAction();
+    UIApplication::setInterfaceOrientation(4);
+    turn();
+    EXPECT_EQ(alert(0)->turns, std::vector<long>{4});
+}
+
 TEST_F(Presentation, BrightnessFromTheBannerBelowOneIsAppliedAndKeepsItsTransaction) {
     struct Case {
         std::optional<std::string> text;
