@@ -8,6 +8,7 @@
 #include "sim/profiles.h"
 #include "sim/script_queries.h"
 #include "sim/system_commands.h"
+#include "sim/touch_commands.h"
 
 #include <filesystem>
 #include <fstream>
@@ -392,6 +393,23 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder) and prints its size in pixels",
          CommandPhase::Event, &parseScreenshot},
+        {"tap", "tap TARGET [in=BUNDLE-ID]",
+         "taps a view (its identifier) or a screen point (X,Y), hit-tested like a finger: a "
+         "button's touch-up-inside actions or the nearest tap gesture run",
+         CommandPhase::Event, &parseTap},
+        {"pan", "pan TARGET X,Y… [hold] [in=BUNDLE-ID]",
+         "drags the pan gesture of TARGET through points in its parent view's coordinates: began "
+         "at the first, changed at each, ended at the last; hold keeps the finger down for the "
+         "next pan",
+         CommandPhase::Event, &parsePan},
+        {"slide", "slide TARGET V… [release] [in=BUNDLE-ID]",
+         "moves a slider to each value with the finger on it (a value change each); release "
+         "lifts the finger and sends one more change",
+         CommandPhase::Event, &parseSlide},
+        {"rotate", "rotate N",
+         "turns the interface to orientation N (1 portrait, 2 upside down, 3 landscape right, 4 "
+         "landscape left) and tells SpringBoard",
+         CommandPhase::Event, &parseRotate},
         {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",
          CommandPhase::Anytime, &parseShow},
         {"expect", "expect QUERY PATH OP VALUE",
