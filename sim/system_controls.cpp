@@ -6,6 +6,7 @@
 #include "platform/frameworks/springboard.h"
 #include "platform/uikit/UIApplication.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace sim {
@@ -51,8 +52,10 @@ nlohmann::json describeLowPowerMode() {
     return frameworks::BatterySaverControl::mode();
 }
 
+// Setters pass the brightness as a float, so it reads back as written only to six decimals, the
+// precision the banner's "%f" text has.
 nlohmann::json describeBrightness() {
-    return frameworks::DisplayControl::brightness();
+    return std::round(frameworks::DisplayControl::brightness() * 1e6) / 1e6;
 }
 
 nlohmann::json describeTransactions() {
