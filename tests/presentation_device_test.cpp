@@ -41,6 +41,14 @@ TEST_F(SystemScript, TheServicesAreScriptedAndShown) {
                                      "alertWillPresent:SBAlertItem", "batterySaverModeChanged:0"}));
 }
 
+TEST_F(SystemScript, LowPowerModeIsTheDevicesInEveryProcess) {
+    run({"boot", "launch com.apple.mobilesms.notification", "lowpower on"});
+    nlohmann::json extension =
+        device.query("show system in=com.apple.mobilesms.notification").at("system");
+    EXPECT_EQ(extension.at("lowPowerMode"), 1);
+    EXPECT_EQ(extension.at("actions"), nlohmann::json::array()) << "only SpringBoard is told";
+}
+
 TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {
     auto windows = [this] { return device.query("show windows").at("windows").size(); };
     run({"boot", "battery level=20", "wait 0.3"});

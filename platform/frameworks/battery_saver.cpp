@@ -4,15 +4,46 @@
 #include "platform/platform.h"
 #include "platform/runtime/objc.h"
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 using objc::Id;
 using objc::SEL;
 
 namespace frameworks {
 namespace {
 
-int& currentMode() {
+// The mode is the device's, not one process's: the notification extension reads what SpringBoard
+// switched. It is kept in the device folder; a process without one keeps it in memory.
+int& modeInMemory() {
     static int mode = 0;
     return mode;
+}
+
+std::string modeFile() {
+    const platform::Environment& environment = platform::Environment::current();
+    return environment.deviceRoot.empty() ? "" : environment.hostPath(kLowPowerModeDevicePath);
+}
+
+int readMode() {
+    std::string file = modeFile();
+    if (file.empty()) return modeInMemory();
+    std::ifstream input(file);
+    int mode = 0;
+    return input >> mode && mode == 1 ? 1 : 0;
+}
+
+void writeMode(int mode) {
+    std::string file = modeFile();
+    if (file.empty()) {
+        modeInMemory() = mode;
+        return;
+    }
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::string partial = file + ".partial-" + std::to_string(getpid());
+    std::ofstream(partial, std::ios::trunc) << mode << "\n";
+    std::filesystem::rename(partial, file);
 }
 
 Id& sharedSaver() {
@@ -38,13 +69,13 @@ objc::BOOL setMode(Id, SEL, int mode) {
 } // namespace
 
 int BatterySaverControl::mode() {
-    return currentMode();
+    return readMode();
 }
 
 bool BatterySaverControl::setMode(int mode) {
     if (mode != 0 && mode != 1) return false;
-    if (mode == currentMode()) return true;
-    currentMode() = mode;
+    if (mode == readMode()) return true;
+    writeMode(mode);
     Id application = SpringBoardControl::application();
     SEL changed = objc::sel_registerName("_batterySaverModeChanged:");
     if (objc::respondsToSelector(application, changed))
@@ -53,7 +84,7 @@ bool BatterySaverControl::setMode(int mode) {
 }
 
 void BatterySaverControl::reset() {
-    currentMode() = 0;
+    modeInMemory() = 0;
     sharedSaver() = Id();
 }
 
