@@ -297,6 +297,29 @@ TEST_F(Presentation, TheLowPowerItemGivesWayOtherItemsAreSpringBoards) {
         objc::objc_getClass("SBLowPowerAlertItem")->createInstance(), "shouldShowInLockScreen"));
 }
 
+TEST_F(Presentation, ASubclassOfTheLowPowerItemCountsAndWithoutTheClassNoItemDoes) {
+    objc::Class subclass = objc::objc_allocateClassPair(objc::objc_getClass("SBLowPowerAlertItem"),
+                                                        "SBLowPowerAlertItemVariant", 0);
+    objc::objc_registerClassPair(subclass);
+    objc::msgSend<void>(
+        objc::msgSend<Id>(Id(objc::objc_getClass("SBAlertItemsController")), "sharedInstance"),
+        "activateAlertItem:", subclass->createInstance());
+    EXPECT_EQ(alertsMade(), 1u);
+
+    platform::Profile lacking;
+    lacking.lacking = {"SBLowPowerAlertItem"};
+    platform::setUp(lacking, root.string(), "com.apple.springboard");
+    registerFakeAlert();
+    madeAlerts().clear();
+    orletAlert = Id();
+    active = false;
+    OrletStartup();
+    SpringBoardControl::activateAlert(false);
+    EXPECT_EQ(alertsMade(), 0u);
+    EXPECT_FALSE(shouldShowBanner);
+    EXPECT_EQ(actions().front(), "activateAlertItem:SBAlertItem");
+}
+
 TEST_F(Presentation, FallingToTwentyPercentShowsOrletsWindowAndNotTheStockAlert) {
     setBattery(21, false);
     EXPECT_EQ(alertsMade(), 0u);
