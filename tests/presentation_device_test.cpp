@@ -41,12 +41,19 @@ TEST_F(SystemScript, TheServicesAreScriptedAndShown) {
                                      "alertWillPresent:SBAlertItem", "batterySaverModeChanged:0"}));
 }
 
-TEST_F(SystemScript, LowPowerModeIsTheDevicesInEveryProcess) {
+TEST_F(SystemScript, LowPowerModeAndTheSwitchesAreTheDevicesInEveryProcess) {
     run({"boot", "launch com.apple.mobilesms.notification", "lowpower on"});
     nlohmann::json extension =
         device.query("show system in=com.apple.mobilesms.notification").at("system");
     EXPECT_EQ(extension.at("lowPowerMode"), 1);
     EXPECT_EQ(extension.at("actions"), nlohmann::json::array()) << "only SpringBoard is told";
+
+    device.control("com.apple.mobilesms.notification", "switch",
+                   {{"id", "com.a3tweaks.switch.wifi"}, {"on", false}});
+    EXPECT_EQ(system().at("switches").at("com.a3tweaks.switch.wifi"), false);
+    EXPECT_THROW(device.control(sim::Device::springBoard, "switch",
+                                {{"id", "com.example.none"}, {"on", true}}),
+                 std::exception);
 }
 
 TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {

@@ -5,15 +5,59 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
 using objc::Id;
 using objc::SEL;
 
 namespace frameworks {
 namespace {
 
-std::map<std::string, bool>& deviceSwitches() {
+const std::map<std::string, bool> defaultSwitches = {
+    {"com.a3tweaks.switch.airplane-mode", false}, {"com.a3tweaks.switch.wifi", true},
+    {"com.a3tweaks.switch.bluetooth", true},      {"com.a3tweaks.switch.do-not-disturb", false},
+    {"com.a3tweaks.switch.rotation-lock", false},
+};
+
+std::map<std::string, bool>& switchesInMemory() {
     static std::map<std::string, bool> switches;
     return switches;
+}
+
+// The switches are the device's, not one process's: a toggle in the notification extension flips
+// what SpringBoard shows. They are kept in the device folder; a process without one keeps them in
+// memory.
+std::string switchesFile() {
+    const platform::Environment& environment = platform::Environment::current();
+    return environment.deviceRoot.empty() ? "" : environment.hostPath(kSwitchesDevicePath);
+}
+
+std::map<std::string, bool>& deviceSwitches() {
+    std::map<std::string, bool>& switches = switchesInMemory();
+    std::string file = switchesFile();
+    if (file.empty()) return switches;
+    std::ifstream input(file);
+    nlohmann::json stored = input ? nlohmann::json::parse(input, nullptr, false) : nullptr;
+    if (!stored.is_object()) {
+        switches = defaultSwitches;
+        return switches;
+    }
+    switches.clear();
+    for (const auto& [identifier, on] : stored.items())
+        if (on.is_boolean()) switches[identifier] = on.get<bool>();
+    return switches;
+}
+
+void storeSwitches(const std::map<std::string, bool>& switches) {
+    std::string file = switchesFile();
+    if (file.empty()) return;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::string partial = file + ".partial-" + std::to_string(getpid());
+    std::ofstream(partial, std::ios::trunc) << nlohmann::json(switches).dump() << "\n";
+    std::filesystem::rename(partial, file);
 }
 
 // A switch's button: it shows its switch's glyph for the state the switch is in, and a tap flips
@@ -115,19 +159,17 @@ std::optional<bool> SwitchControl::state(const std::string& identifier) {
 }
 
 bool SwitchControl::setState(const std::string& identifier, bool on) {
-    auto found = deviceSwitches().find(identifier);
-    if (found == deviceSwitches().end()) return false;
+    std::map<std::string, bool>& switches = deviceSwitches();
+    auto found = switches.find(identifier);
+    if (found == switches.end()) return false;
     found->second = on;
+    storeSwitches(switches);
     showStateOfButtonsFor(identifier);
     return true;
 }
 
 void SwitchControl::reset() {
-    deviceSwitches() = {
-        {"com.a3tweaks.switch.airplane-mode", false}, {"com.a3tweaks.switch.wifi", true},
-        {"com.a3tweaks.switch.bluetooth", true},      {"com.a3tweaks.switch.do-not-disturb", false},
-        {"com.a3tweaks.switch.rotation-lock", false},
-    };
+    switchesInMemory() = defaultSwitches;
 }
 
 std::string switchGlyph(const foundation::Value& templateInfo, const std::string& bundlePath,

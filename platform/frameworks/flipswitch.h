@@ -16,6 +16,9 @@
 
 namespace frameworks {
 
+// Where the device keeps its switches, as a device path: every process sees the same switches.
+inline constexpr const char* kSwitchesDevicePath = "/.device/switches.json";
+
 class SwitchControl final {
 public:
     // Every switch of the device and whether it is on, by identifier.
@@ -24,8 +27,8 @@ public:
     static std::optional<bool> state(const std::string& identifier);
     // Answers NO, changing nothing, for a switch the device does not have.
     static bool setState(const std::string& identifier, bool on);
-    // The five default switches: airplane mode off, Wi-Fi and Bluetooth on, Do Not Disturb and
-    // rotation lock off.
+    // A device starts with five switches: airplane mode off, Wi-Fi and Bluetooth on, Do Not
+    // Disturb and rotation lock off. Resets the switches of a process without a device folder.
     static void reset();
 };
 
