@@ -148,13 +148,14 @@ Id switchIdentifier(Id self, SEL) {
 
 } // namespace
 
-const std::map<std::string, bool>& SwitchControl::switches() {
+std::map<std::string, bool> SwitchControl::switches() {
     return deviceSwitches();
 }
 
 std::optional<bool> SwitchControl::state(const std::string& identifier) {
-    auto found = deviceSwitches().find(identifier);
-    if (found == deviceSwitches().end()) return std::nullopt;
+    const std::map<std::string, bool>& switches = deviceSwitches();
+    auto found = switches.find(identifier);
+    if (found == switches.end()) return std::nullopt;
     return found->second;
 }
 

@@ -22,7 +22,7 @@ inline constexpr const char* kSwitchesDevicePath = "/.device/switches.json";
 class SwitchControl final {
 public:
     // Every switch of the device and whether it is on, by identifier.
-    static const std::map<std::string, bool>& switches();
+    static std::map<std::string, bool> switches();
     // None for a switch the device does not have.
     static std::optional<bool> state(const std::string& identifier);
     // Answers NO, changing nothing, for a switch the device does not have.
