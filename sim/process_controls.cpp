@@ -6,9 +6,9 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
+#include "sim/render.h"
 #include "sim/system_controls.h"
 #include "sim/touch_controls.h"
-#include "sim/render.h"
 
 namespace sim {
 namespace {
