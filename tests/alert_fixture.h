@@ -80,17 +80,7 @@ protected:
 
     // Runs the main queue through `seconds` of virtual time, stopping at every deadline on the way.
     static void advance(double seconds) {
-        auto& queue = platform::MainQueue::shared();
-        const std::int64_t end =
-            queue.now() + static_cast<std::int64_t>(std::llround(seconds * 1e9));
-        queue.runDue();
-        while (auto due = queue.nextDue()) {
-            if (*due > end) break;
-            queue.setNow(std::max(*due, queue.now()));
-            queue.runDue();
-        }
-        queue.setNow(end);
-        queue.runDue();
+        platform::MainQueue::shared().advance(std::llround(seconds * 1e9));
     }
 
     template <class T = UIView> std::shared_ptr<T> view(const std::string& identifier) const {

@@ -198,6 +198,19 @@ TEST(MainQueue, RunsClosuresLaterAndInOrder) {
     EXPECT_EQ(ran.back(), "after 0.3 s");
     EXPECT_TRUE(queue.idle());
 
+    // Advancing stops at each deadline on the way, so a closure queued by one that falls due runs
+    // at its own time, not at the end.
+    std::vector<std::int64_t> times;
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100), dispatch_get_main_queue(), [&] {
+        times.push_back(queue.now());
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100), dispatch_get_main_queue(),
+                       [&] { times.push_back(queue.now()); });
+    });
+    std::int64_t start = queue.now();
+    queue.advance(250);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{start + 100, start + 200}));
+    EXPECT_EQ(queue.now(), start + 250);
+
     dispatch_once_t guard = 0;
     int count = 0;
     for (int i = 0; i < 3; ++i)

@@ -34,16 +34,7 @@ protected:
 
     // Advances the clock, running what falls due on the way.
     static void wait(double seconds) {
-        auto& queue = platform::MainQueue::shared();
-        std::int64_t until = queue.now() + static_cast<std::int64_t>(seconds * 1e9);
-        queue.runDue();
-        while (auto due = queue.nextDue()) {
-            if (*due > until) break;
-            queue.setNow(std::max(*due, queue.now()));
-            queue.runDue();
-        }
-        queue.setNow(until);
-        queue.runDue();
+        platform::MainQueue::shared().advance(static_cast<std::int64_t>(seconds * 1e9));
     }
 
     static Id showRequested() {

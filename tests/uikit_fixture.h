@@ -20,16 +20,7 @@ protected:
 
     // Runs what is due now, then moves the clock by `seconds` and runs what fell due.
     static void wait(double seconds) {
-        auto& queue = platform::MainQueue::shared();
-        queue.runDue();
-        std::int64_t until = queue.now() + static_cast<std::int64_t>(seconds * 1e9);
-        while (auto due = queue.nextDue()) {
-            if (*due > until) break;
-            queue.setNow(std::max(*due, queue.now()));
-            queue.runDue();
-        }
-        queue.setNow(until);
-        queue.runDue();
+        platform::MainQueue::shared().advance(static_cast<std::int64_t>(seconds * 1e9));
     }
 
     static std::shared_ptr<UIWindow> window(CGRect frame = CGRectMake(0, 0, 320, 568)) {

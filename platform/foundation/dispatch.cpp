@@ -74,6 +74,18 @@ std::optional<std::int64_t> MainQueue::nextDue() const {
         ->due;
 }
 
+void MainQueue::advance(std::int64_t nanoseconds) {
+    std::int64_t end = now_ + nanoseconds;
+    runDue();
+    while (auto due = nextDue()) {
+        if (*due > end) break;
+        now_ = std::max(*due, now_);
+        runDue();
+    }
+    now_ = end;
+    runDue();
+}
+
 void MainQueue::clear() {
     items_.clear();
     now_ = 0;

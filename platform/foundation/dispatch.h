@@ -38,6 +38,9 @@ public:
     // deadline order and queueing order among equal deadlines. Answers whether anything ran.
     bool runDue();
     std::optional<std::int64_t> nextDue() const;
+    // Runs what is due now, then moves the clock on by `nanoseconds`, stopping at every deadline
+    // on the way to run what falls due there: a single process's `wait`.
+    void advance(std::int64_t nanoseconds);
     bool idle() const { return items_.empty(); }
     void clear();
 
