@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fontconfig/fontconfig.h>
 #include <map>
 #include <optional>
 #include <pango/pangocairo.h>
@@ -112,20 +111,6 @@ std::optional<Rect> rect(const Json& node, const char* key) {
 
 bool has(const Json& node, const char* key) {
     return node.contains(key) && !node.at(key).is_null();
-}
-
-// Pango, Cairo and fontconfig keep the fonts they load until the process ends; handing them back
-// then keeps leak checkers quiet about what is no leak.
-void releaseFontsAtExit() {
-    static bool registered = [] {
-        std::atexit([] {
-            pango_cairo_font_map_set_default(nullptr);
-            cairo_debug_reset_static_data();
-            FcFini();
-        });
-        return true;
-    }();
-    (void)registered;
 }
 
 // ---- Text ---------------------------------------------------------------------------------------
@@ -789,7 +774,6 @@ const Image* Painter::image(const std::string& devicePath) {
 
 ScreenPicture::ScreenPicture(const ScreenState& screen)
     : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
-    releaseFontsAtExit();
     constexpr double largest = 16384; // pixels a side
     double pixelsWide = screen.width * screen.scale, pixelsHigh = screen.height * screen.scale;
     if (!(pixelsWide >= 1 && pixelsWide <= largest && pixelsHigh >= 1 && pixelsHigh <= largest))

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIKit.h"
 #include "springboard/OrletAlert.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,13 @@
 class AlertTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A parameterised case's name holds '/', which would nest the folder one level too deep
+        // and leave its parent behind; any character outside [A-Za-z0-9_] becomes '_'.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
         root = std::filesystem::temp_directory_path() /
-               ("orlet-alert-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("orlet-alert-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
     }
