@@ -7,6 +7,7 @@
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -216,6 +217,25 @@ TEST(MainQueue, RunsClosuresLaterAndInOrder) {
     for (int i = 0; i < 3; ++i)
         dispatch_once(&guard, [&] { ++count; });
     EXPECT_EQ(count, 1);
+}
+
+// Closures queued out of deadline order, many at each deadline: they run by deadline, and in
+// queueing order among equal deadlines, however the queue keeps them.
+TEST(MainQueue, KeepsQueueingOrderAmongEqualDeadlines) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    auto& queue = platform::MainQueue::shared();
+    std::int64_t start = queue.now();
+    std::vector<std::pair<std::int64_t, int>> expected, ran;
+    for (int i = 0; i < 2000; ++i) {
+        std::int64_t delay = (i * 7919) % 5 * 10;
+        expected.emplace_back(start + delay, i);
+        queue.enqueue(start + delay, [&ran, &queue, i] { ran.emplace_back(queue.now(), i); });
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    queue.advance(100);
+    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(queue.idle());
 }
 
 std::vector<std::string> heard;

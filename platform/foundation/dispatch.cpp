@@ -48,30 +48,30 @@ MainQueue& MainQueue::shared() {
     return queue;
 }
 
+bool MainQueue::later(const Item& a, const Item& b) {
+    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+}
+
 void MainQueue::enqueue(std::int64_t due, dispatch_block_t block) {
     items_.push_back(Item{due, sequence_++, std::move(block)});
+    std::push_heap(items_.begin(), items_.end(), &later);
 }
 
 bool MainQueue::runDue() {
     bool ran = false;
-    while (true) {
-        auto next =
-            std::min_element(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-            });
-        if (next == items_.end() || next->due > now_) return ran;
-        dispatch_block_t block = std::move(next->block);
-        items_.erase(next);
+    while (!items_.empty() && items_.front().due <= now_) {
+        std::pop_heap(items_.begin(), items_.end(), &later);
+        dispatch_block_t block = std::move(items_.back().block);
+        items_.pop_back();
         block();
         ran = true;
     }
+    return ran;
 }
 
 std::optional<std::int64_t> MainQueue::nextDue() const {
     if (items_.empty()) return std::nullopt;
-    return std::min_element(items_.begin(), items_.end(),
-                            [](const Item& a, const Item& b) { return a.due < b.due; })
-        ->due;
+    return items_.front().due;
 }
 
 void MainQueue::advance(std::int64_t nanoseconds) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using dispatch_block_t = std::function<void()>;
 struct dispatch_queue_s;
@@ -50,9 +51,11 @@ private:
         std::uint64_t sequence;
         dispatch_block_t block;
     };
+    // Orders the heap so that its front is the earliest deadline, the first queued among equals.
+    static bool later(const Item& a, const Item& b);
     std::int64_t now_ = 0;
     std::uint64_t sequence_ = 0;
-    std::vector<Item> items_;
+    std::vector<Item> items_; // a heap by `later`, so each closure costs a logarithm, not a scan
 };
 
 } // namespace platform
