@@ -4,8 +4,10 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/plist_nesting.h"
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
+#include "plist_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +176,31 @@ TEST_F(DeviceFiles, UnusableFilesReadAsNone) {
     EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/array.plist").isNone());
     std::filesystem::create_directories(root / "var/mobile/folder.plist");
     EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/folder.plist").isNone());
+}
+
+// A reader recurses once a level somewhere (libplist's binary reader, its freeing, our values),
+// so absurd nesting is refused in both formats, as are lists that expand to billions of nodes or
+// that hold themselves; a list exactly at the limit still reads.
+TEST(PropertyLists, RefuseAbsurdShapes) {
+    using namespace plist_shapes;
+    const std::size_t limit = foundation::plistNestingLimit;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool readable;
+    } cases[] = {
+        {"binary at the limit", nestedBinary(limit), true},
+        {"binary a level deeper", nestedBinary(limit + 1), false},
+        {"binary 100,000 deep", nestedBinary(100000), false},
+        {"XML at the limit", nestedXml(limit), true},
+        {"XML a level deeper", nestedXml(limit + 1), false},
+        {"XML 300,000 deep", nestedXml(300000), false},
+        {"binary sharing 2^12 nodes", sharedBinary(12), true},
+        {"binary sharing 2^40 nodes", sharedBinary(40), false},
+        {"binary holding itself", cyclicBinary(), false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(foundation::parsePropertyList(row.bytes).has_value(), row.readable) << row.name;
 }
 
 TEST(MainQueue, RunsClosuresLaterAndInOrder) {

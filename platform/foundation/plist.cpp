@@ -1,6 +1,7 @@
 #include "platform/foundation/plist.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/plist_nesting.h"
 
 #include <cmath>
 #include <cstdio>
@@ -134,10 +135,18 @@ plist_t toNode(const Value& value) {
 std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    auto length = static_cast<std::uint32_t>(bytes.size());
+    // libplist reads a binary list recursively, so its nesting is measured first; its XML reader
+    // keeps its own stack, so an XML list is measured once it is a tree.
+    if (plist_is_binary(text, length) && !binaryPlistIsBounded(bytes)) return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::uint32_t>(bytes.size()), &root);
+    plist_from_memory(text, length, &root);
     if (!root) return std::nullopt;
+    if (!plistTreeIsBounded(root)) {
+        freeDeepPlist(root);
+        return std::nullopt;
+    }
     PlistNode owner(root);
     return fromNode(root);
 }

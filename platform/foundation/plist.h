@@ -10,7 +10,8 @@
 
 namespace foundation {
 
-// The value a property list holds; none for bytes that are no property list.
+// The value a property list holds; none for bytes that are no property list, or one nested
+// absurdly deep (plist_nesting.h).
 std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes);
 std::optional<Value> readPropertyList(const std::string& hostPath);
 

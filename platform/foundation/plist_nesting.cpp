@@ -1,0 +1,214 @@
+#include "platform/foundation/plist_nesting.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace foundation {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::optional<std::uint64_t> bigEndian(const Bytes& bytes, std::uint64_t at, std::uint64_t width) {
+    if (width == 0 || width > 8 || at > bytes.size() || width > bytes.size() - at)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < width; ++i)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// The objects of a binary list as its trailer and offset table lay them out: enough to follow
+// which object refers to which, and nothing of what they hold.
+class ObjectTable {
+public:
+    static std::optional<ObjectTable> read(const Bytes& bytes) {
+        constexpr std::uint64_t header = 8, trailer = 32;
+        if (bytes.size() < header + trailer) return std::nullopt;
+        ObjectTable table(bytes);
+        std::uint64_t end = bytes.size() - trailer;
+        table.offsetWidth_ = bytes[end + 6];
+        table.referenceWidth_ = bytes[end + 7];
+        table.count_ = *bigEndian(bytes, end + 8, 8);
+        table.root_ = *bigEndian(bytes, end + 16, 8);
+        table.offsets_ = *bigEndian(bytes, end + 24, 8);
+        table.end_ = end;
+        bool widths = table.offsetWidth_ >= 1 && table.offsetWidth_ <= 8 &&
+                      table.referenceWidth_ >= 1 && table.referenceWidth_ <= 8;
+        if (!widths || table.offsets_ > end || table.root_ >= table.count_ ||
+            table.count_ > (end - table.offsets_) / table.offsetWidth_)
+            return std::nullopt;
+        return table;
+    }
+
+    std::uint64_t count() const { return count_; }
+    std::uint64_t root() const { return root_; }
+
+    // The objects a container refers to (a dictionary's keys and values alike); none for an
+    // object that cannot be read. Any other object refers to nothing.
+    std::optional<std::vector<std::uint64_t>> references(std::uint64_t object) const {
+        auto offset = bigEndian(bytes_, offsets_ + object * offsetWidth_, offsetWidth_);
+        if (!offset || *offset >= end_) return std::nullopt;
+        std::uint8_t marker = bytes_[*offset];
+        unsigned type = marker >> 4;
+        bool array = type == 0xA || type == 0xC, dictionary = type == 0xD;
+        if (!array && !dictionary) return std::vector<std::uint64_t>();
+        std::uint64_t start = *offset + 1;
+        std::optional<std::uint64_t> count = marker & 0x0F;
+        if (*count == 0x0F) { // the count follows as an integer object
+            auto countMarker = bigEndian(bytes_, start, 1);
+            if (!countMarker || (*countMarker & 0xF0) != 0x10 || (*countMarker & 0x0F) > 3)
+                return std::nullopt;
+            std::uint64_t width = 1u << (*countMarker & 0x0F);
+            count = bigEndian(bytes_, start + 1, width);
+            start += 1 + width;
+        }
+        if (!count || start > end_) return std::nullopt;
+        std::uint64_t room = (end_ - start) / referenceWidth_;
+        if (*count > room || (dictionary && *count > room / 2)) return std::nullopt;
+        std::vector<std::uint64_t> objects(dictionary ? *count * 2 : *count);
+        for (std::uint64_t i = 0; i < objects.size(); ++i)
+            objects[i] = *bigEndian(bytes_, start + i * referenceWidth_, referenceWidth_);
+        return objects;
+    }
+
+private:
+    explicit ObjectTable(const Bytes& bytes) : bytes_(bytes) {}
+
+    const Bytes& bytes_;
+    std::uint64_t offsetWidth_ = 0, referenceWidth_ = 0, count_ = 0, root_ = 0, offsets_ = 0,
+                  end_ = 0;
+};
+
+// What is known of an object once every object below it has been measured: how many nodes deep
+// it reaches, and how many nodes it expands to with every shared object copied.
+struct Measure {
+    enum class Mark : std::uint8_t { Unseen, Open, Done };
+    Mark mark = Mark::Unseen;
+    std::uint64_t depth = 0;
+    std::uint64_t nodes = 0;
+};
+
+// Each object is measured once, after what it refers to, so shared objects cost nothing more; an
+// object met again while it is still open contains itself.
+bool measureFrom(const ObjectTable& table, std::vector<Measure>& measures) {
+    struct Frame {
+        std::uint64_t object;
+        std::vector<std::uint64_t> references;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> path;
+    auto open = [&](std::uint64_t object) {
+        auto references = table.references(object);
+        if (!references || path.size() >= plistNestingLimit) return false;
+        measures[object].mark = Measure::Mark::Open;
+        path.push_back({object, std::move(*references)});
+        return true;
+    };
+    if (!open(table.root())) return false;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.references.size()) {
+            std::uint64_t child = frame.references[frame.next++];
+            if (child >= table.count() || measures[child].mark == Measure::Mark::Open) return false;
+            if (measures[child].mark == Measure::Mark::Unseen && !open(child)) return false;
+            continue;
+        }
+        Measure measure{Measure::Mark::Done, 1, 1};
+        for (std::uint64_t child : frame.references) {
+            measure.depth = std::max(measure.depth, measures[child].depth + 1);
+            measure.nodes += measures[child].nodes;
+            if (measure.nodes > plistNodeLimit) return false;
+        }
+        if (measure.depth > plistNestingLimit) return false;
+        measures[frame.object] = measure;
+        path.pop_back();
+    }
+    return true;
+}
+
+// The children of a tree node, a dictionary's values without their keys.
+std::vector<plist_t> childrenOf(plist_t node) {
+    std::vector<plist_t> children;
+    if (plist_get_node_type(node) == PLIST_ARRAY) {
+        std::uint32_t count = plist_array_get_size(node);
+        for (std::uint32_t i = 0; i < count; ++i)
+            children.push_back(plist_array_get_item(node, i));
+    } else if (plist_get_node_type(node) == PLIST_DICT) {
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        while (true) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (!key) break;
+            std::free(key);
+            children.push_back(item);
+        }
+        std::free(iterator);
+    }
+    return children;
+}
+
+// A container's child to free next, with the key that names it in a dictionary.
+std::pair<plist_t, char*> someChild(plist_t node) {
+    if (plist_get_node_type(node) == PLIST_ARRAY) {
+        std::uint32_t count = plist_array_get_size(node);
+        return {count ? plist_array_get_item(node, count - 1) : nullptr, nullptr};
+    }
+    if (plist_get_node_type(node) != PLIST_DICT) return {nullptr, nullptr};
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    char* key = nullptr;
+    plist_t item = nullptr;
+    plist_dict_next_item(node, iterator, &key, &item);
+    std::free(iterator);
+    return {key ? item : nullptr, key};
+}
+
+} // namespace
+
+bool binaryPlistIsBounded(const std::vector<std::uint8_t>& bytes) {
+    std::optional<ObjectTable> table = ObjectTable::read(bytes);
+    if (!table) return false;
+    std::vector<Measure> measures(table->count());
+    return measureFrom(*table, measures);
+}
+
+bool plistTreeIsBounded(plist_t root) {
+    std::vector<std::pair<plist_t, std::size_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > plistNestingLimit) return false;
+        for (plist_t child : childrenOf(node))
+            pending.emplace_back(child, depth + 1);
+    }
+    return true;
+}
+
+void freeDeepPlist(plist_t root) {
+    // The path down to a leaf; a node leaves its parent only once it has no children of its own.
+    std::vector<std::pair<plist_t, char*>> path{{root, nullptr}};
+    while (!path.empty()) {
+        std::pair<plist_t, char*> child = someChild(path.back().first);
+        if (child.first) {
+            path.push_back(child);
+            continue;
+        }
+        std::free(child.second);
+        auto [leaf, key] = path.back();
+        path.pop_back();
+        if (path.empty()) {
+            plist_free(leaf);
+        } else if (key) {
+            plist_dict_remove_item(path.back().first, key);
+        } else {
+            plist_array_remove_item(path.back().first, plist_array_get_size(path.back().first) - 1);
+        }
+        std::free(key);
+    }
+}
+
+} // namespace foundation
