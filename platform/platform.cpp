@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
@@ -60,6 +61,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     objc::Runtime::shared().reset();
 
     foundation::registerFoundationClasses();
+    registerArrayClasses();
     foundation::registerTaskClasses();
     foundation::registerDateClasses();
     foundation::WallClock::shared().reload();

@@ -4,6 +4,7 @@
 #include "platform/foundation/utsname.h"
 #include "platform/frameworks/display_brightness.h"
 #include "platform/uikit/UIKit.h"
+#include "springboard/controls.h"
 #include "springboard/label_bold.h"
 #include "springboard/settings.h"
 
@@ -18,8 +19,6 @@ using objc::Id;
 using objc::SEL;
 
 namespace {
-
-const std::string kAssets = "/Library/Application Support/Orlet/";
 
 // The collapsed panel's height; the details add 70 points below it.
 constexpr double kCollapsedHeight = 250;
@@ -37,46 +36,12 @@ const std::array<const char*, 9> kSmallScreenModels = {
     "iPhone5,3", "iPhone5,4", "iPhone6,1", "iPhone6,2",
 };
 
-const std::vector<std::string> kDefaultSwitches = {
-    "com.a3tweaks.switch.airplane-mode", "com.a3tweaks.switch.wifi",
-    "com.a3tweaks.switch.bluetooth",     "com.a3tweaks.switch.do-not-disturb",
-    "com.a3tweaks.switch.rotation-lock",
-};
-
 float systemVersion() {
     return UIDevice::currentDevice()->systemVersion().floatValue();
 }
 
-Id batterySaver() {
-    return objc::msgSend<Id>(Id(objc::NSClassFromString("_CDBatterySaver")), "batterySaver");
-}
-
-bool lowPowerModeOn() {
-    return objc::msgSend<int>(batterySaver(), "getPowerMode") == 1;
-}
-
 std::shared_ptr<UIColor> grey(double white, double alpha) {
     return UIColor::colorWithRed(white, white, white, alpha);
-}
-
-std::shared_ptr<UIImage> templateImage(const std::string& file) {
-    auto image = UIImage::imageWithContentsOfFile(kAssets + file);
-    return image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr;
-}
-
-template <class T> std::shared_ptr<T> named(std::shared_ptr<T> view, const char* identifier) {
-    view->setAccessibilityIdentifier(identifier);
-    return view;
-}
-
-// The switch identifiers in display order, read afresh: the user's list, or the default five.
-std::vector<std::string> enabledSwitches() {
-    std::vector<std::string> identifiers;
-    const Value enabled = readPreferences().objectForKey("EnabledIdentifiers");
-    if (const auto* list = enabled.array())
-        for (const Value& entry : *list)
-            if (const std::string* identifier = entry.text()) identifiers.push_back(*identifier);
-    return identifiers.empty() ? kDefaultSwitches : identifiers;
 }
 
 struct DetailRow {

@@ -1,15 +1,6 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIDevice.h"
 #include "springboard/tweak.h"
-
-namespace {
-
-double systemVersion() {
-    return UIDevice::currentDevice()->systemVersion().floatValue();
-}
-
-} // namespace
 
 // The window turns after SpringBoard has finished turning, with whatever window is up by then.
 IMP orig_activeInterfaceOrientationDidChange;
@@ -31,21 +22,8 @@ void SpringBoard_orientationChange(Id, SEL, Id) {
     objc::msgSend<void>(orletAlert, "adjustViewForOrientation:animated:", orientation, objc::YES);
 }
 
-// A slider's changes share one transaction while the finger stays on it.
 void SpringBoard_adjustBrightness(Id, SEL, Id slider) {
-    float value = objc::msgSend<float>(slider, "value");
-    if (systemVersion() > 8.0) {
-        if (!_transaction)
-            _transaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
-        BKSDisplayBrightnessSet(value, 1);
-        if (!objc::msgSend<objc::BOOL>(slider, "isTracking") && _transaction) {
-            CFRelease(_transaction);
-            _transaction = nullptr;
-        }
-        return;
-    }
-    Id screen = objc::msgSend<Id>(Id(objc::objc_getClass("UIScreen")), "mainScreen");
-    objc::msgSend<void>(screen, "setBrightness:", static_cast<double>(value));
+    adjustBrightnessFromSlider(slider);
 }
 
 void SpringBoard_powerSavingMode(Id, SEL) {

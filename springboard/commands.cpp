@@ -28,3 +28,20 @@ void changeBrightness(CFNotificationCenterRef, void*, CFStringRef, const void*,
     if (!_transaction) _transaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
     BKSDisplayBrightnessSet(value, 1);
 }
+
+// A slider's changes share one transaction while the finger stays on it; the first change after
+// the finger lifts ends it.
+void adjustBrightnessFromSlider(Id slider) {
+    float value = objc::msgSend<float>(slider, "value");
+    if (UIDevice::currentDevice()->systemVersion().floatValue() <= 8.0f) {
+        Id screen = objc::msgSend<Id>(Id(objc::objc_getClass("UIScreen")), "mainScreen");
+        objc::msgSend<void>(screen, "setBrightness:", static_cast<double>(value));
+        return;
+    }
+    if (!_transaction) _transaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
+    BKSDisplayBrightnessSet(value, 1);
+    if (!objc::msgSend<objc::BOOL>(slider, "isTracking") && _transaction) {
+        CFRelease(_transaction);
+        _transaction = nullptr;
+    }
+}

@@ -62,6 +62,9 @@ void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,
                            CFStringRef = nullptr, const void* = nullptr, CFDictionaryRef = nullptr);
 void changeBrightness(CFNotificationCenterRef center, void* observer, CFStringRef name,
                       const void* object, CFDictionaryRef userInfo);
+// What a brightness slider's change does, with the shared transaction: SpringBoard's added
+// `adjustBrightness:` and the long look's.
+void adjustBrightnessFromSlider(Id slider);
 
 // Presentation: an alert is due (`shouldShowBanner`), the one alert window (`orletAlert`) and
 // whether a window is up or on its way out (`active`).

@@ -250,6 +250,11 @@ objc::BOOL isKindOfClassMethod(objc::Id self, objc::SEL, objc::Class cls) {
 objc::Class classMethod(objc::Id self, objc::SEL) {
     return objc::object_getClass(self);
 }
+// `description` of a class: its name.
+objc::Id classDescriptionMethod(objc::Id self, objc::SEL) {
+    objc::Class cls = self.as<objc::ClassObject>().get();
+    return cls ? box(Value(cls->name())) : objc::Id();
+}
 objc::Id newMethod(objc::Id self, objc::SEL) {
     objc::Class cls = self.as<objc::ClassObject>().get();
     return cls ? cls->createInstance() : objc::Id();
@@ -276,6 +281,7 @@ void registerFoundationClasses() {
     runtime.define(root, "isKindOfClass:", &isKindOfClassMethod, "c@:#");
     runtime.define(root, "class", &classMethod, "#@:");
     runtime.defineClassMethod(root, "new", &newMethod, "@@:");
+    runtime.defineClassMethod(root, "description", &classDescriptionMethod, "@@:");
 
     objc::Class value =
         runtime.registerClass("NSValueObject", root, objc::factoryFor<ValueObject>());

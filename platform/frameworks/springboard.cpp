@@ -6,6 +6,7 @@
 #include "platform/frameworks/battery_state.h"
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/longlook.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -40,6 +41,7 @@ void batterySaverModeChanged(Id, SEL, int mode) {
 }
 void rotationDidChange(Id, SEL, long orientation, double, long) {
     did("interfaceOrientationDidChange:" + std::to_string(orientation));
+    LongLookControl::interfaceDidRotate(orientation);
 }
 
 Id sharedInstanceOf(Id self);
@@ -128,7 +130,6 @@ objc::BOOL isLocked(Id, SEL) {
 Id sectionIconImageWithFormat(Id, SEL, int) {
     return Id();
 }
-void viewWillLayoutSubviews(Id, SEL) {}
 
 // One shared instance per class, made on first use.
 std::map<objc::Class, Id>& sharedInstances() {
@@ -166,9 +167,6 @@ constexpr ClassRow classRows[] = {
     {"BBBulletinRequest", "NSObject"},
     {"BBAction", "NSObject"},
     {"BBAppearance", "NSObject"},
-    {"NCNotificationLongLookViewController", "UIViewController"},
-    {"_NCNotificationViewControllerView", "NSObject"},
-    {"UIInterfaceAction", "NSObject"},
 };
 
 void define(const char* className, const char* selector, objc::IMP imp, const char* types) {
@@ -246,8 +244,6 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
     define("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen, "c@:");
     define("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
     define("BBBulletinRequest", "sectionIconImageWithFormat:", &sectionIconImageWithFormat, "@@:i");
-    define("NCNotificationLongLookViewController", "viewWillLayoutSubviews",
-           &viewWillLayoutSubviews, "v@:");
     for (const char* name : {"SBWallpaperController", "SBAlertItemsController",
                              "SBBannerController", "SBBulletinBannerController"})
         defineShared(name, "sharedInstance");
@@ -262,6 +258,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
     registerBundleClasses();
     registerBatterySaverClasses(profile);
     registerSwitchPanelClasses();
+    registerLongLookClasses(profile);
     DisplayControl::reset();
 
     objc::Class application = objc::objc_getClass(
