@@ -6,6 +6,7 @@
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
+#include "sim/longlook_controls.h"
 #include "sim/render.h"
 #include "sim/system_controls.h"
 #include "sim/touch_controls.h"
@@ -119,6 +120,10 @@ const std::vector<ProcessControl>& processControls() {
          &alertControl},
         {"present", "has SpringBoard present a low-power alert item", &presentControl},
         {"switch", "turns the switch \"id\" \"on\" or off", &switchControl},
+        {"longlook", "expands the newest bulletin, or a new one of \"section\", into its long look",
+         &longLookControl},
+        {"choose", "chooses the entry \"title\" of the open long look", &chooseControl},
+        {"close", "closes the open long look", &closeControl},
     };
     return controls;
 }
@@ -129,10 +134,8 @@ const ProcessControl* findProcessControl(std::string_view name) {
 
 const std::vector<ProcessInspection>& processInspections() {
     static const std::vector<ProcessInspection> inspections = {
-        {"hooks", &inspectHooks},
-        {"windows", &inspectWindows},
-        {"process", &inspectProcess},
-        {"system", &inspectSystem},
+        {"hooks", &inspectHooks},   {"windows", &inspectWindows},   {"process", &inspectProcess},
+        {"system", &inspectSystem}, {"longlook", &inspectLongLook},
     };
     return inspections;
 }

@@ -5,6 +5,7 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/expectation.h"
+#include "sim/longlook_commands.h"
 #include "sim/profiles.h"
 #include "sim/script_queries.h"
 #include "sim/system_commands.h"
@@ -410,6 +411,15 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "turns the interface to orientation N (1 portrait, 2 upside down, 3 landscape right, 4 "
          "landscape left) and tells SpringBoard",
          CommandPhase::Event, &parseRotate},
+        {"longlook", "longlook [section=ID title=T message=M]",
+         "the user expands the newest bulletin (the banner on screen or the newest in "
+         "Notification Centre) into its long look (iOS 10 and later); section= publishes a "
+         "bulletin of that section first and expands it",
+         CommandPhase::Event, &parseLongLook},
+        {"choose", "choose TITLE", "chooses the entry TITLE of the open long look",
+         CommandPhase::Event, &parseChoose},
+        {"close", "close", "closes the open long look with its close button", CommandPhase::Event,
+         &parseClose},
         {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",
          CommandPhase::Anytime, &parseShow},
         {"expect", "expect QUERY PATH OP VALUE",

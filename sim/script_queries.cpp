@@ -60,6 +60,10 @@ nlohmann::json answerWindows(Device& device, const QueryRequest& request) {
     return device.inspect(processOf(request), "windows");
 }
 
+nlohmann::json answerLongLook(Device& device, const QueryRequest&) {
+    return device.inspect(Device::springBoard, "longlook");
+}
+
 nlohmann::json answerView(Device& device, const QueryRequest& request) {
     return device.control(processOf(request), "view", {{"id", request.arguments.at(0)}});
 }
@@ -122,6 +126,12 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "the windows on screen, back to front, with their view trees",
          {"in"},
          &answerWindows},
+        {"longlook",
+         "show longlook",
+         "SpringBoard's latest long look, open or closed, with its entries (null before the "
+         "first)",
+         {},
+         &answerLongLook},
         {"view",
          "show view ID [in=BUNDLE-ID]",
          "the view with the accessibility identifier ID and its subviews (null when there is none)",

@@ -56,6 +56,8 @@ TouchWords touchWords(Words words, const char* flag, const std::string& usage) {
     return touch;
 }
 
+} // namespace
+
 CommandAction touching(std::string process, std::string control, nlohmann::json arguments) {
     return [process, control, arguments](Device& device) -> std::optional<nlohmann::json> {
         nlohmann::json answer = device.control(process, control, arguments);
@@ -64,8 +66,6 @@ CommandAction touching(std::string process, std::string control, nlohmann::json 
         return std::nullopt;
     };
 }
-
-} // namespace
 
 CommandAction parseTap(const Words& words) {
     const std::string usage = "tap TARGET [in=BUNDLE-ID]";

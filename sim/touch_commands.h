@@ -13,4 +13,7 @@ CommandAction parsePan(const std::vector<std::string>& words);
 CommandAction parseSlide(const std::vector<std::string>& words);
 CommandAction parseRotate(const std::vector<std::string>& words);
 
+// Runs `control` in `process`; an answer {"error": message} stops the script as a bad line.
+CommandAction touching(std::string process, std::string control, nlohmann::json arguments);
+
 } // namespace sim

@@ -6,19 +6,14 @@
 #include <stdexcept>
 
 namespace sim {
-namespace {
-
-// Runs a touch; a failure the script's user caused becomes the answer's error.
-template <class Touch> nlohmann::json answering(Touch touch) {
+nlohmann::json answering(const std::function<void()>& work) {
     try {
-        touch();
+        work();
     } catch (const std::runtime_error& error) {
         return {{"error", error.what()}};
     }
     return nullptr;
 }
-
-} // namespace
 
 nlohmann::json tapControl(const nlohmann::json& arguments) {
     std::string target = arguments.at("target").get<std::string>();

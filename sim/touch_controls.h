@@ -5,9 +5,13 @@
 // UIKit. A target the process cannot touch answers {"error": message}, which the script reports
 // as a bad line.
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace sim {
+
+// Runs a control's work; a std::runtime_error it raises becomes the answer {"error": message}.
+nlohmann::json answering(const std::function<void()>& work);
 
 // {"target": ID or "X,Y"}
 nlohmann::json tapControl(const nlohmann::json& arguments);
