@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/task.h"
+#include "platform/foundation/uuid.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/activator.h"
 #include "platform/frameworks/battery.h"
@@ -39,10 +40,13 @@ bool systemHasClass(const Profile& profile, std::string_view name) {
         if (lacking == name) return false;
     Version version = versionOf(profile);
     if (name == "SBAwayController") return !atLeast(version, 7);
-    if (name == "SBLockScreenManager") return atLeast(version, 7);
+    if (name == "SBLockScreenManager" || name == "SBLockScreenViewController" ||
+        name == "SBLockScreenNotificationListController")
+        return atLeast(version, 7);
     if (name == "SBBannerController" || name == "SBChevronView") return !atLeast(version, 10);
     if (name == "_CDBatterySaver") return atLeast(version, 9);
-    if (name == "SBUIChevronView" || name == "NCNotificationLongLookViewController" ||
+    if (name == "SBUIChevronView" || name == "SBNCNotificationDispatcher" ||
+        name == "NCBulletinNotificationSource" || name == "NCNotificationLongLookViewController" ||
         name == "_NCNotificationViewControllerView" || name == "UIInterfaceAction")
         return atLeast(version, 10);
     return true;
@@ -64,11 +68,15 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     registerArrayClasses();
     foundation::registerTaskClasses();
     foundation::registerDateClasses();
+    foundation::registerUUIDClasses();
     foundation::WallClock::shared().reload();
     registerUIKitClasses();
     frameworks::registerSpringBoardClasses(profile);
     frameworks::registerActivatorClasses();
     frameworks::registerBatteryClasses(profile);
+    // What the device adds is an empty class: it exists, and answers only what NSObject answers.
+    for (const std::string& name : profile.adding)
+        if (!objc::objc_getClass(name)) objc::Runtime::shared().registerClass(name, "NSObject");
 }
 
 } // namespace platform

@@ -23,6 +23,10 @@ constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries"
 // Orlet's images and switch templates, drawn by make-assets into this folder beside the programs.
 constexpr const char* drawnAssets = "orlet-assets";
 constexpr const char* assetFolder = "/Library/Application Support/Orlet";
+// The platform's own images, drawn by make-assets too.
+constexpr const char* drawnSystemAssets = "system-assets";
+constexpr const char* systemAssetFolder =
+    "/System/Library/PrivateFrameworks/BulletinBoard.framework";
 constexpr const char* profilePath = "/.device/profile.json";
 // A cascade of postings that never ends at one instant is a fault of the plug-ins, not a wait.
 constexpr int settleRoundLimit = 1000;
@@ -103,9 +107,15 @@ void Device::installAssets() {
              " (build the orlet-assets target): Orlet's images are missing");
         return;
     }
-    fs::path installed = root_.hostPath(assetFolder);
-    fs::create_directories(installed);
-    fs::copy(drawn, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& [from, to] :
+         {std::pair{drawn, assetFolder},
+          std::pair{fs::path(binDir_) / drawnSystemAssets, systemAssetFolder}}) {
+        if (!fs::is_directory(from)) continue;
+        fs::path installed = root_.hostPath(to);
+        fs::create_directories(installed);
+        fs::copy(from, installed,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
 }
 
 // The programs Orlet's gauge reader runs: the device's registry tool, and the host's own grep and

@@ -7,6 +7,7 @@
 #include "platform/frameworks/springboard.h"
 #include "platform/runtime/objc.h"
 #include "sim/longlook_controls.h"
+#include "sim/bulletin_controls.h"
 #include "sim/render.h"
 #include "sim/system_controls.h"
 #include "sim/touch_controls.h"
@@ -124,6 +125,9 @@ const std::vector<ProcessControl>& processControls() {
          &longLookControl},
         {"choose", "chooses the entry \"title\" of the open long look", &chooseControl},
         {"close", "closes the open long look", &closeControl},
+        {"banner", "puts what \"kind\" names in SpringBoard's banner controller", &bannerControl},
+        {"notification-centre", "pulls Notification Centre down, or closes it with \"open\" false",
+         &notificationCentreControl},
     };
     return controls;
 }
@@ -134,8 +138,10 @@ const ProcessControl* findProcessControl(std::string_view name) {
 
 const std::vector<ProcessInspection>& processInspections() {
     static const std::vector<ProcessInspection> inspections = {
-        {"hooks", &inspectHooks},   {"windows", &inspectWindows},   {"process", &inspectProcess},
-        {"system", &inspectSystem}, {"longlook", &inspectLongLook},
+        {"hooks", &inspectHooks},       {"windows", &inspectWindows},
+        {"process", &inspectProcess},   {"system", &inspectSystem},
+        {"longlook", &inspectLongLook}, {"bulletins", &inspectBulletins},
+        {"banner", &inspectBanner},
     };
     return inspections;
 }

@@ -45,6 +45,8 @@ nlohmann::json profileToJson(const platform::Profile& profile) {
         {"idiom", profile.idiom},
         {"timeZone", profile.timeZone},
         {"lacking", profile.lacking},
+        {"adding", profile.adding},
+        {"seed", profile.seed},
     };
 }
 
@@ -58,6 +60,8 @@ platform::Profile profileFromJson(const nlohmann::json& document) {
         profile.idiom = document.at("idiom").get<std::string>();
         profile.timeZone = document.at("timeZone").get<std::string>();
         profile.lacking = document.at("lacking").get<std::vector<std::string>>();
+        profile.adding = document.at("adding").get<std::vector<std::string>>();
+        profile.seed = document.at("seed").get<std::uint64_t>();
         return profile;
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("not a device profile: ") + error.what());

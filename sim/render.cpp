@@ -9,6 +9,7 @@
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
+#include "sim/bulletin_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -930,6 +931,7 @@ ScreenState currentScreen() {
         showPresentation(*window, node);
         screen.windows.push_back(std::move(node));
     }
+    addBulletinWindows(screen);
     screen.hostPath = [](std::string_view devicePath) {
         return platform::Environment::current().hostPath(devicePath);
     };

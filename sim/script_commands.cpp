@@ -11,6 +11,7 @@
 #include "sim/system_commands.h"
 #include "sim/touch_commands.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,11 +50,20 @@ std::vector<std::string> commaList(const std::string& text) {
     return items;
 }
 
+std::vector<std::string> classList(const char* option, const std::string& text) {
+    std::vector<std::string> names = commaList(text);
+    for (const std::string& name : names)
+        if (!matches(name, "[A-Za-z_][A-Za-z0-9_]*"))
+            throw ScriptError(std::string(option) +
+                              "= takes class names separated by commas, not " + text);
+    return names;
+}
+
 // device: `profile=` first, whatever its place, then the options that override its fields.
 CommandAction parseDevice(const Words& words) {
     const std::string usage = "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] "
-                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…] [battery=host] "
-                              "[power-supply=DIR]";
+                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…] [adds=CLASS,…] "
+                              "[seed=N] [battery=host] [power-supply=DIR]";
     std::map<std::string, std::string> options;
     for (const std::string& word : words) {
         auto [key, value] = keyValue(word, usage);
@@ -98,11 +108,18 @@ CommandAction parseDevice(const Words& words) {
              p.timeZone = v;
          }},
         {"lacks",
+         [](const std::string& v, platform::Profile& p) { p.lacking = classList("lacks", v); }},
+        {"adds",
+         [](const std::string& v, platform::Profile& p) { p.adding = classList("adds", v); }},
+        {"seed",
          [](const std::string& v, platform::Profile& p) {
-             p.lacking = commaList(v);
-             for (const std::string& name : p.lacking)
-                 if (!matches(name, "[A-Za-z_][A-Za-z0-9_]*"))
-                     throw ScriptError("lacks= takes class names separated by commas, not " + v);
+             std::uint64_t seed = 0;
+             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), seed);
+             if (v.empty() || error != std::errc() || end != v.data() + v.size())
+                 throw ScriptError("seed= takes a whole number from 0 to 18446744073709551615 "
+                                   "such as 7, not " +
+                                   v);
+             p.seed = seed;
          }},
     };
     if (auto named = options.find("profile"); named != options.end()) {
@@ -335,9 +352,11 @@ const std::vector<ScriptCommand>& scriptCommands() {
     static const std::vector<ScriptCommand> commands = {
         {"device",
          "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] [idiom=phone|pad] [tz=ZONE] "
-         "[lacks=CLASS,…] [battery=host] [power-supply=DIR]",
+         "[lacks=CLASS,…] [adds=CLASS,…] [seed=N] [battery=host] [power-supply=DIR]",
          "chooses the device: a named profile, then fields that override it; lacks= removes "
-         "platform classes; battery=host takes the machine's own battery from "
+         "platform classes; adds= gives it empty classes of those names (SBAwayController of old "
+         "systems); seed= seeds its UUIDs (1 unless told); battery=host takes the machine's own "
+         "battery from "
          "/sys/class/power_supply, or from the folder power-supply= names",
          CommandPhase::Setup, &parseDevice},
         {"prefs", "prefs KEY=VALUE…",
@@ -390,6 +409,13 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Event, &parseAlert},
         {"present", "present lowpower", "SpringBoard presents its low-power alert item",
          CommandPhase::Event, &parsePresent},
+        {"banner", "banner none|app|bulletin|modal",
+         "what SpringBoard's banner controller holds: nothing, another app's plain banner on "
+         "screen, another app's bulletin banner on screen, or a modal banner on screen",
+         CommandPhase::Event, &parseBanner},
+        {"press", "press notification-centre|notification-centre-close",
+         "the user pulls Notification Centre down (it draws its bulletins) or closes it",
+         CommandPhase::Event, &parsePress},
         {"screenshot", "screenshot FILE",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder) and prints its size in pixels",

@@ -64,6 +64,14 @@ nlohmann::json answerLongLook(Device& device, const QueryRequest&) {
     return device.inspect(Device::springBoard, "longlook");
 }
 
+nlohmann::json answerBulletins(Device& device, const QueryRequest&) {
+    return device.inspect(Device::springBoard, "bulletins");
+}
+
+nlohmann::json answerBanner(Device& device, const QueryRequest&) {
+    return device.inspect(Device::springBoard, "banner");
+}
+
 nlohmann::json answerView(Device& device, const QueryRequest& request) {
     return device.control(processOf(request), "view", {{"id", request.arguments.at(0)}});
 }
@@ -138,6 +146,19 @@ const std::vector<ScriptQuery>& scriptQueries() {
          {"in"},
          &answerView,
          1},
+        {"bulletins",
+         "show bulletins",
+         "every bulletin SpringBoard took in, in publication order: its fields, feed, lights and "
+         "sirens, via (bulletinBannerController, notificationSource or lockScreen), at (seconds "
+         "since boot), actions (null when never set) and icon (as last drawn, null before)",
+         {},
+         &answerBulletins},
+        {"banner",
+         "show banner",
+         "the banner on screen: kind (none, app, bulletin or modal), bulletin (its index in show "
+         "bulletins, null for another app's) and every dismissal SpringBoard was asked for",
+         {},
+         &answerBanner},
     };
     return queries;
 }

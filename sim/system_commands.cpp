@@ -62,4 +62,37 @@ CommandAction parsePresent(const Words& words) {
     return control("present");
 }
 
+CommandAction parseBanner(const Words& words) {
+    return control("banner", {{"kind", choice(words, {"none", "app", "bulletin", "modal"},
+                                              "banner none|app|bulletin|modal")}});
+}
+
+// What a press of each named button or gesture sends SpringBoard.
+struct Press {
+    const char* name;
+    const char* control;
+    nlohmann::json (*arguments)();
+};
+
+const Press presses[] = {
+    {"notification-centre", "notification-centre",
+     [] {
+         return nlohmann::json{{"open", true}};
+     }},
+    {"notification-centre-close", "notification-centre",
+     [] {
+         return nlohmann::json{{"open", false}};
+     }},
+};
+
+CommandAction parsePress(const Words& words) {
+    std::string usage = "press";
+    for (const Press& press : presses)
+        usage += std::string(&press == presses ? " " : "|") + press.name;
+    if (words.size() == 1)
+        for (const Press& press : presses)
+            if (words[0] == press.name) return control(press.control, press.arguments());
+    throw ScriptError("usage: " + usage);
+}
+
 } // namespace sim

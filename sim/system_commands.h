@@ -1,7 +1,8 @@
 #pragma once
 
 // The script's commands for the device's system services: `lowpower on|off`, `brightness V`,
-// `lock`, `unlock`, `alert lowpower|other` and `present lowpower`, each acting in SpringBoard.
+// `lock`, `unlock`, `alert lowpower|other`, `present lowpower`, `banner …` and `press …`, each
+// acting in SpringBoard.
 
 #include "sim/script_commands.h"
 
@@ -13,5 +14,9 @@ CommandAction parseLock(const std::vector<std::string>& words);
 CommandAction parseUnlock(const std::vector<std::string>& words);
 CommandAction parseAlert(const std::vector<std::string>& words);
 CommandAction parsePresent(const std::vector<std::string>& words);
+// `banner none|app|bulletin|modal`: what SpringBoard's banner controller holds.
+CommandAction parseBanner(const std::vector<std::string>& words);
+// `press notification-centre|notification-centre-close`.
+CommandAction parsePress(const std::vector<std::string>& words);
 
 } // namespace sim

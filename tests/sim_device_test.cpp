@@ -386,12 +386,13 @@ TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictiona
 TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
     sim::Device device(options());
     device.execute("device profile=iphone7 screen=400x800 tz=Europe/Paris "
-                   "lacks=SBBannerController,_CDBatterySaver");
+                   "lacks=SBBannerController,_CDBatterySaver adds=SBAwayController seed=42");
     device.execute("boot");
     std::ifstream file(device.root().path() / ".device/profile.json");
     EXPECT_EQ(nlohmann::json::parse(file), nlohmann::json::parse(R"({
         "systemVersion":"10.3.1","machine":"iPhone9,1","screen":[400.0,800.0],"idiom":"phone",
-        "timeZone":"Europe/Paris","lacking":["SBBannerController","_CDBatterySaver"]})"));
+        "timeZone":"Europe/Paris","lacking":["SBBannerController","_CDBatterySaver"],
+        "adding":["SBAwayController"],"seed":42})"));
 }
 
 } // namespace

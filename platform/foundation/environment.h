@@ -4,6 +4,7 @@
 // Absolute platform paths ("/Library/…", "/usr/sbin/ioreg") resolve inside the device root, so
 // nothing a plug-in does reaches the host's own folders.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct Profile {
     std::string timeZone = "UTC";
     // Platform classes this device lacks although its system version has them.
     std::vector<std::string> lacking;
+    // Classes this device has although its system version lacks them: empty classes of NSObject.
+    std::vector<std::string> adding;
+    // Seeds the generators that must differ between devices yet repeat between runs (UUIDs).
+    std::uint64_t seed = 1;
 };
 
 class Environment {

@@ -241,6 +241,37 @@ long lengthMethod(objc::Id self, objc::SEL) {
     return units;
 }
 
+objc::Id valueForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
+    std::string name = unbox(key).textOr("");
+    objc::SEL getter = objc::sel_registerName(name);
+    if (name.empty() || name.find(':') != std::string::npos ||
+        !objc::respondsToSelector(self, getter))
+        throw objc::NSException("NSUnknownKeyException",
+                                std::string(objc::class_getName(objc::object_getClass(self))) +
+                                    " is not key value coding-compliant for the key " + name);
+    return objc::msgSend<objc::Id>(self, getter);
+}
+
+objc::Id arrayWithObjectMethod(objc::Id, objc::SEL, objc::Id object) {
+    if (!object)
+        throw objc::NSException("NSInvalidArgumentException", "arrayWithObject: takes an object");
+    return arrayOfObjects({object});
+}
+unsigned long countMethod(objc::Id self, objc::SEL) {
+    if (const auto* objects = objectsOf(self)) return objects->size();
+    Value value = valueOf(self);
+    return value.array() ? value.array()->size() : 0;
+}
+objc::Id objectAtIndexMethod(objc::Id self, objc::SEL, unsigned long index) {
+    if (const auto* objects = objectsOf(self); objects && index < objects->size())
+        return (*objects)[index];
+    Value value = valueOf(self);
+    if (const Array* values = value.array(); values && index < values->size())
+        return box((*values)[index]);
+    throw objc::NSException("NSRangeException",
+                            "index " + std::to_string(index) + " beyond the end of the array");
+}
+
 objc::BOOL respondsToSelectorMethod(objc::Id self, objc::SEL, objc::SEL selector) {
     return objc::respondsToSelector(self, selector);
 }
@@ -274,12 +305,25 @@ Value unbox(const objc::Id& object) {
     return valueOf(object);
 }
 
+objc::Id arrayOfObjects(std::vector<objc::Id> objects) {
+    auto array = std::make_shared<ObjectArray>();
+    array->objects = std::move(objects);
+    array->setIsa(objc::objc_getClass("NSArray"));
+    return objc::Id(array);
+}
+
+const std::vector<objc::Id>* objectsOf(const objc::Id& array) {
+    auto objects = array.as<ObjectArray>();
+    return objects ? &objects->objects : nullptr;
+}
+
 void registerFoundationClasses() {
     auto& runtime = objc::Runtime::shared();
     objc::Class root = runtime.registerClass("NSObject", nullptr, nullptr);
     runtime.define(root, "respondsToSelector:", &respondsToSelectorMethod, "c@::");
     runtime.define(root, "isKindOfClass:", &isKindOfClassMethod, "c@:#");
     runtime.define(root, "class", &classMethod, "#@:");
+    runtime.define(root, "valueForKey:", &valueForKeyMethod, "@@:@");
     runtime.defineClassMethod(root, "new", &newMethod, "@@:");
     runtime.defineClassMethod(root, "description", &classDescriptionMethod, "@@:");
 
@@ -300,6 +344,11 @@ void registerFoundationClasses() {
             runtime.define(cls, "length", &lengthMethod, "Q@:");
         if (std::string_view(name) == "NSDictionary")
             runtime.define(cls, "objectForKey:", &objectForKeyMethod, "@@:@");
+        if (std::string_view(name) == "NSArray") {
+            runtime.defineClassMethod(cls, "arrayWithObject:", &arrayWithObjectMethod, "@@:@");
+            runtime.define(cls, "count", &countMethod, "Q@:");
+            runtime.define(cls, "objectAtIndex:", &objectAtIndexMethod, "@@:Q");
+        }
     }
 }
 

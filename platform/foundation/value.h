@@ -96,6 +96,18 @@ public:
     foundation::Value value;
 };
 
+// An array of runtime objects (`arrayWithObject:`), of class NSArray: what a property list cannot
+// hold, such as a bulletin's actions.
+class ObjectArray final : public objc::Object {
+public:
+    std::vector<objc::Id> objects;
+};
+
+// An NSArray holding `objects`.
+objc::Id arrayOfObjects(std::vector<objc::Id> objects);
+// The objects of an array made by `arrayOfObjects`; none when it is another object.
+const std::vector<objc::Id>* objectsOf(const objc::Id& array);
+
 objc::Id box(Value value);
 // The value an object holds; none for none or an object that holds no value.
 Value unbox(const objc::Id& object);
@@ -106,6 +118,8 @@ inline objc::Id CFSTR(const char* text) {
 }
 
 // Registers NSObject and the value classes with their methods (`boolValue`, `objectForKey:`…).
+// NSObject's `valueForKey:` answers the object its getter of that name answers, and raises
+// NSUnknownKeyException for a key it has no getter for.
 void registerFoundationClasses();
 
 } // namespace foundation

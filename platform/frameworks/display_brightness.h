@@ -4,13 +4,10 @@
 // set under it, and the transaction ended with CFRelease. The device records every transaction,
 // so a script can see that none is left open.
 
-#include "platform/runtime/objc.h"
+#include "platform/foundation/cf_types.h"
 
 #include <cstdint>
 
-using CFTypeRef = objc::Id;
-using CFAllocatorRef = const void*;
-inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 using BKSDisplayBrightnessTransactionRef = objc::Id;
 
 // A new, open transaction.
@@ -18,9 +15,6 @@ BKSDisplayBrightnessTransactionRef BKSDisplayBrightnessTransactionCreate(CFAlloc
 // Sets the main screen's brightness (clamped to 0…1; not a number changes nothing). `mode` is not
 // used.
 void BKSDisplayBrightnessSet(float level, int mode);
-// Ends a brightness transaction; a second release of the same one, or a release of none, changes
-// nothing. Other objects are freed by their last reference, so for them this does nothing.
-void CFRelease(const CFTypeRef& object);
 
 namespace frameworks {
 

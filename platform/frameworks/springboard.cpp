@@ -4,6 +4,7 @@
 #include "platform/frameworks/NSBundle.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/longlook.h"
@@ -43,8 +44,6 @@ void rotationDidChange(Id, SEL, long orientation, double, long) {
     did("interfaceOrientationDidChange:" + std::to_string(orientation));
     LongLookControl::interfaceDidRotate(orientation);
 }
-
-Id sharedInstanceOf(Id self);
 
 struct SpringBoardState {
     bool locked = false;
@@ -122,30 +121,15 @@ bool inSpringBoard() {
     return platform::Environment::current().bundleIdentifier == "com.apple.springboard";
 }
 Id lockScreenManager(Id self, SEL) {
-    return inSpringBoard() ? sharedInstanceOf(self) : Id();
+    return inSpringBoard() ? sharedInstanceOf(self.as<objc::ClassObject>().get()) : Id();
 }
 objc::BOOL isLocked(Id, SEL) {
     return state().locked;
 }
-Id sectionIconImageWithFormat(Id, SEL, int) {
-    return Id();
-}
 
-// One shared instance per class, made on first use.
 std::map<objc::Class, Id>& sharedInstances() {
     static std::map<objc::Class, Id> instances;
     return instances;
-}
-
-Id sharedInstanceOf(Id self) {
-    auto* cls = self.as<objc::ClassObject>().get();
-    if (!cls) return Id();
-    Id& instance = sharedInstances()[cls];
-    if (!instance) instance = cls->createInstance();
-    return instance;
-}
-Id sharedInstance(Id self, SEL) {
-    return sharedInstanceOf(self);
 }
 
 struct ClassRow {
@@ -162,11 +146,6 @@ constexpr ClassRow classRows[] = {
     {"SBAlertItem", "NSObject"},
     {"SBLowPowerAlertItem", "SBAlertItem"},
     {"SBWallpaperController", "NSObject"},
-    {"SBBannerController", "NSObject"},
-    {"SBBulletinBannerController", "NSObject"},
-    {"BBBulletinRequest", "NSObject"},
-    {"BBAction", "NSObject"},
-    {"BBAppearance", "NSObject"},
 };
 
 void define(const char* className, const char* selector, objc::IMP imp, const char* types) {
@@ -176,10 +155,21 @@ void define(const char* className, const char* selector, objc::IMP imp, const ch
 
 void defineShared(const char* className, const char* selector) {
     if (objc::Class cls = objc::objc_getClass(className))
-        objc::Runtime::shared().defineClassMethod(cls, selector, &sharedInstance, "@@:");
+        objc::Runtime::shared().defineClassMethod(cls, selector, &sharedInstanceMethod, "@@:");
 }
 
 } // namespace
+
+Id sharedInstanceOf(objc::Class cls) {
+    if (!cls) return Id();
+    Id& instance = sharedInstances()[cls];
+    if (!instance) instance = cls->createInstance();
+    return instance;
+}
+
+Id sharedInstanceMethod(Id self, SEL) {
+    return sharedInstanceOf(self.as<objc::ClassObject>().get());
+}
 
 std::vector<std::string>& SpringBoardControl::actions() {
     static std::vector<std::string> log;
@@ -197,6 +187,7 @@ bool SpringBoardControl::locked() {
 void SpringBoardControl::setLocked(bool locked) {
     state().locked = locked;
     if (locked) return;
+    BulletinBoardControl::deviceUnlocked();
     std::vector<Id> waiting = std::exchange(state().waitingForUnlock, {});
     for (const Id& item : waiting)
         presentAlertItem(item);
@@ -243,9 +234,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
     define("SBAlertItem", "willPresentAlertView:", &alertItemWillPresentAlertView, "v@:@");
     define("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen, "c@:");
     define("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
-    define("BBBulletinRequest", "sectionIconImageWithFormat:", &sectionIconImageWithFormat, "@@:i");
-    for (const char* name : {"SBWallpaperController", "SBAlertItemsController",
-                             "SBBannerController", "SBBulletinBannerController"})
+    for (const char* name : {"SBWallpaperController", "SBAlertItemsController"})
         defineShared(name, "sharedInstance");
     if (objc::Class manager = objc::objc_getClass("SBLockScreenManager")) {
         runtime.defineClassMethod(manager, "sharedInstanceIfExists", &lockScreenManager, "@@:");
@@ -255,6 +244,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
         runtime.defineClassMethod(away, "sharedAwayController", &lockScreenManager, "@@:");
         runtime.define(away, "isLocked", &isLocked, "c@:");
     }
+    registerBulletinBoardClasses(profile);
     registerBundleClasses();
     registerBatterySaverClasses(profile);
     registerSwitchPanelClasses();

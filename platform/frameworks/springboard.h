@@ -38,6 +38,10 @@ public:
     static int stockAlerts();
 };
 
+// The one shared instance of a class (`sharedInstance`), made on first use.
+objc::Id sharedInstanceOf(objc::Class cls);
+objc::Id sharedInstanceMethod(objc::Id self, objc::SEL);
+
 void registerSpringBoardClasses(const platform::Profile& profile);
 
 } // namespace frameworks

@@ -73,13 +73,29 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& dev
     return nullptr;
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
+std::shared_ptr<UIImage> UIImage::copy() const {
     auto image = uikit::instanceOf<UIImage>();
     image->path_ = path_;
     image->hostPath_ = hostPath_;
     image->pixelSize_ = pixelSize_;
     image->scale_ = scale_;
+    image->renderingMode_ = renderingMode_;
+    image->interpolationQuality_ = interpolationQuality_;
+    return image;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
+    auto image = copy();
     image->renderingMode_ = mode;
+    return image;
+}
+
+// The same pixels at a finer scale: `size` shrinks by the proportion, the picture stays sharp.
+std::shared_ptr<UIImage> UIImage::imageScaledToProportion(CGFloat proportion, int quality) const {
+    if (!(proportion > 0) || !std::isfinite(proportion)) return nullptr;
+    auto image = copy();
+    image->scale_ = scale_ / proportion;
+    image->interpolationQuality_ = quality;
     return image;
 }
 

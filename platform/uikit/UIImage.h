@@ -26,7 +26,13 @@ public:
     // A copy drawing in `mode`; template images draw as their alpha filled with the tint colour.
     std::shared_ptr<UIImage> imageWithRenderingMode(UIImageRenderingMode mode) const;
 
+    // `_imageScaledToProportion:interpolationQuality:`: a copy of `proportion` times the size, from
+    // the same pixels; none for a proportion that is not a positive number. The quality (0 to 5)
+    // is kept for what draws it.
+    std::shared_ptr<UIImage> imageScaledToProportion(CGFloat proportion, int quality) const;
+
     CGSize size() const;
+    int interpolationQuality() const { return interpolationQuality_; }
     CGFloat scale() const { return scale_; }
     CGSize pixelSize() const { return pixelSize_; }
     UIImageRenderingMode renderingMode() const { return renderingMode_; }
@@ -40,4 +46,7 @@ private:
     CGSize pixelSize_;
     CGFloat scale_ = 1;
     UIImageRenderingMode renderingMode_ = UIImageRenderingModeAutomatic;
+    int interpolationQuality_ = 0;
+
+    std::shared_ptr<UIImage> copy() const;
 };

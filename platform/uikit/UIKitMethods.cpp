@@ -296,6 +296,15 @@ void defineValueMethods(objc::Class color, objc::Class font, objc::Class image,
                 static_cast<UIImageRenderingMode>(mode));
         },
         "@@:q");
+    define(
+        image, "size", +[](Id self, SEL) { return receiver<UIImage>(self)->size(); },
+        "{CGSize=dd}@:");
+    define(
+        image, "_imageScaledToProportion:interpolationQuality:",
+        +[](Id self, SEL, CGFloat proportion, int quality) -> Id {
+            return receiver<UIImage>(self)->imageScaledToProportion(proportion, quality);
+        },
+        "@@:di");
     defineClass(
         screen, "mainScreen", +[](Id, SEL) -> Id { return UIScreen::mainScreen(); }, "@@:");
     define(

@@ -69,7 +69,55 @@ void drawBannerIcon(cairo_t* cairo) {
     drawBattery(cairo, 3.5, 6.5, 11.5, 7, 0.6, white, white);
 }
 
+// The platform's own section icons: a grey gear for Settings, a red bell for any other section.
+void drawSquircle(cairo_t* cairo, const Rgba& top, const Rgba& bottom) {
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, 20);
+    cairo_pattern_add_color_stop_rgb(fill, 0, top.red, top.green, top.blue);
+    cairo_pattern_add_color_stop_rgb(fill, 1, bottom.red, bottom.green, bottom.blue);
+    roundedRectangle(cairo, 0, 0, 20, 20, 4.5);
+    cairo_set_source(cairo, fill);
+    cairo_fill(cairo);
+    cairo_pattern_destroy(fill);
+}
+
+void drawSettingsIcon(cairo_t* cairo) {
+    drawSquircle(cairo, {0.62, 0.63, 0.66}, {0.45, 0.46, 0.49});
+    const Rgba white{1, 1, 1, 1};
+    setColour(cairo, white);
+    cairo_set_line_width(cairo, 1.8);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        double angle = tooth * M_PI / 4;
+        cairo_move_to(cairo, 10 + 4.5 * std::cos(angle), 10 + 4.5 * std::sin(angle));
+        cairo_line_to(cairo, 10 + 7 * std::cos(angle), 10 + 7 * std::sin(angle));
+    }
+    cairo_stroke(cairo);
+    cairo_arc(cairo, 10, 10, 5, 0, 2 * M_PI);
+    cairo_stroke(cairo);
+    cairo_arc(cairo, 10, 10, 1.6, 0, 2 * M_PI);
+    cairo_fill(cairo);
+}
+
+void drawGenericIcon(cairo_t* cairo) {
+    drawSquircle(cairo, {1, 0.35, 0.32}, {0.9, 0.18, 0.16});
+    setColour(cairo, {1, 1, 1, 1});
+    cairo_move_to(cairo, 5, 14);
+    cairo_curve_to(cairo, 6.5, 12, 6, 5, 10, 5);
+    cairo_curve_to(cairo, 14, 5, 13.5, 12, 15, 14);
+    cairo_close_path(cairo);
+    cairo_fill(cairo);
+    cairo_arc(cairo, 10, 15, 1.6, 0, 2 * M_PI);
+    cairo_fill(cairo);
+}
+
 } // namespace
+
+const std::vector<Picture>& systemImages() {
+    static const std::vector<Picture> images = {
+        {"SectionIcons/com.apple.Preferences", 20, 20, &drawSettingsIcon},
+        {"SectionIcons/Generic", 20, 20, &drawGenericIcon},
+    };
+    return images;
+}
 
 const std::vector<Picture>& orletImages() {
     static const std::vector<Picture> images = {

@@ -12,5 +12,8 @@
 namespace assets {
 
 const std::vector<Picture>& orletImages();
+// The platform's own images, which the device installs as
+// "/System/Library/PrivateFrameworks/BulletinBoard.framework": each bulletin section's icon.
+const std::vector<Picture>& systemImages();
 
 } // namespace assets

@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
     CLI::App app{"Draws Orlet's images (battery, bolt, lowBright, highBright, batteryBanner; each "
                  "also at @2x and @3x) and the four switch template bundles into FOLDER."};
     std::string folder;
+    std::string systemFolder;
     app.add_option("folder", folder, "Folder to write into; made when missing")->required();
+    app.add_option("--system", systemFolder,
+                   "Also draw the platform's own images (the bulletin section icons) into this "
+                   "folder");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -22,6 +26,12 @@ int main(int argc, char** argv) {
             assets::writePicture(image, folder);
         for (const assets::TemplateBundle& bundle : assets::templateBundles())
             assets::writeTemplateBundle(bundle, folder);
+        for (const assets::Picture& image : assets::systemImages()) {
+            if (systemFolder.empty()) break;
+            std::filesystem::path file = std::filesystem::path(systemFolder) / image.name;
+            std::filesystem::create_directories(file.parent_path());
+            assets::writePicture(image, systemFolder);
+        }
     } catch (const std::exception& error) {
         std::cerr << "make-assets: " << error.what() << '\n';
         return 1;

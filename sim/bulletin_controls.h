@@ -1,0 +1,21 @@
+#pragma once
+
+// SpringBoard's bulletins and banners as controls of its process (what the banner controller
+// holds, Notification Centre pulled down or closed) and as inspections (`show bulletins`, `show
+// banner`).
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// {"kind": "none"|"app"|"bulletin"|"modal"}: what SpringBoard's banner controller holds now.
+nlohmann::json bannerControl(const nlohmann::json& arguments);
+// {"open": bool}: the user pulls Notification Centre down, or closes it.
+nlohmann::json notificationCentreControl(const nlohmann::json& arguments);
+
+// {"bulletins":[…]} in publication order.
+nlohmann::json inspectBulletins();
+// {"banner":{"kind", "bulletin", "dismissals"}}.
+nlohmann::json inspectBanner();
+
+} // namespace sim
