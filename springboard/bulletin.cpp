@@ -1,8 +1,160 @@
+#include "platform/foundation/dispatch.h"
+#include "platform/foundation/uuid.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIImage.h"
+#include "springboard/settings.h"
 #include "springboard/tweak.h"
+#include "springboard/wording.h"
 
-IMP orig_sectionIconImageWithFormat;
-Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format) {
-    return orig_sectionIconImageWithFormat.call<Id>(self, _cmd, format);
+// Each holds its own reference to SpringBoard's shared instance, as last set.
+Id bannerController;
+Id bulletinBannerController;
+
+namespace {
+
+constexpr const char* orletSection = "com.apple.Preferences";
+constexpr const char* bannerIconPath = "/Library/Application Support/Orlet/batteryBanner.png";
+constexpr const char* publishSelector =
+    "observer:addBulletin:forFeed:playLightsAndSirens:withReply:";
+constexpr unsigned long orletFeed = 2;
+constexpr long dismissReason = 9999;
+
+Id text(const foundation::Value& value) {
+    return foundation::box(value);
+}
+Id text(const char* value) {
+    return foundation::CFSTR(value);
 }
 
-void dismissBanner(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {}
+bool systemIsTenOrLater() {
+    return UIDevice::currentDevice()->systemVersion().floatValue() >= 10.0f;
+}
+
+Id sharedInstanceOf(const char* className) {
+    return objc::msgSend<Id>(Id(objc::NSClassFromString(className)), "sharedInstance");
+}
+
+// The remote view the banner plug-in supplies in the Messages notification extension.
+Id pullDownAction() {
+    Id action = objc::msgSend<Id>(Id(objc::NSClassFromString("BBAction")),
+                                  "actionWithIdentifier:", text("OrletActionIdentifier"));
+    objc::msgSend<void>(action, "setActionType:", 7L);
+    objc::msgSend<void>(action, "setAppearance:",
+                        objc::msgSend<Id>(Id(objc::NSClassFromString("BBAppearance")),
+                                          "appearanceWithTitle:", text("Orlet")));
+    objc::msgSend<void>(
+        action, "setRemoteServiceBundleIdentifier:", text("com.apple.mobilesms.notification"));
+    objc::msgSend<void>(action,
+                        "setRemoteViewControllerClassName:", text("OrletBannerViewController"));
+    objc::msgSend<void>(action, "setAuthenticationRequired:", objc::NO);
+    objc::msgSend<void>(action, "setActivationMode:", 1L);
+    return action;
+}
+
+void publish(const Id& destination, const Id& bulletin) {
+    Id observer = objc::msgSend<Id>(bulletinBannerController, "valueForKey:", text("observer"));
+    objc::msgSend<void>(destination, publishSelector, observer, bulletin, orletFeed, objc::YES,
+                        Id());
+}
+
+Id bannerContext() {
+    return objc::msgSend<Id>(bannerController, "_bannerContext");
+}
+
+} // namespace
+
+std::string getUUID() {
+    CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
+    Id string = CFUUIDCreateString(kCFAllocatorDefault, uuid);
+    CFRelease(uuid);
+    return foundation::unbox(string).textOr("");
+}
+
+void dispatchAfter(double seconds, std::function<void()> block) {
+    auto nanoseconds = static_cast<std::int64_t>(seconds * static_cast<double>(NSEC_PER_SEC));
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, nanoseconds), dispatch_get_main_queue(),
+                   std::move(block));
+}
+
+Id notificationController() {
+    Id application = UIApplication::sharedApplication();
+    if (objc::respondsToSelector(application, objc::sel_registerName("notificationDispatcher"))) {
+        Id dispatcher = objc::msgSend<Id>(application, "notificationDispatcher");
+        if (objc::respondsToSelector(dispatcher, objc::sel_registerName("notificationSource")))
+            return objc::msgSend<Id>(dispatcher, "notificationSource");
+    }
+    Id manager = objc::msgSend<Id>(Id(objc::NSClassFromString("SBLockScreenManager")),
+                                   "sharedInstanceIfExists");
+    Id lockScreen = objc::msgSend<Id>(manager, "lockScreenViewController");
+    return objc::msgSend<Id>(lockScreen, "valueForKey:", text("notificationController"));
+}
+
+void presentController() {
+    bulletinBannerController = sharedInstanceOf("SBBulletinBannerController");
+    Id bulletin = objc::msgSend<Id>(Id(objc::NSClassFromString("BBBulletinRequest")), "new");
+    objc::msgSend<void>(bulletin, "setSectionID:", text(orletSection));
+    objc::msgSend<void>(bulletin, "setTitle:", text(titleB));
+    objc::msgSend<void>(bulletin, "setMessage:", text(messageB));
+    objc::msgSend<void>(bulletin, "setBulletinID:", text(getUUID()));
+    objc::msgSend<void>(bulletin, "setBulletinVersionID:", text(getUUID()));
+    objc::msgSend<void>(bulletin, "setRecordID:", text(getUUID()));
+    objc::msgSend<void>(bulletin, "setClearable:", objc::YES);
+    if (systemIsTenOrLater()) {
+        publish(notificationController(), bulletin);
+        return;
+    }
+    if (pullDown)
+        objc::msgSend<void>(
+            bulletin, "setSupplementaryActions:", foundation::arrayOfObjects({pullDownAction()}));
+    publish(bulletinBannerController, bulletin);
+}
+
+void showBanner() {
+    getTitles();
+    bannerController = sharedInstanceOf("SBBannerController");
+    Id context = bannerContext();
+    Id item = objc::msgSend<Id>(context, "item");
+    if (context && objc::respondsToSelector(item, objc::sel_registerName("seedBulletin"))) {
+        dismissBanner();
+        return;
+    }
+    if (objc::msgSend<objc::BOOL>(bannerController, "isShowingBanner") ||
+        objc::msgSend<objc::BOOL>(bannerController, "isShowingModalBanner")) {
+        dismissBanner();
+        dispatchAfter(0.3, [] { presentController(); });
+        return;
+    }
+    if (!context) presentController();
+}
+
+// The closure reads `bannerController` when it runs, not when it was queued.
+void dismissBanner(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    if (!bannerContext()) return;
+    dispatch_async(dispatch_get_main_queue(), [] {
+        objc::msgSend<void>(bannerController, "dismissBannerWithAnimation:reason:", objc::YES,
+                            dismissReason);
+    });
+}
+
+// Orlet's bulletin wears the battery while it still tells the current level; every other bulletin,
+// and Orlet's without its image, keeps the section's icon.
+IMP orig_sectionIconImageWithFormat;
+Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format) {
+    foundation::Value section = foundation::unbox(objc::msgSend<Id>(self, "sectionID"));
+    foundation::Value title = foundation::unbox(objc::msgSend<Id>(self, "title"));
+    if (section == foundation::Value(orletSection) && title == titleB) {
+        std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(bannerIconPath);
+        if (image) {
+            CGSize size = image->size();
+            if (objc::NSClassFromString("SBAwayController") &&
+                (size.width > 20 || size.height > 20)) {
+                double larger = size.width >= size.height ? size.width : size.height;
+                return objc::msgSend<Id>(
+                    Id(image), "_imageScaledToProportion:interpolationQuality:", 20.0 / larger, 5);
+            }
+            return Id(image);
+        }
+    }
+    return orig_sectionIconImageWithFormat.call<Id>(self, _cmd, format);
+}

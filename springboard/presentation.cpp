@@ -35,8 +35,10 @@ bool deliver() {
         showAlert();
         return true;
     }
-    // No bulletin is published yet: a banner request is spent without showing anything.
-    if (bannerMode == BannerBulletin) return true;
+    if (bannerMode == BannerBulletin) {
+        showBanner();
+        return true;
+    }
     if (bannerMode == HoldBack) return false;
     return true;
 }

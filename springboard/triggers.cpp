@@ -1,4 +1,6 @@
+#include "platform/foundation/dispatch.h"
 #include "platform/uikit/UIDevice.h"
+#include "springboard/settings.h"
 #include "springboard/snapshot.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -28,6 +30,12 @@ bool isLowPowerAlertItem(const Id& item) {
     return cls && objc::isKindOfClass(item, cls.as<objc::ClassObject>().get());
 }
 
+// At most once per SpringBoard run, whatever `showBanner` then does.
+void noticeFullCharge() {
+    static dispatch_once_t once;
+    dispatch_once(&once, [] { showBanner(); });
+}
+
 void requestAlert() {
     shouldShowBanner = true;
     OrletAction();
@@ -46,6 +54,7 @@ void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status) {
     if (statusCarriesGauge()) sampleBatteryStatus(foundation::unbox(status));
     orig_batteryStatusDidChange.call<void>(self, _cmd, status);
     refreshShownAlert();
+    if (fullyCharged && notifyWhenFull) noticeFullCharge();
 }
 
 // SpringBoard's low-power alert gives way to Orlet's; every other alert item is SpringBoard's.

@@ -8,13 +8,25 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/runtime/objc.h"
 
+#include <functional>
+#include <string>
+
 using objc::Id;
 using objc::IMP;
 using objc::SEL;
 
-// Bulletin banner.
+// Bulletin banner: SpringBoard's banner controller as `showBanner` last found it, its bulletin
+// banner controller as `presentController` last found it.
+extern Id bannerController;
+extern Id bulletinBannerController;
 extern IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format);
+void showBanner();
+void presentController();
+std::string getUUID();
+Id notificationController();
+// Runs `block` once on the main queue `seconds` from now, never inside this call.
+void dispatchAfter(double seconds, std::function<void()> block);
 void dismissBanner(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
                    const void* = nullptr, CFDictionaryRef = nullptr);
 
