@@ -5,6 +5,9 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 
+#include <array>
+#include <cairo.h>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -179,10 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BulletinScript, WhileLockedTheBulletinGoesToTheLockScreen) {
-    run({"prefs bannerMode=1", "boot", "lock", "activator"});
-    EXPECT_EQ(bulletins().size(), 1u);
+    run({"prefs bannerMode=1", "boot", "activator"});
+    EXPECT_EQ(banner().at("kind"), "bulletin");
+    run({"lock"});
+    EXPECT_EQ(banner().at("kind"), "none") << "the lock screen takes the banner away";
+    run({"wait 6", "activator"});
+    EXPECT_EQ(bulletins().size(), 2u);
     EXPECT_EQ(banner().at("kind"), "none");
-    EXPECT_FALSE(bulletins()[0].at("icon").is_null()) << "the lock screen drew it";
+    EXPECT_FALSE(bulletins()[1].at("icon").is_null()) << "the lock screen drew it";
 }
 
 TEST_F(BulletinScript, TheIconIsAskedWhereverTheBulletinIsDrawn) {
@@ -224,6 +231,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullChargeNotice,
                                            FullCharge{"EvenWithNothingShown",
                                                       "notifyWhenFull=true bannerMode=2", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a picture shows at one point (in points of a 2x screen).
+struct Sight {
+    const char* name;
+    std::vector<std::string> lines; // after boot with the banner chosen
+    double x, y;
+    bool dark; // a dark surface there, else a light one
+};
+
+class BulletinPicture : public BulletinScript, public ::testing::WithParamInterface<Sight> {
+protected:
+    std::array<int, 3> colourAt(double x, double y) {
+        std::filesystem::path file = device.root().path() / "screen.png";
+        device.execute("screenshot " + file.string());
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(
+            cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+        const unsigned char* row =
+            cairo_image_surface_get_data(image.get()) +
+            static_cast<int>(y * 2) * cairo_image_surface_get_stride(image.get());
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * static_cast<int>(x * 2), sizeof pixel);
+        return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+                static_cast<int>(pixel & 0xFF)};
+    }
+};
+
+TEST_P(BulletinPicture, ShowsTheSurface) {
+    run({"prefs bannerMode=1"});
+    for (const std::string& line : GetParam().lines)
+        device.execute(line);
+    std::array<int, 3> colour = colourAt(GetParam().x, GetParam().y);
+    for (int channel : colour)
+        if (GetParam().dark)
+            EXPECT_LT(channel, 90) << colour[0] << "," << colour[1] << "," << colour[2];
+        else
+            EXPECT_GT(channel, 170) << colour[0] << "," << colour[1] << "," << colour[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BulletinPicture,
+    ::testing::Values(
+        Sight{"NineStripOverTheStatusBar", {"boot", "activator"}, 300, 40, true},
+        Sight{"TenCard", {"device profile=iphone7", "boot", "activator"}, 300, 90, false},
+        Sight{"NotificationCentre",
+              {"boot", "activator", "wait 6", "press notification-centre"},
+              122,
+              234,
+              true},
+        Sight{"NotificationCentreClosed",
+              {"boot", "activator", "wait 6", "press notification-centre",
+               "press notification-centre-close"},
+              122,
+              234,
+              false},
+        Sight{"LockScreenList",
+              {"device profile=iphone7", "boot", "lock", "activator"},
+              300,
+              260,
+              false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BulletinScript, BadLines) {
     for (const char* line : {"banner app", "press notification-centre", "show banner"})

@@ -80,12 +80,12 @@ void runAfter(double seconds, std::function<void()> work) {
 
 // ---- The banner on screen ---------------------------------------------------------------------
 
-void showNextWaiting();
-
 void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulletin) {
     BoardState& board = state();
     std::uint64_t generation = ++board.bannerGeneration;
     board.banner = {kind, request, bulletin, false};
+    board.context = Id();
+    if (kind == BannerKind::None) return;
     auto item = std::make_shared<BannerItem>();
     item->setIsa(objc::objc_getClass(kind == BannerKind::Bulletin ? "SBBulletinBannerItem"
                                                                   : "SBUIBannerItem"));
@@ -94,13 +94,11 @@ void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulleti
     context->setIsa(objc::objc_getClass("SBUIBannerContext"));
     context->item = Id(item);
     board.context = Id(context);
-    if (kind == BannerKind::None) board.context = Id();
-    if (bulletin) {
-        BulletinBoardControl::askIcon(request, BannerIconFormat);
-        runAfter(BulletinBoardControl::bannerSeconds, [generation] {
-            if (state().bannerGeneration == generation) BulletinBoardControl::removeBanner();
-        });
-    }
+    if (!bulletin) return; // the script's banners stay until dismissed
+    BulletinBoardControl::askIcon(request, BannerIconFormat);
+    runAfter(BulletinBoardControl::bannerSeconds, [generation] {
+        if (state().bannerGeneration == generation) BulletinBoardControl::removeBanner();
+    });
 }
 
 void showNextWaiting() {
@@ -418,7 +416,12 @@ std::vector<std::size_t> BulletinBoardControl::lockScreenBulletins() {
     return indices;
 }
 
-void BulletinBoardControl::deviceUnlocked() {
+void BulletinBoardControl::lockChanged(bool locked) {
+    if (locked) {
+        state().waiting.clear();
+        putOnScreen(BannerKind::None, Id(), std::nullopt);
+        return;
+    }
     for (PublishedBulletin& bulletin : state().published)
         bulletin.onLockScreen = false;
 }

@@ -120,8 +120,9 @@ public:
     // screen lists now (bulletins published since it came up).
     static std::vector<std::size_t> notificationCentreBulletins();
     static std::vector<std::size_t> lockScreenBulletins();
-    // The lock screen goes: its list is cleared.
-    static void deviceUnlocked();
+    // The lock screen comes up (taking the banner and those waiting away) or goes (its list is
+    // cleared).
+    static void lockChanged(bool locked);
 
     // Asks a bulletin for its icon as SpringBoard does when drawing it; a published bulletin
     // records the answer.

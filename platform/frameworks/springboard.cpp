@@ -139,12 +139,9 @@ struct ClassRow {
 
 // Superclasses first; a row whose class the system lacks is skipped with its dependants.
 constexpr ClassRow classRows[] = {
-    {"SpringBoard", "UIApplication"},
-    {"SBAwayController", "NSObject"},
-    {"SBLockScreenManager", "NSObject"},
-    {"SBAlertItemsController", "NSObject"},
-    {"SBAlertItem", "NSObject"},
-    {"SBLowPowerAlertItem", "SBAlertItem"},
+    {"SpringBoard", "UIApplication"},      {"SBAwayController", "NSObject"},
+    {"SBLockScreenManager", "NSObject"},   {"SBAlertItemsController", "NSObject"},
+    {"SBAlertItem", "NSObject"},           {"SBLowPowerAlertItem", "SBAlertItem"},
     {"SBWallpaperController", "NSObject"},
 };
 
@@ -186,8 +183,8 @@ bool SpringBoardControl::locked() {
 
 void SpringBoardControl::setLocked(bool locked) {
     state().locked = locked;
+    BulletinBoardControl::lockChanged(locked);
     if (locked) return;
-    BulletinBoardControl::deviceUnlocked();
     std::vector<Id> waiting = std::exchange(state().waitingForUnlock, {});
     for (const Id& item : waiting)
         presentAlertItem(item);
