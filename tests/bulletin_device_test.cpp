@@ -292,6 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(BulletinScript, WithoutBulletinBoardTheNoticePublishesNothingAndSpringBoardRunsOn) {
+    run({"device lacks=BBBulletinRequest", "battery level=90", "prefs notifyWhenFull=true", "boot",
+         "banner app", "battery level=100 charging=yes full=yes", "wait 1"});
+    EXPECT_EQ(bulletins().size(), 0u);
+    EXPECT_EQ(banner().at("dismissals").size(), 1u);
+}
+
 TEST_F(BulletinScript, BadLines) {
     for (const char* line : {"banner app", "press notification-centre", "show banner"})
         EXPECT_THROW(device.execute(line), sim::ScriptError) << line << " before boot";

@@ -224,8 +224,8 @@ void defineAppearance(objc::Runtime& runtime, objc::Class cls) {
 // The publishing message: the same for each destination, which it names.
 template <const char* Via>
 void addBulletin(Id, SEL, Id, Id bulletin, unsigned long feed, BOOL playLightsAndSirens, Id) {
-    if (!bulletin.as<BBBulletinRequest>())
-        throw objc::NSException("NSInvalidArgumentException", "addBulletin: takes a bulletin");
+    // No bulletin (a sender on a system without BulletinBoard's class) publishes nothing.
+    if (!bulletin.as<BBBulletinRequest>()) return;
     BulletinBoardControl::publish(bulletin, feed, playLightsAndSirens, Via);
 }
 constexpr char viaBannerController[] = "bulletinBannerController";
