@@ -79,6 +79,15 @@ std::int64_t chargeFromEnergy(std::optional<std::int64_t> energy, std::int64_t m
         std::llround(static_cast<double>(*energy) * 1000.0 / static_cast<double>(microvolts)));
 }
 
+// A driver's temperature in tenths of a degree as hundredths, pinned at the ends of the range
+// instead of overflowing on a value no battery reports.
+std::int64_t hundredthsFromTenths(std::int64_t tenths) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    if (tenths > Limits::max() / 10) return Limits::max();
+    if (tenths < Limits::min() / 10) return Limits::min();
+    return tenths * 10;
+}
+
 bool chargerOnline(const std::vector<std::filesystem::path>& supplies) {
     for (const auto& folder : supplies) {
         SupplyFolder supply(folder);
@@ -123,7 +132,7 @@ frameworks::BatteryState readSupply(const SupplyFolder& battery, bool charger) {
             0, 100));
     state.voltage = thousandths(battery.number("voltage_now"));
     state.cycles = battery.number("cycle_count").value_or(0);
-    state.temperature = battery.number("temp").value_or(0) * 10; // tenths to hundredths
+    state.temperature = hundredthsFromTenths(battery.number("temp").value_or(0));
     return state;
 }
 

@@ -160,7 +160,15 @@ std::optional<nlohmann::json> Device::execute(std::string_view line) {
         throw ScriptError(words.front() + " is a setup command: it must come before boot");
     if (command->phase == CommandPhase::Event && !booted_)
         throw ScriptError(words.front() + " needs a booted device: boot first");
-    CommandAction action = command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
+    CommandAction action;
+    try {
+        action = command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Reading the words touches nothing of the device: whatever fails there is the line's.
+        throw ScriptError(words.front() + ": a word it cannot take (" + error.what() + ")");
+    }
     std::optional<nlohmann::json> answer = action(*this);
     settle();
     return answer;

@@ -9,8 +9,20 @@
 namespace sim {
 namespace {
 
+// Far deeper than any query's answer; copying, comparing and printing a value recurse a level at
+// a time, so a value nested without end would overflow the stack.
+constexpr int valueNestingLimit = 256;
+
 nlohmann::json valueOf(const std::string& text) {
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    using Event = nlohmann::json::parse_event_t;
+    auto bounded = [](int depth, Event event, nlohmann::json&) {
+        bool opens = event == Event::array_start || event == Event::object_start;
+        if (opens && depth >= valueNestingLimit) // `depth` counts the levels around this one
+            throw ScriptError("expect: the VALUE nests deeper than " +
+                              std::to_string(valueNestingLimit) + " levels");
+        return true;
+    };
+    nlohmann::json value = nlohmann::json::parse(text, bounded, false);
     return value.is_discarded() ? nlohmann::json(text) : value;
 }
 

@@ -1,9 +1,9 @@
 #include "sim/preferences.h"
 
 #include "platform/foundation/date.h"
+#include "sim/word_shapes.h"
 
 #include <charconv>
-#include <regex>
 
 namespace sim {
 namespace {
@@ -48,10 +48,8 @@ Preferences::Entry Preferences::parseEntry(std::string_view text) {
     if (text == "false") return foundation::Value(false);
     if (std::optional<std::int64_t> integer = integerOf(text))
         return foundation::Value(static_cast<long long>(*integer));
-    static const std::regex time("([01]?[0-9]|2[0-3]):([0-5][0-9])");
-    std::match_results<std::string_view::const_iterator> parts;
-    if (std::regex_match(text.begin(), text.end(), parts, time))
-        return TimeOfDay{std::stoi(parts[1].str()), std::stoi(parts[2].str())};
+    if (std::optional<std::pair<int, int>> time = timeOfDay(text))
+        return TimeOfDay{time->first, time->second};
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
         return textsOf(text.substr(1, text.size() - 2));
     return foundation::Value(std::string(text));

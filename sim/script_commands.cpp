@@ -5,23 +5,25 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/expectation.h"
+#include "sim/host_files.h"
 #include "sim/longlook_commands.h"
 #include "sim/profiles.h"
 #include "sim/script_queries.h"
 #include "sim/system_commands.h"
 #include "sim/touch_commands.h"
+#include "sim/word_shapes.h"
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <regex>
 
 namespace sim {
 namespace {
 
 using Words = std::vector<std::string>;
+
+// Far above any settings file, which holds a few kilobytes.
+constexpr std::uintmax_t rawPreferencesLimit = 16 * 1024 * 1024;
 
 void expectCount(const Words& words, std::size_t count, const std::string& usage) {
     if (words.size() != count) throw ScriptError("usage: " + usage);
@@ -32,10 +34,6 @@ std::pair<std::string, std::string> keyValue(const std::string& word, const std:
     if (equals == std::string::npos || equals == 0)
         throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + usage + ")");
     return {word.substr(0, equals), word.substr(equals + 1)};
-}
-
-bool matches(const std::string& text, const char* pattern) {
-    return std::regex_match(text, std::regex(pattern));
 }
 
 std::vector<std::string> commaList(const std::string& text) {
@@ -53,7 +51,7 @@ std::vector<std::string> commaList(const std::string& text) {
 std::vector<std::string> classList(const char* option, const std::string& text) {
     std::vector<std::string> names = commaList(text);
     for (const std::string& name : names)
-        if (!matches(name, "[A-Za-z_][A-Za-z0-9_]*"))
+        if (!isClassName(name))
             throw ScriptError(std::string(option) +
                               "= takes class names separated by commas, not " + text);
     return names;
@@ -74,26 +72,26 @@ CommandAction parseDevice(const Words& words) {
     static const std::map<std::string, Check> fields = {
         {"ios",
          [](const std::string& v, platform::Profile& p) {
-             if (!matches(v, "[0-9]+\\.[0-9]+(\\.[0-9]+)?"))
-                 throw ScriptError("ios= takes a version such as 9.3.5, not " + v);
+             if (!isVersion(v)) throw ScriptError("ios= takes a version such as 9.3.5, not " + v);
              p.systemVersion = v;
          }},
         {"model",
          [](const std::string& v, platform::Profile& p) {
-             if (!matches(v, "[A-Za-z]+[0-9]+,[0-9]+"))
-                 throw ScriptError("model= takes a model such as iPhone6,2, not " + v);
+             if (!isModel(v)) throw ScriptError("model= takes a model such as iPhone6,2, not " + v);
              p.machine = v;
          }},
         {"screen",
          [](const std::string& v, platform::Profile& p) {
-             std::smatch parts;
-             static const std::regex size("([0-9]+(\\.[0-9]+)?)x([0-9]+(\\.[0-9]+)?)");
-             if (!std::regex_match(v, parts, size) || std::stod(parts[1]) <= 0 ||
-                 std::stod(parts[3]) <= 0)
+             std::size_t x = v.find('x');
+             std::optional<double> width = decimalOf(std::string_view(v).substr(0, x));
+             std::optional<double> height = x == std::string::npos
+                                                ? std::nullopt
+                                                : decimalOf(std::string_view(v).substr(x + 1));
+             if (!width || !height || *width <= 0 || *height <= 0)
                  throw ScriptError("screen= takes WIDTHxHEIGHT in points such as 320x568, not " +
                                    v);
-             p.screenWidth = std::stod(parts[1]);
-             p.screenHeight = std::stod(parts[3]);
+             p.screenWidth = *width;
+             p.screenHeight = *height;
          }},
         {"idiom",
          [](const std::string& v, platform::Profile& p) {
@@ -186,15 +184,12 @@ CommandAction parsePrefsDelete(const Words& words) {
 
 CommandAction parsePrefsRaw(const Words& words) {
     expectCount(words, 1, "prefs-raw FILE");
+    if (words[0].empty()) throw ScriptError("prefs-raw takes the name of a file");
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path(file);
         if (path.is_relative() && !device.options().scriptFolder.empty())
             path = std::filesystem::path(device.options().scriptFolder) / path;
-        std::ifstream input(path, std::ios::binary);
-        if (!input) throw ScriptError("cannot read " + path.string());
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(input)),
-                                        std::istreambuf_iterator<char>());
-        device.preferences().setRaw(std::move(bytes));
+        device.preferences().setRaw(readRegularFile(path, rawPreferencesLimit));
         device.writePreferences();
         return std::nullopt;
     };
@@ -231,7 +226,12 @@ CommandAction parseBoot(const Words& words) {
 
 CommandAction parseLaunch(const Words& words) {
     expectCount(words, 1, "launch BUNDLE-ID");
-    if (!matches(words[0], "[A-Za-z0-9][A-Za-z0-9.-]*"))
+    constexpr std::size_t longestBundle = 255;
+    if (words[0].size() > longestBundle)
+        throw ScriptError("launch takes a bundle identifier of at most " +
+                          std::to_string(longestBundle) + " characters, not one of " +
+                          std::to_string(words[0].size()));
+    if (!isBundleIdentifier(words[0]))
         throw ScriptError("launch takes a bundle identifier such as com.apple.mobilesms, not " +
                           words[0]);
     return [bundle = words[0]](Device& device) -> std::optional<nlohmann::json> {
@@ -264,15 +264,19 @@ CommandAction parsePost(const Words& words) {
 
 // Seconds as written, to whole nanoseconds without going through binary fractions.
 std::int64_t nanosecondsOf(const std::string& text) {
-    std::smatch parts;
-    static const std::regex seconds("([0-9]{1,9})(\\.([0-9]{1,9}))?");
-    if (!std::regex_match(text, parts, seconds))
+    std::size_t point = std::min(text.find('.'), text.size());
+    std::string whole = text.substr(0, point);
+    std::string fraction = point < text.size() ? text.substr(point + 1) : "0";
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.size() <= 9 &&
+               part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(whole) || !digits(fraction))
         throw ScriptError("wait takes seconds such as 2 or 0.3 (at most 9 digits either side of "
                           "the point), not " +
                           text);
-    std::string fraction = parts[3].str();
     fraction.resize(9, '0');
-    return std::stoll(parts[1].str()) * 1000000000LL + std::stoll(fraction);
+    return std::stoll(whole) * 1000000000LL + std::stoll(fraction);
 }
 
 CommandAction parseWait(const Words& words) {
@@ -286,13 +290,11 @@ CommandAction parseWait(const Words& words) {
 
 CommandAction parseClock(const Words& words) {
     expectCount(words, 1, "clock HH:MM");
-    std::smatch parts;
-    static const std::regex time("([01]?[0-9]|2[0-3]):([0-5][0-9])");
-    if (!std::regex_match(words[0], parts, time))
+    std::optional<std::pair<int, int>> time = timeOfDay(words[0]);
+    if (!time)
         throw ScriptError("clock takes a time of day such as 09:41 or 22:00, not " + words[0]);
-    int hour = std::stoi(parts[1].str());
-    int minute = std::stoi(parts[2].str());
-    return [hour, minute](Device& device) -> std::optional<nlohmann::json> {
+    return [hour = time->first,
+            minute = time->second](Device& device) -> std::optional<nlohmann::json> {
         device.setClock(hour, minute);
         return std::nullopt;
     };
@@ -317,12 +319,9 @@ CommandAction parseActivator(const Words& words) {
 // The file is named from the current folder, and written by SpringBoard, which draws the screen.
 CommandAction parseScreenshot(const Words& words) {
     expectCount(words, 1, "screenshot FILE");
+    if (words[0].empty()) throw ScriptError("screenshot takes the name of a file");
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
-        std::filesystem::path path = std::filesystem::absolute(file);
-        if (!std::filesystem::is_directory(path.parent_path()))
-            throw ScriptError("cannot write " + file + ": there is no folder " +
-                              path.parent_path().string());
-        if (std::filesystem::is_directory(path)) throw ScriptError(file + " is a folder");
+        std::filesystem::path path = writableRegularFile(file);
         nlohmann::json size =
             device.control(Device::springBoard, "screenshot", {{"path", path.string()}});
         return nlohmann::json{

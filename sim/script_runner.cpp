@@ -8,6 +8,23 @@
 
 namespace sim {
 
+namespace {
+
+// A bad line's message quotes the words it could not take; a word of a megabyte is cut, so that
+// the message stays readable.
+std::string shortened(std::string message) {
+    constexpr std::size_t longest = 400;
+    if (message.size() <= longest) return message;
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    std::size_t rest = message.size() - cut;
+    message.resize(cut);
+    return message + "… (" + std::to_string(rest) + " bytes more)";
+}
+
+} // namespace
+
 ScriptRunner::ScriptRunner(Device& device, std::ostream& out, std::ostream& err)
     : device_(device), out_(out), err_(err) {}
 
@@ -28,7 +45,9 @@ int ScriptRunner::runLines(std::istream& script) {
         if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
         auto stop = [&](const std::exception& error, int status) {
             out_.flush();
-            err_ << "line " << number << ": " << error.what() << '\n';
+            std::string message = error.what();
+            err_ << "line " << number << ": "
+                 << (status == ExitBadScript ? shortened(message) : message) << '\n';
             return status;
         };
         try {
@@ -44,6 +63,10 @@ int ScriptRunner::runLines(std::istream& script) {
     }
     out_.flush();
     if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
+    if (script.bad()) {
+        err_ << "orlet-sim: the script could not be read to its end\n";
+        return ExitBadScript;
+    }
     return ExitSuccess;
 }
 

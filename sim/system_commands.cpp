@@ -2,8 +2,7 @@
 
 #include "sim/device.h"
 #include "sim/errors.h"
-
-#include <regex>
+#include "sim/word_shapes.h"
 
 namespace sim {
 namespace {
@@ -35,11 +34,11 @@ CommandAction parseLowPower(const Words& words) {
 }
 
 CommandAction parseBrightness(const Words& words) {
-    static const std::regex decimal("[0-9]+(\\.[0-9]+)?|\\.[0-9]+");
     if (words.size() != 1) throw ScriptError("usage: brightness V");
-    if (!std::regex_match(words[0], decimal) || std::stod(words[0]) > 1)
+    std::optional<double> value = decimalOf(words[0].starts_with('.') ? "0" + words[0] : words[0]);
+    if (!value || *value > 1)
         throw ScriptError("brightness takes a value from 0 to 1 such as 0.5, not " + words[0]);
-    return control("brightness", {{"value", std::stod(words[0])}});
+    return control("brightness", {{"value", *value}});
 }
 
 CommandAction parseLock(const Words& words) {

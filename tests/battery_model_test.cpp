@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <unistd.h>
 
 using frameworks::BatteryState;
@@ -131,6 +132,24 @@ TEST(BatteryModel, ReadsAHostBatteryOfEnergyFigures) {
     EXPECT_EQ(state.amperage, -1000); // 7.6 W at 7.6 V, flowing out
     EXPECT_EQ(state.level, 50);       // no capacity file: from the figures
     EXPECT_EQ(state.cycles, 0);
+    fs::remove_all(supplies);
+}
+
+// A driver's temperature far outside what a battery reports saturates instead of overflowing.
+TEST(BatteryModel, SaturatesAHostTemperatureBeyondRange) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"9223372036854775807", Limits::max()},
+        {"-9223372036854775808", Limits::min()},
+        {"922337203685477580", 9223372036854775800},
+        {"-922337203685477581", Limits::min()},
+    };
+    fs::path supplies = scratchFolder("supply-temperature");
+    for (const auto& [tenths, hundredths] : cases) {
+        writeSupply(supplies / "BAT0", {{"type", "Battery"}, {"temp", tenths}});
+        EXPECT_EQ(BatteryModel::fromPowerSupply(supplies).state().temperature, hundredths)
+            << tenths;
+    }
     fs::remove_all(supplies);
 }
 
