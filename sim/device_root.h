@@ -2,6 +2,9 @@
 
 // The host folder that is a simulated device's "/": a fresh temporary folder removed with this
 // object, or a folder the caller names, which is kept so its files can be looked at afterwards.
+// The folder is locked while this object lives, so that two runs never share one; a temporary
+// folder left by a run that was killed is removed by the next run, once its lock proves that no
+// run holds it.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +18,7 @@ class DeviceRoot final {
 public:
     // An empty `folder` makes a temporary one. A named folder is made when missing and emptied when
     // it holds an earlier device; a folder that holds anything else is refused (ScriptError), so a
-    // mistyped name never wipes someone's files.
+    // mistyped name never wipes someone's files, and so is one that another device holds.
     explicit DeviceRoot(const std::string& folder = "");
     ~DeviceRoot();
     DeviceRoot(const DeviceRoot&) = delete;
@@ -33,8 +36,11 @@ public:
     void remove(std::string_view devicePath) const;
 
 private:
+    void release();
+
     std::filesystem::path path_;
     bool kept_ = false;
+    int lock_ = -1; // the folder, open and locked
 };
 
 } // namespace sim

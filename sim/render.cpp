@@ -10,6 +10,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
 #include "sim/bulletin_screen.h"
+#include "sim/host_files.h"
 
 #include <algorithm>
 #include <array>
@@ -833,15 +834,15 @@ int ScreenPicture::pixelHeight() const {
 }
 
 void ScreenPicture::writePng(const std::string& hostPath) const {
-    std::string partial = hostPath + ".partial-" + std::to_string(getpid());
-    cairo_status_t status = cairo_surface_write_to_png(surface_.get(), partial.c_str());
-    std::error_code error;
-    if (status == CAIRO_STATUS_SUCCESS) std::filesystem::rename(partial, hostPath, error);
-    if (status == CAIRO_STATUS_SUCCESS && !error) return;
-    std::string reason =
-        status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : error.message();
-    std::filesystem::remove(partial, error);
-    throw std::runtime_error("cannot write " + hostPath + ": " + reason);
+    replaceRegularFile(hostPath, [this](std::FILE* file) -> std::string {
+        auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+            return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
+                       ? CAIRO_STATUS_SUCCESS
+                       : CAIRO_STATUS_WRITE_ERROR;
+        };
+        cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), append, file);
+        return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
+    });
 }
 
 namespace {

@@ -75,6 +75,11 @@ int runScript(const std::string& file, const std::string& root) {
     sim::DeviceOptions options;
     options.root = root;
     if (file != "-") {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(file, ignored)) {
+            std::cerr << "orlet-sim: cannot read " << file << ": it is a folder\n";
+            return sim::ExitBadScript;
+        }
         input.open(file);
         if (!input) {
             std::cerr << "orlet-sim: cannot read " << file << '\n';
