@@ -10,17 +10,19 @@ namespace sim {
 
 namespace {
 
-// A bad line's message quotes the words it could not take; a word of a megabyte is cut, so that
-// the message stays readable.
-std::string shortened(std::string message) {
-    constexpr std::size_t longest = 400;
-    if (message.size() <= longest) return message;
-    std::size_t cut = longest;
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
-        --cut; // not inside a UTF-8 sequence
-    std::size_t rest = message.size() - cut;
-    message.resize(cut);
-    return message + "… (" + std::to_string(rest) + " bytes more)";
+// A bad line's message quotes the words it could not take; the middle of a very long one is cut,
+// keeping the start of the message and its end, which says what is wrong.
+std::string shortened(const std::string& message) {
+    constexpr std::size_t head = 300, tail = 100;
+    if (message.size() <= head + tail + 40) return message;
+    auto boundary = [&](std::size_t at) { // not inside a UTF-8 sequence
+        while (at > 0 && (static_cast<unsigned char>(message[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    std::size_t cut = boundary(head), resume = boundary(message.size() - tail);
+    return message.substr(0, cut) + " … (" + std::to_string(resume - cut) + " bytes cut) … " +
+           message.substr(resume);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/plist.h"
 #include "sim/device.h"
+#include "sim/device_root.h"
 #include "sim/errors.h"
 
 #include <csignal>
@@ -396,3 +397,50 @@ TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
 }
 
 } // namespace
+
+// A device folder is locked while its device lives: a second device on a named folder is refused
+// at once and leaves the first's files alone; once the first is gone the folder serves again.
+TEST_F(DeviceTest, ANamedFolderServesOneDeviceAtATime) {
+    fs::path named = scratchFolder("shared");
+    {
+        sim::DeviceRoot first(named.string());
+        first.writeFile("/kept.txt", {'1'});
+        try {
+            sim::DeviceRoot second(named.string());
+            ADD_FAILURE() << "a second device took the folder";
+        } catch (const sim::ScriptError& error) {
+            EXPECT_NE(std::string(error.what()).find("another run that is still going"),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(fs::exists(named / "kept.txt"));
+    }
+    sim::DeviceRoot again(named.string());
+    EXPECT_FALSE(fs::exists(named / "kept.txt"));
+}
+
+// A temporary device folder left by a killed run goes with the next run; one still held by a run,
+// and one no lock guards (another program's), stay.
+TEST_F(DeviceTest, AbandonedTemporaryFoldersAreRemoved) {
+    fs::path base = scratchFolder("tmp");
+    fs::create_directories(base);
+    const char* saved = std::getenv("TMPDIR");
+    std::string previous = saved ? saved : "";
+    setenv("TMPDIR", base.c_str(), 1);
+    fs::path abandoned = base / "orlet-device-killed", unguarded = base / "orlet-device-other";
+    fs::create_directories(abandoned / ".device");
+    std::ofstream(abandoned / ".device/locked").close();
+    fs::create_directories(unguarded / ".device");
+    {
+        sim::DeviceRoot running;
+        sim::DeviceRoot next;
+        EXPECT_FALSE(fs::exists(abandoned));
+        EXPECT_TRUE(fs::exists(unguarded));
+        EXPECT_TRUE(fs::exists(running.path() / ".device/locked"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(base), {}), 1) << "only the unguarded folder";
+    if (saved)
+        setenv("TMPDIR", previous.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}

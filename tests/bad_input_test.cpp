@@ -1,0 +1,354 @@
+// Outside input that once crashed, hung or destroyed something, and input of the same kinds that
+// was always handled well, each run through the orlet-sim command line in a folder of its own: the
+// status and standard error it must end with, and what must hold of its files afterwards. Large
+// inputs are made at test time.
+
+#include "platform/foundation/plist.h"
+#include "plist_shapes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+using Bytes = std::vector<std::uint8_t>;
+using FolderStep = std::function<void(const fs::path& folder)>;
+
+struct Row {
+    std::string name;
+    std::string script;
+    int status;
+    std::string err; // exactly; {dir} stands for the row's folder
+    FolderStep setUp = nullptr;
+    FolderStep check = nullptr; // what must hold of the folder afterwards
+    std::string arguments = "run script.sim";
+};
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+FolderStep file(const std::string& name, std::function<Bytes()> make) {
+    return [name, make](const fs::path& folder) { writeBytes(folder / name, make()); };
+}
+
+FolderStep fifo(const std::string& name) {
+    return [name](const fs::path& folder) { ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0); };
+}
+
+FolderStep both(FolderStep first, FolderStep second) {
+    return [first, second](const fs::path& folder) {
+        first(folder);
+        second(folder);
+    };
+}
+
+FolderStep stillFifo(const std::string& name) {
+    return [name](const fs::path& folder) {
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / name))) << name << " was replaced";
+    };
+}
+
+bool isPng(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    return std::string(magic, 4) == "\x89PNG";
+}
+
+std::string xmlDictionary(const std::string& entries, const std::string& lineEnd = "\n") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineEnd + "<plist version=\"1.0\">" +
+           lineEnd + "<dict>" + lineEnd + entries + lineEnd + "</dict>" + lineEnd + "</plist>" +
+           lineEnd;
+}
+
+// Every key either library reads, each holding `value`.
+Bytes everyKeyHolding(const Value& value) {
+    foundation::Dictionary entries;
+    for (const char* key :
+         {"enabled", "pullDown", "notifyWhenFull", "darkMode", "bannerMode", "switchesPerPage",
+          "switchesPerPageNC", "EnabledIdentifiers", "fromDate", "tillDate", "customTMB",
+          "estimateTimeLeft", "calculatedBattery"})
+        entries.emplace(key, value);
+    return foundation::serializePropertyList(Value(entries), foundation::PlistFormat::Binary);
+}
+
+Bytes bannerModeOne(foundation::PlistFormat format) {
+    return foundation::serializePropertyList(
+        Value(foundation::Dictionary{{"bannerMode", Value(1)}}), format);
+}
+
+// The first 300 bytes and the last 100 of a long bad line's message, as the runner cuts it.
+std::string cut(const std::string& message) {
+    std::size_t dropped = message.size() - 400;
+    return message.substr(0, 300) + " … (" + std::to_string(dropped) + " bytes cut) … " +
+           message.substr(message.size() - 100);
+}
+
+// After boot, with the preferences unusable: Orlet is enabled and shows its alert as a window.
+const std::string defaultsApply = "boot\n"
+                                  "expect hooks hooks.length > 0\n"
+                                  "battery level=20\n"
+                                  "wait 1\n"
+                                  "expect windows windows.length == 1\n";
+// With bannerMode=1 read: the alert comes as a banner, no window.
+const std::string bannerChosen = "boot\n"
+                                 "battery level=20\n"
+                                 "wait 1\n"
+                                 "expect windows windows.length == 0\n";
+
+std::vector<Row> preferenceRows() {
+    using namespace plist_shapes;
+    auto raw = [](const std::string& then) { return "prefs-raw raw.plist\n" + then; };
+    std::vector<Row> rows = {
+        {"XmlNestedDeep", raw(defaultsApply), 0, "",
+         file("raw.plist", [] { return nestedXml(100000); })},
+        {"BinaryNestedDeep", raw(defaultsApply), 0, "",
+         file("raw.plist", [] { return nestedBinary(100000); })},
+        {"DeepFileThenPrefs", raw("prefs bannerMode=1\n" + bannerChosen), 0, "",
+         file("raw.plist", [] { return nestedBinary(100000); })},
+        {"BinarySharingBillionsOfNodes", raw(defaultsApply), 0, "",
+         file("raw.plist", [] { return sharedBinary(40); })},
+        {"BinaryHoldingItself", raw(defaultsApply), 0, "", file("raw.plist", cyclicBinary)},
+        {"Garbage", raw(defaultsApply), 0, "",
+         file("raw.plist", [] { return bytesOf("no property list \x01\x02\xff"); })},
+        {"TruncatedBinary", raw(defaultsApply), 0, "",
+         file("raw.plist",
+              [] {
+                  Bytes whole = bannerModeOne(foundation::PlistFormat::Binary);
+                  return Bytes(whole.begin(), whole.begin() + whole.size() / 2);
+              })},
+        {"EntityBomb", raw(defaultsApply), 0, "",
+         file("raw.plist",
+              [] {
+                  // Each entity names the one before ten times: 10^10 bytes once expanded.
+                  std::string doctype = "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\">";
+                  for (char level = 'b'; level <= 'j'; ++level) {
+                      std::string before = std::string("&") + static_cast<char>(level - 1) + ";";
+                      doctype += std::string("<!ENTITY ") + level + " \"";
+                      for (int i = 0; i < 10; ++i)
+                          doctype += before;
+                      doctype += "\">";
+                  }
+                  std::string text = xmlDictionary("<key>bannerMode</key><string>&j;</string>");
+                  return bytesOf(text.insert(text.find("<plist"), doctype + "]>\n"));
+              })},
+        {"ArrayRoot", raw(defaultsApply), 0, "",
+         file("raw.plist",
+              [] {
+                  return foundation::serializePropertyList(Value(foundation::Array{Value(1)}),
+                                                           foundation::PlistFormat::Xml);
+              })},
+        {"TextRoot", raw(defaultsApply), 0, "",
+         file("raw.plist",
+              [] {
+                  return foundation::serializePropertyList(Value("bannerMode"),
+                                                           foundation::PlistFormat::Binary);
+              })},
+        {"NulBytes", raw("boot\nexpect processes processes.length == 1\n"), 0, "",
+         file("raw.plist",
+              [] {
+                  std::string entries = "<key>name</key><string>a";
+                  entries += '\0';
+                  entries += "b</string><key>bannerMode</key><integer>1</integer>";
+                  return bytesOf(xmlDictionary(entries));
+              })},
+        {"CrlfLineEnds", raw(bannerChosen), 0, "",
+         file("raw.plist",
+              [] {
+                  return bytesOf(
+                      xmlDictionary("<key>bannerMode</key>\r\n<integer>1</integer>", "\r\n"));
+              })},
+        {"Oversized", "prefs-raw raw.plist\n", 2,
+         "line 1: cannot read {dir}/raw.plist: it is larger than 16 MiB\n",
+         [](const fs::path& folder) {
+             std::ofstream(folder / "raw.plist").close();
+             fs::resize_file(folder / "raw.plist", 17 << 20); // sparse: nothing is written
+         }},
+        {"Folder", "prefs-raw folder\n", 2, "line 1: cannot read {dir}/folder: it is a folder\n",
+         [](const fs::path& folder) { fs::create_directory(folder / "folder"); }},
+        {"EmptyName", "prefs-raw ''\n", 2, "line 1: prefs-raw takes the name of a file\n"},
+        {"Missing", "prefs-raw missing.plist\n", 2,
+         "line 1: cannot read {dir}/missing.plist: No such file or directory\n"},
+        {"FifoWithoutWriter", "prefs-raw fifo\n", 2,
+         "line 1: cannot read {dir}/fifo: it is not a regular file\n", fifo("fifo"),
+         stillFifo("fifo")},
+    };
+    const std::pair<const char*, Value> kinds[] = {
+        {"Booleans", Value(false)},
+        {"Integers", Value(-9223372036854775807LL - 1)},
+        {"Reals", Value(1e300)},
+        {"Texts", Value("")},
+        {"Dates", Value(foundation::Date{-1e12})},
+        {"Data", Value(foundation::Data{{0, 1, 2}})},
+        {"Arrays", Value(foundation::Array{Value(1), Value("x")})},
+        {"Dictionaries", Value(foundation::Dictionary{{"k", Value(1)}})},
+    };
+    for (const auto& [kind, value] : kinds)
+        rows.push_back(
+            {std::string("EveryKeyHolding") + kind,
+             raw("boot\nbattery level=20\nwait 1\nexpect processes processes.length == 1\n"), 0, "",
+             file("raw.plist", [value] { return everyKeyHolding(value); })});
+    for (Row& row : rows)
+        row.name = "Preferences" + row.name;
+    return rows;
+}
+
+std::vector<Row> scriptRows() {
+    std::string letters(1000000, 'a');
+    std::string digits(400, '9');
+    std::string nested = std::string(100000, '[') + std::string(100000, ']');
+    std::string longName(5000, 'a');
+    std::string nul(1, '\0');
+    return {
+        {"LaunchOfAMegabyte", "boot\nlaunch " + letters + "\n", 2,
+         "line 2: launch takes a bundle identifier of at most 255 characters, not one of "
+         "1000000\n"},
+        {"ModelOfAMegabyte", "device model=" + letters + "\n", 2,
+         "line 1: " + cut("model= takes a model such as iPhone6,2, not " + letters) + "\n"},
+        {"ScreenOf400Digits", "device screen=" + digits + "x568\n", 2,
+         "line 1: " +
+             cut("screen= takes WIDTHxHEIGHT in points such as 320x568, not " + digits + "x568") +
+             "\n"},
+        {"ExpectValueNestedDeep", "expect system system.brightness == " + nested + "\n", 2,
+         "line 1: expect: the VALUE nests deeper than 256 levels\n"},
+        {"UnbalancedSingleQuote", "prefs name='abc\n", 2, "line 1: unterminated ' quote\n"},
+        {"UnbalancedDoubleQuote", "boot\nexpect \"system system.brightness == 1\n", 2,
+         "line 2: unterminated \" quote\n"},
+        {"CrlfLineEnds",
+         "prefs bannerMode=1\r\n"
+         "boot\r\n"
+         "expect processes processes.length == 1\r\n",
+         0, ""},
+        // A message is a C string: it ends at the NUL byte.
+        {"NulByteInAWord", "boot\nlaunch com.a" + nul + "b\n", 2,
+         "line 2: launch takes a bundle identifier such as com.apple.mobilesms, not com.a\n"},
+        {"ScreenshotNameTooLong", "boot\nscreenshot " + longName + "\n", 2,
+         "line 2: " + cut("cannot write " + longName + ": File name too long") + "\n"},
+        {"ScriptIsAFolder", "", 2, "orlet-sim: cannot read .: it is a folder\n", nullptr, nullptr,
+         "run ."},
+    };
+}
+
+std::vector<Row> fileRows() {
+    const std::string notRegular =
+        ": it is not a regular file (a FIFO, a device or a socket is never replaced)\n";
+    auto link = [](const std::string& name, const std::string& target) -> FolderStep {
+        return [=](const fs::path& folder) { fs::create_symlink(target, folder / name); };
+    };
+    auto supply = [](const std::string& temperature) -> FolderStep {
+        return [=](const fs::path& folder) {
+            fs::create_directories(folder / "supply/BAT0");
+            for (auto [name, value] : {std::pair<std::string, std::string>{"type", "Battery"},
+                                       {"status", "Discharging"},
+                                       {"capacity", "50"},
+                                       {"temp", temperature}})
+                std::ofstream(folder / "supply/BAT0" / name) << value << "\n";
+        };
+    };
+    const std::string hostBattery = "device battery=host power-supply=supply\nboot\n"
+                                    "battery level=20\nwait 1\n"
+                                    "expect windows windows.length == 1\n";
+    return {
+        {"ScreenshotOntoAFifo", "boot\nscreenshot fifo\n", 2,
+         "line 2: cannot write fifo" + notRegular, fifo("fifo"), stillFifo("fifo")},
+        {"ScreenshotThroughALinkToAFifo", "boot\nscreenshot picture.png\n", 2,
+         "line 2: cannot write picture.png" + notRegular,
+         both(fifo("fifo"), link("picture.png", "fifo")),
+         [](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder / "picture.png"));
+             stillFifo("fifo")(folder);
+         }},
+        {"ScreenshotOverAFile", "boot\nscreenshot picture.png\n", 0, "",
+         file("picture.png", [] { return bytesOf("an older picture"); }),
+         [](const fs::path& folder) {
+             EXPECT_TRUE(isPng(folder / "picture.png"));
+             EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3)
+                 << "script.sim, tmp and the picture, no partial file";
+         }},
+        {"ScreenshotThroughALinkToAFile", "boot\nscreenshot picture.png\n", 0, "",
+         both(file("target.png", [] { return bytesOf("older"); }),
+              link("picture.png", "target.png")),
+         [](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_symlink(folder / "picture.png"));
+             EXPECT_TRUE(isPng(folder / "target.png"));
+         }},
+        {"HostTemperatureOfTheLargestInteger", hostBattery, 0, "", supply("9223372036854775807")},
+        {"HostTemperatureOfTheSmallestInteger", hostBattery, 0, "", supply("-9223372036854775808")},
+        {"AbandonedDeviceFolder", "boot\n", 0, "",
+         [](const fs::path& folder) {
+             fs::create_directories(folder / "tmp/orlet-device-killed/.device");
+             std::ofstream(folder / "tmp/orlet-device-killed/.device/locked").close();
+         }},
+    };
+}
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::vector<Row> allRows() {
+    std::vector<Row> rows = preferenceRows();
+    for (auto more : {scriptRows(), fileRows()})
+        rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
+class BadInput : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("orlet-bad-input-" + std::to_string(getpid()) + "-" + GetParam().name);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "tmp");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder;
+};
+
+TEST_P(BadInput, EndsAsStated) {
+    const Row& row = GetParam();
+    writeBytes(folder / "script.sim", bytesOf(row.script));
+    if (row.setUp) row.setUp(folder);
+    std::string command = "cd '" + folder.string() + "' && TMPDIR='" + (folder / "tmp").string() +
+                          "' '" ORLET_SIM "' " + row.arguments + " >out.txt 2>err.txt </dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "orlet-sim ended by a signal";
+    std::string err = contents(folder / "err.txt");
+    fs::remove(folder / "out.txt");
+    fs::remove(folder / "err.txt");
+    std::string expected = row.err;
+    for (std::size_t at; (at = expected.find("{dir}")) != std::string::npos;)
+        expected.replace(at, 5, folder.string());
+    EXPECT_EQ(WEXITSTATUS(status), row.status) << err;
+    EXPECT_EQ(err, expected);
+    EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a temporary file was left behind";
+    if (row.check) row.check(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(allRows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+} // namespace
