@@ -417,7 +417,7 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Event, &parsePress},
         {"screenshot", "screenshot FILE",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
-         "folder) and prints its size in pixels",
+         "folder; only a regular file is replaced, whole) and prints its size in pixels",
          CommandPhase::Event, &parseScreenshot},
         {"tap", "tap TARGET [in=BUNDLE-ID]",
          "taps a view (its identifier) or a screen point (X,Y), hit-tested like a finger: a "
