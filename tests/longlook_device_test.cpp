@@ -1,0 +1,155 @@
+// The long look through the device script on iOS 10: Orlet's notification expanded from the banner
+// or Notification Centre, its controls reached by touch, its entry chosen, the long look turned
+// and pictured, and the lines the script refuses.
+
+#include "sim/device.h"
+#include "sim/errors.h"
+
+#include <array>
+#include <cairo.h>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LongLookScript : public ::testing::Test {
+protected:
+    void run(std::initializer_list<std::string> lines) {
+        for (const std::string& line : lines)
+            device.execute(line);
+    }
+    nlohmann::json longLook() { return device.query("show longlook").at("longlook"); }
+    nlohmann::json system() { return device.query("show system").at("system"); }
+
+    // An iPhone 7 on 10.3.1 in banner mode, its battery fallen to 20 %: Orlet's bulletin is up.
+    void lowBattery(const std::string& deviceLine = "device profile=iphone7") {
+        run({deviceLine, "prefs bannerMode=1", "boot", "battery level=20", "wait 0.5"});
+    }
+
+    sim::Device device;
+};
+
+TEST_F(LongLookScript, TheUserExpandsOrletsBannerUsesItsControlsAndChoosesTheEntry) {
+    lowBattery();
+    EXPECT_EQ(longLook(), nullptr);
+    run({"longlook"});
+    nlohmann::json shown = longLook();
+    EXPECT_EQ(shown.at("open"), true);
+    EXPECT_EQ(shown.at("section"), "com.apple.Preferences");
+    EXPECT_EQ(shown.at("title"), "Low Battery");
+    EXPECT_EQ(shown.at("message"), "20% of battery remaining");
+    EXPECT_GE(shown.at("layoutPasses").get<int>(), 2);
+    ASSERT_EQ(shown.at("actions").size(), 2u);
+    EXPECT_EQ(shown.at("actions")[0].at("title"), "Activate battery saving mode");
+    EXPECT_EQ(shown.at("actions")[0].at("view"), nullptr);
+    EXPECT_EQ(shown.at("actions")[1].at("enabled"), false);
+    EXPECT_EQ(shown.at("actions")[1].at("view").at("id"), "containerView");
+    EXPECT_EQ(device.query("show banner").at("banner").at("kind"), "none")
+        << "the banner grew into the long look";
+    for (const char* id : {"containerView", "brightnessSlider", "lowBright", "highBright",
+                           "togglesView", "com.a3tweaks.switch.wifi"})
+        EXPECT_NE(device.query(std::string("show view ") + id).at("view"), nullptr) << id;
+
+    run({"slide brightnessSlider 0.3 0.4", "slide brightnessSlider 0.45 release",
+         "tap com.a3tweaks.switch.wifi"});
+    shown = system();
+    EXPECT_DOUBLE_EQ(shown.at("brightness").get<double>(), 0.45);
+    EXPECT_EQ(shown.at("transactions"),
+              (nlohmann::json{{"created", 1}, {"released", 1}, {"open", 0}}));
+    EXPECT_EQ(shown.at("switches").at("com.a3tweaks.switch.wifi"), false);
+
+    run({"choose 'Activate battery saving mode'"});
+    shown = system();
+    EXPECT_EQ(longLook().at("open"), false);
+    EXPECT_EQ(shown.at("lowPowerMode"), 1);
+    nlohmann::json actions = shown.at("actions");
+    ASSERT_GE(actions.size(), 2u);
+    EXPECT_EQ(actions[actions.size() - 2], "longLookClosed");
+    EXPECT_EQ(actions.back(), "batterySaverModeChanged:1");
+}
+
+TEST_F(LongLookScript, ANotificationOfAnotherSectionIsExpandedUndecoratedAndTurns) {
+    run({"device profile=iphone7", "boot",
+         "longlook section=com.apple.MobileSMS title=Anna 'message=See you at six'"});
+    nlohmann::json shown = longLook();
+    EXPECT_EQ(shown.at("section"), "com.apple.MobileSMS");
+    EXPECT_EQ(shown.at("title"), "Anna");
+    EXPECT_EQ(shown.at("actions"), nlohmann::json::array());
+    EXPECT_EQ(device.query("show bulletins").at("bulletins").size(), 1u) << "published first";
+    int passes = shown.at("layoutPasses").get<int>();
+    run({"rotate 3"});
+    EXPECT_GT(longLook().at("layoutPasses").get<int>(), passes);
+
+    // Expanded again from Notification Centre once the banner has gone: Orlet's own is decorated
+    // after turning too.
+    run({"longlook section=com.apple.Preferences title=Other", "wait 10", "longlook"});
+    shown = longLook();
+    EXPECT_EQ(shown.at("title"), "Other");
+    EXPECT_EQ(shown.at("actions").size(), 2u);
+    run({"close"});
+    EXPECT_EQ(longLook().at("open"), false);
+}
+
+TEST_F(LongLookScript, TheScriptRefusesWhatCannotBeDone) {
+    EXPECT_THROW(run({"longlook"}), sim::ScriptError) << "before boot";
+    for (const char* line : {"longlook now", "longlook title=x", "longlook section=",
+                             "longlook section=a section=b", "choose", "choose a b", "close now"})
+        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+    run({"device profile=iphone7", "boot"});
+    EXPECT_THROW(run({"longlook"}), sim::ScriptError) << "nothing to expand";
+    EXPECT_THROW(run({"close"}), sim::ScriptError) << "nothing open";
+    run({"longlook section=com.apple.Preferences"});
+    EXPECT_THROW(run({"choose 'No such entry'"}), sim::ScriptError);
+    EXPECT_THROW(run({"choose ''"}), sim::ScriptError) << "the controls row is no title entry";
+    EXPECT_EQ(longLook().at("open"), true);
+}
+
+TEST_F(LongLookScript, ASystemBelowTenHasNoLongLook) {
+    run({"device profile=iphone6", "prefs bannerMode=1", "boot", "battery level=20", "wait 0.5"});
+    EXPECT_THROW(run({"longlook"}), sim::ScriptError);
+    EXPECT_EQ(longLook(), nullptr);
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// Red, green, blue of the pixel under a point of a 2x picture.
+std::array<int, 3> colourAt(cairo_surface_t* image, double x, double y) {
+    const unsigned char* row = cairo_image_surface_get_data(image) +
+                               static_cast<int>(y * 2) * cairo_image_surface_get_stride(image);
+    std::uint32_t value;
+    std::memcpy(&value, row + 4 * static_cast<int>(x * 2), sizeof value);
+    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+            static_cast<int>(value & 0xFF)};
+}
+
+int brightnessOf(const std::array<int, 3>& colour) {
+    return colour[0] + colour[1] + colour[2];
+}
+
+TEST_F(LongLookScript, TheLongLookIsPicturedOverADimmedHomeScreen) {
+    fs::path folder = fs::temp_directory_path() / ("orlet-longlook-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    auto shoot = [&](const char* name) {
+        device.execute("screenshot " + (folder / name).string());
+        return Surface(cairo_image_surface_create_from_png((folder / name).c_str()),
+                       &cairo_surface_destroy);
+    };
+    run({"device profile=iphone7", "boot"});
+    Surface home = shoot("home.png");
+    run({"longlook section=com.apple.Preferences 'title=Low Battery'"});
+    Surface expanded = shoot("longlook.png");
+    fs::remove_all(folder);
+    // An app icon below the cards (the first icon of the fifth row), dimmed; the notification's
+    // card, nearly white; the slider's white thumb in the controls row at the brightness 0.5.
+    EXPECT_LT(brightnessOf(colourAt(expanded.get(), 46, 410)),
+              brightnessOf(colourAt(home.get(), 46, 410)));
+    EXPECT_GT(brightnessOf(colourAt(expanded.get(), 300, 130)), 3 * 235);
+    EXPECT_EQ(colourAt(expanded.get(), 8 + 45 + 125, 28 + 116 + 8 + 57 + 20),
+              (std::array<int, 3>{255, 255, 255}));
+}
+
+} // namespace
