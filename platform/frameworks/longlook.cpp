@@ -1,6 +1,7 @@
 #include "platform/frameworks/longlook.h"
 
 #include "platform/foundation/value.h"
+#include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIInterfaceAction.h"
@@ -108,7 +109,12 @@ void NCNotificationLongLookViewController::present(std::shared_ptr<NCNotificatio
     if (auto platformRoot = std::dynamic_pointer_cast<_NCNotificationViewControllerView>(view_)) {
         platformRoot->setController(self());
         Id bulletin = request_ ? request_->bulletin() : Id();
-        platformRoot->contentView()->showBulletin(appName(textOf(bulletin, "section")),
+        std::shared_ptr<UIImage> icon;
+        if (objc::respondsToSelector(bulletin,
+                                     objc::sel_registerName("sectionIconImageWithFormat:")))
+            icon = frameworks::BulletinBoardControl::askIcon(bulletin, frameworks::ListIconFormat)
+                       .as<UIImage>();
+        platformRoot->contentView()->showBulletin(icon, appName(textOf(bulletin, "section")),
                                                   textOf(bulletin, "title"),
                                                   textOf(bulletin, "message"));
         platformRoot->contentView()->closeButtonTarget(self());

@@ -21,7 +21,8 @@
 // bounds (a rotation) asks for one.
 //
 // The bulletin is read by message: `section`, `title` and `message`; an object that answers none
-// of them shows an empty card.
+// of them shows an empty card. Its icon is asked with `sectionIconImageWithFormat:` through the
+// runtime, as SpringBoard asks wherever it draws a bulletin.
 
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/environment.h"
@@ -33,6 +34,8 @@
 #include <string>
 
 class UIButton;
+class UIImage;
+class UIImageView;
 class UILabel;
 
 class NCNotificationRequest final : public objc::Object {
@@ -52,7 +55,8 @@ public:
     static constexpr const char* className = "NCNotificationLongLookView";
 
     void initWithFrame(CGRect frame) override;
-    void showBulletin(const std::string& app, const std::string& title, const std::string& message);
+    void showBulletin(std::shared_ptr<UIImage> icon, const std::string& app,
+                      const std::string& title, const std::string& message);
     // The close button sends `_handleCloseButton:` to `target`.
     void closeButtonTarget(const objc::Id& target);
 
@@ -70,6 +74,7 @@ private:
     void rebuildRows();
 
     std::shared_ptr<UIView> notificationPlatter;
+    std::shared_ptr<UIImageView> appIcon;
     std::shared_ptr<UILabel> appLabel, titleLabel, messageLabel;
     std::shared_ptr<UIButton> closeButton;
     std::shared_ptr<UIView> actionsPlatter;

@@ -87,7 +87,10 @@ void NCNotificationLongLookView::initWithFrame(CGRect frame) {
         platter->setClipsToBounds(true);
         addSubview(platter);
     }
-    appLabel = label(CGRectMake(16, 8, 200, 20), 13, false, "appLabel");
+    appIcon = makeImageView(nullptr);
+    appIcon->setFrame(CGRectMake(16, 8, 20, 20));
+    appIcon->setAccessibilityIdentifier("appIcon");
+    appLabel = label(CGRectMake(44, 8, 200, 20), 13, false, "appLabel");
     appLabel->setTextColor(UIColor::colorWithWhite(0.4, 1));
     titleLabel = label(CGRectZero, 17, true, "titleLabel");
     messageLabel = label(CGRectZero, 15, false, "messageLabel");
@@ -98,12 +101,14 @@ void NCNotificationLongLookView::initWithFrame(CGRect frame) {
     closeButton->setTitleColor(UIColor::colorWithWhite(0.4, 1), UIControlStateNormal);
     closeButton->titleLabel()->setFont(UIFont::systemFontOfSize(15));
     for (const std::shared_ptr<UIView>& view : std::initializer_list<std::shared_ptr<UIView>>{
-             appLabel, titleLabel, messageLabel, closeButton})
+             appIcon, appLabel, titleLabel, messageLabel, closeButton})
         notificationPlatter->addSubview(view);
 }
 
-void NCNotificationLongLookView::showBulletin(const std::string& app, const std::string& title,
+void NCNotificationLongLookView::showBulletin(std::shared_ptr<UIImage> icon, const std::string& app,
+                                              const std::string& title,
                                               const std::string& message) {
+    appIcon->setImage(std::move(icon));
     appLabel->setText(app);
     titleLabel->setText(title);
     messageLabel->setText(message);
