@@ -90,8 +90,14 @@ TEST_F(LongLookScript, ANotificationOfAnotherSectionIsExpandedUndecoratedAndTurn
     shown = longLook();
     EXPECT_EQ(shown.at("title"), "Other");
     EXPECT_EQ(shown.at("actions").size(), 2u);
-    run({"close"});
+
+    // A tap on the entry's row chooses it; the close button closes without switching.
+    run({"tap actionRow1"});
     EXPECT_EQ(longLook().at("open"), false);
+    EXPECT_EQ(system().at("lowPowerMode"), 1);
+    run({"longlook", "close"});
+    EXPECT_EQ(longLook().at("open"), false);
+    EXPECT_EQ(system().at("lowPowerMode"), 1);
 }
 
 TEST_F(LongLookScript, TheScriptRefusesWhatCannotBeDone) {
