@@ -5,6 +5,7 @@
 #include "sim/json_path.h"
 #include "sim/preferences.h"
 #include "sim/profiles.h"
+#include "sim/word_shapes.h"
 #include "sim/words.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,55 @@
 namespace {
 
 using Words = std::vector<std::string>;
+
+// The shapes of option words, a row each for what is taken and what is refused.
+TEST(ScriptWords, ShapesOfOptionValues) {
+    struct Case {
+        bool (*check)(std::string_view);
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {sim::isVersion, "9.3", true},
+        {sim::isVersion, "10.3.1", true},
+        {sim::isVersion, "9", false},
+        {sim::isVersion, "9.3.5.1", false},
+        {sim::isVersion, "9..3", false},
+        {sim::isVersion, "9.3.", false},
+        {sim::isModel, "iPhone6,2", true},
+        {sim::isModel, "iPad", false},
+        {sim::isModel, "iPhone,2", false},
+        {sim::isModel, "6,2", false},
+        {sim::isModel, "iPhone6,", false},
+        {sim::isModel, "iPhone6,2a", false},
+        {sim::isClassName, "_UIBackdropView", true},
+        {sim::isClassName, "SB2", true},
+        {sim::isClassName, "2SB", false},
+        {sim::isClassName, "", false},
+        {sim::isClassName, "SB-View", false},
+        {sim::isBundleIdentifier, "com.apple.mobilesms", true},
+        {sim::isBundleIdentifier, "9-a.b", true},
+        {sim::isBundleIdentifier, ".com", false},
+        {sim::isBundleIdentifier, "com/apple", false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(row.check(row.text), row.taken) << row.text;
+
+    const std::pair<const char*, std::optional<std::pair<int, int>>> times[] = {
+        {"09:41", std::pair{9, 41}}, {"9:05", std::pair{9, 5}}, {"23:59", std::pair{23, 59}},
+        {"24:00", std::nullopt},     {"9:5", std::nullopt},     {"123:00", std::nullopt},
+        {":30", std::nullopt},       {"12:60", std::nullopt},   {"1a:00", std::nullopt},
+    };
+    for (const auto& [text, time] : times)
+        EXPECT_EQ(sim::timeOfDay(text), time) << text;
+
+    const std::pair<const char*, std::optional<double>> decimals[] = {
+        {"320", 320.0},       {"0.25", 0.25},        {".5", std::nullopt}, {"1.", std::nullopt},
+        {"-1", std::nullopt}, {"1e3", std::nullopt}, {"", std::nullopt},   {"1.2.3", std::nullopt},
+    };
+    for (const auto& [text, value] : decimals)
+        EXPECT_EQ(sim::decimalOf(text), value) << text;
+    EXPECT_EQ(sim::decimalOf(std::string(400, '9')), std::nullopt) << "too large for a double";
+}
 
 TEST(ScriptWords, SplitAsAShellSplits) {
     struct Case {
