@@ -17,13 +17,13 @@ public:
 
     // Runs the script, then shuts the device down.
     int run(std::istream& script);
+    // Runs the script and leaves the device running.
+    int runLines(std::istream& script);
     // A signal handler's record of a signal that asks the run to stop; checked before every line.
     // A stopped run answers 128 plus the signal's number.
     void stopWhenSignalled(const volatile std::sig_atomic_t* signal) { stopSignal_ = signal; }
 
 private:
-    int runLines(std::istream& script);
-
     Device& device_;
     std::ostream& out_;
     std::ostream& err_;

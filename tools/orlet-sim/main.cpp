@@ -1,8 +1,10 @@
 // orlet-sim: the simulated iPhone with Orlet installed. `orlet-sim run FILE` boots a device and
-// runs a device script against it; see sim/SCRIPT.md.
+// runs a device script against it; see sim/SCRIPT.md. `orlet-sim serve` puts a device behind a
+// local web page.
 
 #include "sim/device.h"
 #include "sim/errors.h"
+#include "sim/live/live_server.h"
 #include "sim/profiles.h"
 #include "sim/script_commands.h"
 #include "sim/script_queries.h"
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -102,6 +105,66 @@ int runScript(const std::string& file, const std::string& root) {
     }
 }
 
+// The lines of a script as written, for the live page's saved script.
+std::vector<std::string> linesOf(std::istream& script) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(script, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int serve(const std::string& file, const std::string& root, int port) {
+    sim::DeviceOptions options;
+    options.root = root;
+    std::vector<std::string> lines;
+    if (!file.empty()) {
+        std::ifstream input;
+        if (file != "-") {
+            input.open(file);
+            if (!input) {
+                std::cerr << "orlet-sim: cannot read " << file << '\n';
+                return sim::ExitBadScript;
+            }
+            options.scriptFolder = std::filesystem::absolute(file).parent_path().string();
+        }
+        lines = linesOf(file == "-" ? std::cin : input);
+    }
+    try {
+        sim::Device device(options);
+        sim::ScriptRunner runner(device, std::cout, std::cerr);
+        runner.stopWhenSignalled(&stopSignal);
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        std::istringstream script(text);
+        if (int status = runner.runLines(script); status != sim::ExitSuccess) return status;
+        if (!device.booted()) {
+            device.execute("boot");
+            lines.push_back("boot");
+        }
+        sim::LiveServer server(device, lines);
+        int bound = server.bind(port);
+        std::cerr << "orlet-sim: the device is at http://127.0.0.1:" << bound
+                  << "/ (Ctrl-C ends it)" << std::endl;
+        std::thread watcher([&] {
+            while (!stopSignal)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            server.stop();
+        });
+        server.run();
+        if (!stopSignal) stopSignal = SIGTERM; // the server ended of itself: let the watcher go
+        watcher.join();
+        device.shutDown();
+        return sim::ExitSuccess;
+    } catch (const sim::ScriptError& error) {
+        std::cerr << "orlet-sim: " << error.what() << '\n';
+        return sim::ExitBadScript;
+    } catch (const std::exception& error) {
+        std::cerr << "orlet-sim: " << error.what() << '\n';
+        return sim::ExitDeviceFailed;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +184,27 @@ int main(int argc, char** argv) {
         ->type_name("DIR");
     run->footer("See orlet-sim --help for the commands and queries of a script.");
 
+    CLI::App* serveCommand = app.add_subcommand(
+        "serve", "Runs a device behind a web page on 127.0.0.1, to use with the mouse");
+    std::string serveFile;
+    std::string serveRoot;
+    int port = 8941;
+    serveCommand
+        ->add_option("FILE", serveFile,
+                     "A script to run first (- for standard input); the device boots after it "
+                     "when the script does not boot it")
+        ->type_name("FILE|-");
+    serveCommand->add_option("--port", port, "The port to listen on (0: one the system picks)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serveCommand
+        ->add_option("--root", serveRoot,
+                     "Lay the device out in DIR and keep it afterwards (a temporary folder, "
+                     "removed at the end, otherwise)")
+        ->type_name("DIR");
+    serveCommand->footer("Open the address it prints in a browser on this machine. The page "
+                         "offers to save what was done as a script that replays it.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -128,5 +212,6 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : sim::ExitBadScript;
     }
     stopOnSignals();
+    if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
     return runScript(file, root);
 }
