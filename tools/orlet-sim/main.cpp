@@ -4,6 +4,7 @@
 
 #include "sim/device.h"
 #include "sim/errors.h"
+#include "sim/gallery.h"
 #include "sim/live/live_server.h"
 #include "sim/profiles.h"
 #include "sim/script_commands.h"
@@ -165,6 +166,24 @@ int serve(const std::string& file, const std::string& root, int port) {
     }
 }
 
+int writeGallery(const std::string& file, const std::vector<std::string>& scripts) {
+    std::vector<sim::GalleryScript> texts;
+    for (const std::string& script : scripts) {
+        std::ifstream input(script);
+        std::ostringstream text;
+        text << input.rdbuf();
+        texts.push_back({std::filesystem::path(script).filename().string(), text.str()});
+    }
+    std::ofstream output(file, std::ios::trunc);
+    output << sim::galleryPage(texts);
+    output.close();
+    if (!output) {
+        std::cerr << "orlet-sim: cannot write " << file << '\n';
+        return sim::ExitBadScript;
+    }
+    return sim::ExitSuccess;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +224,16 @@ int main(int argc, char** argv) {
     serveCommand->footer("Open the address it prints in a browser on this machine. The page "
                          "offers to save what was done as a script that replays it.");
 
+    CLI::App* galleryCommand =
+        app.add_subcommand("gallery", "Writes the HTML page of the pictures that scripts take");
+    std::string galleryFile = "index.html";
+    std::vector<std::string> galleryScripts;
+    galleryCommand->add_option("--out", galleryFile, "The page to write, beside the pictures")
+        ->capture_default_str();
+    galleryCommand->add_option("SCRIPT", galleryScripts, "The scripts, in the order to show them")
+        ->required()
+        ->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -213,5 +242,6 @@ int main(int argc, char** argv) {
     }
     stopOnSignals();
     if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
+    if (galleryCommand->parsed()) return writeGallery(galleryFile, galleryScripts);
     return runScript(file, root);
 }
