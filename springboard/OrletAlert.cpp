@@ -6,12 +6,16 @@
 #include "platform/uikit/UIKit.h"
 #include "springboard/controls.h"
 #include "springboard/label_bold.h"
+#include "springboard/power.h"
 #include "springboard/settings.h"
+#include "springboard/system_version.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 using foundation::Value;
@@ -36,22 +40,9 @@ const std::array<const char*, 9> kSmallScreenModels = {
     "iPhone5,3", "iPhone5,4", "iPhone6,1", "iPhone6,2",
 };
 
-float systemVersion() {
-    return UIDevice::currentDevice()->systemVersion().floatValue();
-}
-
 std::shared_ptr<UIColor> grey(double white, double alpha) {
     return UIColor::colorWithRed(white, white, white, alpha);
 }
-
-struct DetailRow {
-    std::shared_ptr<UILabel> OrletAlert::*member;
-    const char* identifier;
-    const char* key;
-    const char* caption;
-    bool rightColumn;
-    double y;
-};
 
 } // namespace
 
@@ -59,38 +50,52 @@ struct DetailRow {
 
 namespace {
 
-std::shared_ptr<OrletAlert> alertOf(const Id& self) {
-    return self.as<OrletAlert>();
+// How a message's argument reaches the member function that answers it.
+template <class Parameter> struct Argument {
+    using Sent = Parameter;
+    static Parameter from(Sent sent) { return sent; }
+};
+template <> struct Argument<bool> {
+    using Sent = objc::BOOL;
+    static bool from(Sent sent) { return sent; }
+};
+template <> struct Argument<const Value&> {
+    using Sent = Id;
+    static Value from(const Sent& sent) { return foundation::unbox(sent); }
+};
+template <class T> struct Argument<const std::shared_ptr<T>&> {
+    using Sent = Id;
+    static std::shared_ptr<T> from(const Sent& sent) { return sent.as<T>(); }
+};
+
+template <class T> bool present(const T&) {
+    return true;
+}
+template <class T> bool present(const std::shared_ptr<T>& object) {
+    return object != nullptr;
 }
 
-Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation);
+// The method that forwards a message to `Member` of the receiving window. A message to an object
+// of another class, or with an object argument of the wrong class, does nothing.
+template <auto Member> struct Forward;
+template <class... Parameters, void (OrletAlert::*Member)(Parameters...)> struct Forward<Member> {
+    static void message(Id self, SEL, typename Argument<Parameters>::Sent... sent) {
+        auto alert = self.as<OrletAlert>();
+        if (!alert) return;
+        std::tuple<std::decay_t<Parameters>...> arguments{Argument<Parameters>::from(sent)...};
+        if (!std::apply([](const auto&... each) { return (present(each) && ...); }, arguments))
+            return;
+        std::apply([&](auto&... each) { ((*alert).*Member)(std::move(each)...); }, arguments);
+    }
+};
 
-void setCompletionMessage(Id self, SEL, std::function<void()> completion) {
-    if (auto alert = alertOf(self)) alert->setCompletion(std::move(completion));
+Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
+    auto alert = self.as<OrletAlert>();
+    if (!alert) return Id();
+    alert->initWithData(foundation::unbox(record), orientation);
+    return self;
 }
-void showAlertMessage(Id self, SEL) {
-    if (auto alert = alertOf(self)) alert->_showAlert();
-}
-void hideAlertMessage(Id self, SEL) {
-    if (auto alert = alertOf(self)) alert->_hideAlert();
-}
-void adjustViewMessage(Id self, SEL, long orientation, objc::BOOL animated) {
-    if (auto alert = alertOf(self)) alert->adjustViewForOrientation(orientation, animated);
-}
-void updateDataMessage(Id self, SEL, Id record) {
-    if (auto alert = alertOf(self)) alert->updateData(foundation::unbox(record));
-}
-void powerSavingModeMessage(Id self, SEL) {
-    if (auto alert = alertOf(self)) alert->powerSavingMode();
-}
-void adjustBrightnessMessage(Id self, SEL, Id slider) {
-    auto alert = alertOf(self);
-    if (auto typed = slider.as<UISlider>(); alert && typed) alert->adjustBrightness(typed);
-}
-void swipeGestureMessage(Id self, SEL, Id recognizer) {
-    auto alert = alertOf(self);
-    if (auto pan = recognizer.as<UIPanGestureRecognizer>(); alert && pan) alert->swipeGesture(pan);
-}
+
 // Highlight handlers the window carries for its button; nothing binds them to an event.
 void buttonTouchesBegan(Id, SEL, Id control) {
     if (auto view = control.as<UIView>())
@@ -101,6 +106,32 @@ void buttonTouchesCanceled(Id, SEL, Id control) {
     if (auto view = control.as<UIView>()) view->setBackgroundColor(UIColor::clearColor());
 }
 
+struct MessageRow {
+    const char* selector;
+    objc::IMP implementation;
+    const char* types;
+};
+
+// Built at the first registration: the class-load work runs while the plug-in's file-level
+// values may not be initialised yet.
+const std::vector<MessageRow>& messages() {
+    static const std::vector<MessageRow> rows = {
+        {"initWithData:andOrientation:", &initWithDataAndOrientation, "@@:@q"},
+        {"setCompletion:", &Forward<&OrletAlert::setCompletion>::message, "v@:@?"},
+        {"_showAlert", &Forward<&OrletAlert::_showAlert>::message, "v@:"},
+        {"_hideAlert", &Forward<&OrletAlert::_hideAlert>::message, "v@:"},
+        {"adjustViewForOrientation:animated:",
+         &Forward<&OrletAlert::adjustViewForOrientation>::message, "v@:qc"},
+        {"updateData:", &Forward<&OrletAlert::updateData>::message, "v@:@"},
+        {"powerSavingMode", &Forward<&OrletAlert::powerSavingMode>::message, "v@:"},
+        {"adjustBrightness:", &Forward<&OrletAlert::adjustBrightness>::message, "v@:@"},
+        {"swipeGesture:", &Forward<&OrletAlert::swipeGesture>::message, "v@:@"},
+        {"buttonTouchesBegan:", &buttonTouchesBegan, "v@:@"},
+        {"buttonTouchesCanceled:", &buttonTouchesCanceled, "v@:@"},
+    };
+    return rows;
+}
+
 } // namespace
 
 objc::Class OrletAlert::registerClass() {
@@ -108,30 +139,10 @@ objc::Class OrletAlert::registerClass() {
     if (objc::Class existing = runtime.lookUp(className)) return existing;
     addCustomUILabelMethods();
     objc::Class cls = runtime.registerClass(className, "NSObject", objc::factoryFor<OrletAlert>());
-    runtime.define(cls, "initWithData:andOrientation:", &initWithDataAndOrientation, "@@:@q");
-    runtime.define(cls, "setCompletion:", &setCompletionMessage, "v@:@?");
-    runtime.define(cls, "_showAlert", &showAlertMessage, "v@:");
-    runtime.define(cls, "_hideAlert", &hideAlertMessage, "v@:");
-    runtime.define(cls, "adjustViewForOrientation:animated:", &adjustViewMessage, "v@:qc");
-    runtime.define(cls, "updateData:", &updateDataMessage, "v@:@");
-    runtime.define(cls, "powerSavingMode", &powerSavingModeMessage, "v@:");
-    runtime.define(cls, "adjustBrightness:", &adjustBrightnessMessage, "v@:@");
-    runtime.define(cls, "swipeGesture:", &swipeGestureMessage, "v@:@");
-    runtime.define(cls, "buttonTouchesBegan:", &buttonTouchesBegan, "v@:@");
-    runtime.define(cls, "buttonTouchesCanceled:", &buttonTouchesCanceled, "v@:@");
+    for (const MessageRow& row : messages())
+        runtime.define(cls, row.selector, row.implementation, row.types);
     return cls;
 }
-
-namespace {
-
-Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
-    auto alert = alertOf(self);
-    if (!alert) return Id();
-    alert->initWithData(foundation::unbox(record), orientation);
-    return self;
-}
-
-} // namespace
 
 std::shared_ptr<OrletAlert> OrletAlert::alertWithData(const Value& record, long orientation) {
     auto alert = registerClass()->createInstance().as<OrletAlert>();
@@ -141,6 +152,29 @@ std::shared_ptr<OrletAlert> OrletAlert::alertWithData(const Value& record, long 
 }
 
 OrletAlert::~OrletAlert() = default;
+
+struct OrletAlert::DetailRow {
+    std::shared_ptr<UILabel> OrletAlert::*member;
+    const char* identifier;
+    const char* key;
+    const char* caption;
+    bool rightColumn;
+    double y;
+};
+
+// The six detail rows, added in this order, which is also their stacking order.
+std::span<const OrletAlert::DetailRow> OrletAlert::detailRows() {
+    static const DetailRow rows[] = {
+        {&OrletAlert::currentAmps, "currentAmps", "currentCapacity", "Current Capacity:", false,
+         220},
+        {&OrletAlert::maxAmps, "maxAmps", "maxCapacity", "Max Capacity:", false, 240},
+        {&OrletAlert::designAmps, "designAmps", "designCapacity", "Design Capacity:", false, 260},
+        {&OrletAlert::temprature, "temprature", "temprature", "Temperature:", true, 220},
+        {&OrletAlert::cycles, "cycles", "cycleCount", "Cycles:", true, 240},
+        {&OrletAlert::wearLevel, "wearLevel", "wearLevel", "Wear Level:", true, 260},
+    };
+    return rows;
+}
 
 std::shared_ptr<OrletAlert> OrletAlert::shared() {
     return std::static_pointer_cast<OrletAlert>(shared_from_this());
@@ -206,7 +240,10 @@ void OrletAlert::buildWindow() {
     backgroundView->setCenter(orletWindow->center());
     backgroundView->setAlpha(0.35);
     backgroundView->setBackgroundColor(UIColor::blackColor());
-    backgroundView->setAutoresizingMask(63);
+    backgroundView->setAutoresizingMask(
+        UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleWidth |
+        UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleTopMargin |
+        UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleBottomMargin);
     backgroundView->addGestureRecognizer(
         makeGestureRecognizer<UITapGestureRecognizer>(self(), "_hideAlert"));
     orletWindow->addSubview(backgroundView);
@@ -217,7 +254,9 @@ void OrletAlert::buildPanel() {
         named(makeView<UIView>(CGRectMake(0, 0, kAlertWidth, kCollapsedHeight)), "alertView");
     alertView->setCenter(backgroundView->center());
     alertFrame = alertView->frame();
-    alertView->setAutoresizingMask(45);
+    alertView->setAutoresizingMask(
+        UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+        UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     alertView->setCornerRadius(20);
     alertView->setClipsToBounds(true);
     orletWindow->addSubview(alertView);
@@ -329,18 +368,8 @@ void OrletAlert::buildToggleStrip() {
 }
 
 void OrletAlert::buildDetailRows(const Value& record) {
-    // Added in this order, which is also their stacking order.
-    static const std::array<DetailRow, 6> rows = {{
-        {&OrletAlert::currentAmps, "currentAmps", "currentCapacity", "Current Capacity:", false,
-         220},
-        {&OrletAlert::maxAmps, "maxAmps", "maxCapacity", "Max Capacity:", false, 240},
-        {&OrletAlert::designAmps, "designAmps", "designCapacity", "Design Capacity:", false, 260},
-        {&OrletAlert::temprature, "temprature", "temprature", "Temperature:", true, 220},
-        {&OrletAlert::cycles, "cycles", "cycleCount", "Cycles:", true, 240},
-        {&OrletAlert::wearLevel, "wearLevel", "wearLevel", "Wear Level:", true, 260},
-    }};
     const double S = kAlertTextSpacing;
-    for (const DetailRow& row : rows) {
+    for (const DetailRow& row : detailRows()) {
         const CGRect frame =
             row.rightColumn ? CGRectMake(S + 5, row.y, 140, 20) : CGRectMake(5, row.y, S, 20);
         auto label = named(makeView<UILabel>(frame), row.identifier);
@@ -477,12 +506,8 @@ void OrletAlert::updateData(const Value& record) {
 }
 
 void OrletAlert::boldCaptions() {
-    boldSubstring(Id(currentAmps), "Current Capacity:");
-    boldSubstring(Id(maxAmps), "Max Capacity:");
-    boldSubstring(Id(designAmps), "Design Capacity:");
-    boldSubstring(Id(temprature), "Temperature:");
-    boldSubstring(Id(cycles), "Cycles:");
-    boldSubstring(Id(wearLevel), "Wear Level:");
+    for (const DetailRow& row : detailRows())
+        boldSubstring(Id(this->*row.member), row.caption);
 }
 
 // ---- Controls.
@@ -498,26 +523,13 @@ void OrletAlert::refreshPowerSavingTitle() {
 }
 
 void OrletAlert::powerSavingMode() {
-    Id saver = batterySaver();
-    const int mode = objc::msgSend<int>(saver, "getPowerMode");
-    objc::msgSend<objc::BOOL>(saver, "setMode:", mode == 0 ? 1 : 0);
+    toggleLowPowerMode();
     refreshPowerSavingTitle();
     tintBolt();
 }
 
 void OrletAlert::adjustBrightness(const std::shared_ptr<UISlider>& slider) {
-    const float value = slider->value();
-    if (systemVersion() <= 8.0f) {
-        UIScreen::mainScreen()->setBrightness(value);
-        return;
-    }
-    if (!sliderTransaction)
-        sliderTransaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
-    BKSDisplayBrightnessSet(value, 1);
-    if (!slider->isTracking() && sliderTransaction) {
-        CFRelease(sliderTransaction);
-        sliderTransaction = Id();
-    }
+    setBrightnessFromSlider(Id(slider), sliderTransaction);
 }
 
 void OrletAlert::setGrabberState(long state) {

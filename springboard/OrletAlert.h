@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 class UIButton;
 class UIImageView;
@@ -64,7 +65,6 @@ public:
 
     // The closure called after each hide; setting one replaces the previous one.
     void setCompletion(std::function<void()> completion) { completion_ = std::move(completion); }
-    const std::function<void()>& completion() const { return completion_; }
 
     // Unhides the window and animates it to full size and opacity.
     void _showAlert();
@@ -85,20 +85,15 @@ public:
     void adjustBrightness(const std::shared_ptr<UISlider>& slider);
     void swipeGesture(const std::shared_ptr<UIPanGestureRecognizer>& recognizer);
 
-    // The window and the values the layout was computed from.
+    // The window the object owns.
     const std::shared_ptr<UIWindow>& window() const { return orletWindow; }
-    double portraitWidth() const { return screenWidth; }
-    double portraitHeight() const { return screenHeight; }
-    CGRect collapsedPanelFrame() const { return alertFrame; }
-    bool isDark() const { return darkMode; }
-    std::int32_t togglesPerPage() const { return appsPerRow; }
-    std::int32_t panelWidth() const { return kAlertWidth; }
-    std::int32_t fontSize() const { return kAlertFontSize; }
-    std::int32_t detailColumnWidth() const { return kAlertTextSpacing; }
 
     ~OrletAlert() override;
 
 private:
+    struct DetailRow;
+    static std::span<const DetailRow> detailRows();
+
     std::shared_ptr<OrletAlert> shared();
 
     // Construction, in order.

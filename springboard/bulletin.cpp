@@ -1,9 +1,9 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/uuid.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIImage.h"
 #include "springboard/settings.h"
+#include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
@@ -28,7 +28,7 @@ Id text(const char* value) {
 }
 
 bool systemIsTenOrLater() {
-    return UIDevice::currentDevice()->systemVersion().floatValue() >= 10.0f;
+    return systemVersion() >= 10.0f;
 }
 
 Id sharedInstanceOf(const char* className) {

@@ -15,14 +15,6 @@ const std::vector<std::string> kDefaultSwitches = {
 
 } // namespace
 
-Id batterySaver() {
-    return objc::msgSend<Id>(Id(objc::NSClassFromString("_CDBatterySaver")), "batterySaver");
-}
-
-bool lowPowerModeOn() {
-    return objc::msgSend<int>(batterySaver(), "getPowerMode") == 1;
-}
-
 std::shared_ptr<UIImage> templateImage(const std::string& file) {
     auto image = UIImage::imageWithContentsOfFile(kAssets + file);
     return image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr;

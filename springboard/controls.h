@@ -1,7 +1,7 @@
 #pragma once
 
 // What the alert window and the long look build their controls from: the installed images, the
-// user's switches, Low Power Mode's state.
+// user's switches.
 
 #include "platform/runtime/objc.h"
 #include "platform/uikit/UIImage.h"
@@ -11,10 +11,6 @@
 #include <vector>
 
 inline const std::string kAssets = "/Library/Application Support/Orlet/";
-
-// `_CDBatterySaver batterySaver`, looked up afresh; none on a system without it.
-objc::Id batterySaver();
-bool lowPowerModeOn();
 
 // An installed image drawn in its view's tint; none when the file is missing.
 std::shared_ptr<UIImage> templateImage(const std::string& file);

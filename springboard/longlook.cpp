@@ -7,6 +7,7 @@
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
 #include "springboard/controls.h"
+#include "springboard/power.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 

@@ -1,8 +1,8 @@
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIDevice.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
+#include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
@@ -15,7 +15,7 @@ namespace {
 enum BannerMode : std::int64_t { AlertWindow = 0, BannerBulletin = 1, HoldBack = 2 };
 
 bool samplesGauge() {
-    return UIDevice::currentDevice()->systemVersion().floatValue() >= 10.0f;
+    return systemVersion() >= 10.0f;
 }
 
 // The alert window's completion. A window hidden twice reports twice, and the second report may

@@ -1,6 +1,6 @@
 #include "platform/foundation/log.h"
-#include "platform/uikit/UIDevice.h"
 #include "springboard/settings.h"
+#include "springboard/system_version.h"
 #include "springboard/tweak.h"
 
 namespace {
@@ -111,7 +111,7 @@ void OrletStartup() {
     if (!enabled) return;
 
     installGroup("Orlet");
-    double version = UIDevice::currentDevice()->systemVersion().floatValue();
+    double version = systemVersion();
     bool configuredForTen = version >= 10.0;
     if (configuredForTen) installGroup("Orlet10");
     if (configuredForTen)

@@ -1,14 +1,14 @@
 #include "platform/foundation/dispatch.h"
-#include "platform/uikit/UIDevice.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
+#include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
 namespace {
 
 bool statusCarriesGauge() {
-    return UIDevice::currentDevice()->systemVersion().floatValue() < 10.0f;
+    return systemVersion() < 10.0f;
 }
 
 // A shown window follows the battery: fresh texts, charger state and figures.

@@ -5,7 +5,6 @@
 // the part it belongs to), and the command handlers its observers call.
 
 #include "platform/foundation/notifications.h"
-#include "platform/frameworks/display_brightness.h"
 #include "platform/runtime/objc.h"
 
 #include <functional>
@@ -65,9 +64,8 @@ void LongLook_adjustBrightness(Id self, SEL _cmd, Id slider);
 extern IMP orig_viewWillLayoutSubviews;
 void hook_viewWillLayoutSubviews(Id self, SEL _cmd);
 
-// Commands. The brightness transaction is shared by the brightness command, SpringBoard's added
-// `adjustBrightness:` and the long look's slider.
-extern BKSDisplayBrightnessTransactionRef _transaction;
+// Commands. The brightness command, SpringBoard's added `adjustBrightness:` and the long look's
+// slider share one brightness transaction (`orlet::_transaction`).
 void removeAlert(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
                  const void* = nullptr, CFDictionaryRef = nullptr);
 void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/format.h"
 #include "platform/runtime/objc.h"
-#include "platform/uikit/UIDevice.h"
 #include "springboard/snapshot.h"
+#include "springboard/system_version.h"
 
 #include <cmath>
 #include <limits>
@@ -78,7 +78,7 @@ std::int64_t secondsToFullCharge() {
 void getTitles() {
     Id controller = objc::msgSend<Id>(Id(objc::objc_getClass("SBUIController")), "sharedInstance");
     isCharging = objc::msgSend<objc::BOOL>(controller, "isOnAC");
-    if (UIDevice::currentDevice()->systemVersion().floatValue() < 8.0f)
+    if (systemVersion() < 8.0f)
         batteryLevel = objc::msgSend<int>(controller, "curvedBatteryCapacityAsPercentage");
     else
         batteryLevel = objc::msgSend<int>(controller, "batteryCapacityAsPercentage");

@@ -27,14 +27,14 @@ TEST_P(AlertLayout, SizeClassAndFrames) {
     boot(device(c.machine, c.screenWidth, c.screenHeight));
     build();
     const double W = c.width;
-    EXPECT_EQ(alert->panelWidth(), c.width);
-    EXPECT_EQ(alert->fontSize(), c.fontSize);
-    EXPECT_EQ(alert->detailColumnWidth(), c.spacing);
-    EXPECT_EQ(alert->portraitWidth(), std::fmin(c.screenWidth, c.screenHeight));
-    EXPECT_EQ(alert->portraitHeight(), std::fmax(c.screenWidth, c.screenHeight));
-    expectRect(alert->collapsedPanelFrame(), c.alertFrame, "alertFrame");
-    expectRect(alert->window()->frame(),
-               CGRectMake(0, 0, alert->portraitWidth(), alert->portraitHeight()), "window");
+    const double portraitWidth = std::fmin(c.screenWidth, c.screenHeight);
+    const double portraitHeight = std::fmax(c.screenWidth, c.screenHeight);
+    expectRect(alert->window()->frame(), CGRectMake(0, 0, portraitWidth, portraitHeight), "window");
+    // The panel is still enlarged for the zoom-in: its untransformed frame is the collapsed one.
+    auto panel = view("alertView");
+    expectRect(panel->bounds(), CGRectMake(0, 0, c.alertFrame.size.width, 250), "alertView");
+    EXPECT_DOUBLE_EQ(panel->center().x, CGRectGetMidX(c.alertFrame));
+    EXPECT_DOUBLE_EQ(panel->center().y, CGRectGetMidY(c.alertFrame));
 
     const std::vector<std::pair<const char*, CGRect>> frames = {
         {"alertIcon", CGRectMake(15, 15, 30, 30)},
@@ -162,7 +162,6 @@ TEST_F(AlertTest, BothAppearances) {
         SCOPED_TRACE(c.dark ? "dark" : "light");
         boot();
         build({{"darkMode", c.dark}});
-        EXPECT_TRUE(alert->isDark() == c.dark);
         EXPECT_EQ(view<_UIBackdropView>("backdrop")->style(), c.backdropStyle);
         for (const char* label : {"titleLabel", "messageLabel", "currentAmps", "wearLevel"})
             EXPECT_EQ(rgba(view<UILabel>(label)->textColor()), c.text) << label;
@@ -471,8 +470,8 @@ TEST_F(AlertTest, UpdateRefreshesTextsAndBoltAndBoldsEveryCaption) {
         EXPECT_EQ(view<UILabel>(identifier)->boldRanges(), (std::vector<NSRange>{{0, length}}))
             << identifier;
     EXPECT_TRUE(view("bolt")->isHidden());
-    EXPECT_FALSE(alert->isDark());
-    EXPECT_EQ(alert->togglesPerPage(), 5);
+    EXPECT_EQ(rgba(view<UILabel>("titleLabel")->textColor()), (RGBA{0, 0, 0, 1}))
+        << "the appearance stays light";
     EXPECT_EQ(view<_UIBackdropView>("backdrop")->style(), 2010);
 
     alert->updateData(record({{"isCharging", true}}));

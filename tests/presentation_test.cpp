@@ -13,6 +13,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
+#include "springboard/power.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -110,7 +111,7 @@ protected:
         shouldShowBanner = false;
         orletAlert = Id();
         active = false;
-        _transaction = nullptr;
+        orlet::_transaction = nullptr;
         OrletActivatorLoad();
         OrletStartup();
         SpringBoardControl::actions().clear();
