@@ -14,6 +14,26 @@ long& interfaceOrientation() {
 }
 } // namespace
 
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineApplicationMethods(objc::Class application) {
+    defineClass(
+        application, "sharedApplication",
+        +[](Id, SEL) { return UIApplication::sharedApplication(); }, "@@:");
+    define(
+        application, "statusBarOrientation",
+        +[](Id, SEL) -> long { return UIApplication::statusBarOrientation(); }, "q@:");
+    define(
+        application, "activeInterfaceOrientation",
+        +[](Id, SEL) -> long { return UIApplication::activeInterfaceOrientation(); }, "q@:");
+}
+
+} // namespace uikit
+
 objc::Id UIApplication::sharedApplication() {
     return application();
 }

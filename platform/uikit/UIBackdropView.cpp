@@ -53,3 +53,36 @@ makeBackdropView(CGRect frame, bool autosizesToFitSuperview,
     view->initWithFrame(frame, autosizesToFitSuperview, std::move(settings));
     return view;
 }
+
+namespace uikit {
+
+using objc::BOOL;
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineBackdropMethods(objc::Class backdrop) {
+    define(
+        backdrop, "initWithFrame:autosizesToFitSuperview:settings:",
+        +[](Id self, SEL, CGRect frame, BOOL autosizes, Id with) -> Id {
+            receiver<_UIBackdropView>(self)->initWithFrame(frame, autosizes,
+                                                           with.as<_UIBackdropViewSettings>());
+            return self;
+        },
+        types("@@:Rc@"));
+    define(
+        backdrop, "initWithSettings:",
+        +[](Id self, SEL, Id with) -> Id {
+            receiver<_UIBackdropView>(self)->initWithSettings(with.as<_UIBackdropViewSettings>());
+            return self;
+        },
+        "@@:@");
+    define(
+        backdrop, "transitionToPrivateStyle:",
+        +[](Id self, SEL, long style) {
+            receiver<_UIBackdropView>(self)->transitionToPrivateStyle(style);
+        },
+        "v@:q");
+}
+
+} // namespace uikit

@@ -41,3 +41,27 @@ void _UIBackdropViewSettings::applyStyle(long style) {
     colorTint_ = UIColor::colorWithRGBA(look->tint);
     saturation_ = look->saturation;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineBackdropSettingsMethods(objc::Class settings) {
+    defineClass(
+        settings, "settingsForPrivateStyle:",
+        +[](Id, SEL, long style) -> Id {
+            return _UIBackdropViewSettings::settingsForPrivateStyle(style);
+        },
+        "@@:q");
+    define(
+        settings, "initWithDefaultValues",
+        +[](Id self, SEL) -> Id {
+            receiver<_UIBackdropViewSettings>(self)->applyStyle(0);
+            return self;
+        },
+        "@@:");
+}
+
+} // namespace uikit

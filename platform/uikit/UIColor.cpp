@@ -64,3 +64,28 @@ bool UIColor::getRed(CGFloat* red, CGFloat* green, CGFloat* blue, CGFloat* alpha
     if (alpha) *alpha = components_.alpha;
     return true;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineColorMethods(objc::Class color) {
+    defineClass(
+        color, "colorWithRed:green:blue:alpha:",
+        +[](Id, SEL, CGFloat r, CGFloat g, CGFloat b, CGFloat a) -> Id {
+            return UIColor::colorWithRed(r, g, b, a);
+        },
+        "@@:dddd");
+    defineClass(
+        color, "colorWithWhite:alpha:",
+        +[](Id, SEL, CGFloat white, CGFloat alpha) -> Id {
+            return UIColor::colorWithWhite(white, alpha);
+        },
+        "@@:dd");
+    defineClass(
+        color, "clearColor", +[](Id, SEL) -> Id { return UIColor::clearColor(); }, "@@:");
+}
+
+} // namespace uikit

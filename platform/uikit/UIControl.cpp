@@ -49,3 +49,30 @@ UIControlState UIControl::state() const {
     if (selected_) state |= UIControlStateSelected;
     return static_cast<UIControlState>(state);
 }
+
+namespace uikit {
+
+using objc::BOOL;
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineControlMethods(objc::Class control) {
+    define(
+        control, "addTarget:action:forControlEvents:",
+        +[](Id self, SEL, Id target, SEL action, unsigned long events) {
+            if (action) receiver<UIControl>(self)->addTarget(target, action->name, events);
+        },
+        "v@:@:Q");
+    define(
+        control, "sendActionsForControlEvents:",
+        +[](Id self, SEL, unsigned long events) {
+            receiver<UIControl>(self)->sendActionsForControlEvents(events);
+        },
+        "v@:Q");
+    define(
+        control, "isTracking",
+        +[](Id self, SEL) -> BOOL { return receiver<UIControl>(self)->isTracking(); }, "c@:");
+}
+
+} // namespace uikit

@@ -33,3 +33,23 @@ void UIFont::setFace(std::string name, CGFloat pointSize, bool bold) {
     pointSize_ = pointSize;
     bold_ = bold;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineFontMethods(objc::Class font) {
+    defineClass(
+        font, "systemFontOfSize:",
+        +[](Id, SEL, CGFloat size) -> Id { return UIFont::systemFontOfSize(size); }, "@@:d");
+    defineClass(
+        font, "boldSystemFontOfSize:",
+        +[](Id, SEL, CGFloat size) -> Id { return UIFont::boldSystemFontOfSize(size); }, "@@:d");
+    define(
+        font, "pointSize", +[](Id self, SEL) { return receiver<UIFont>(self)->pointSize(); },
+        "d@:");
+}
+
+} // namespace uikit

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/registration.h"
 
 void UIGestureRecognizer::initWithTarget(const objc::Id& target, std::string_view action) {
     addTarget(target, action);
@@ -39,3 +40,33 @@ void UIGestureRecognizer::deliver(UIGestureRecognizerState state, CGPoint screen
         state == UIGestureRecognizerStateFailed)
         numberOfTouches_ = 0;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineGestureMethods(objc::Class recognizer) {
+    define(
+        recognizer, "initWithTarget:action:",
+        +[](Id self, SEL, Id target, SEL action) -> Id {
+            if (action) receiver<UIGestureRecognizer>(self)->initWithTarget(target, action->name);
+            return self;
+        },
+        "@@:@:");
+    define(
+        recognizer, "state",
+        +[](Id self, SEL) -> long { return receiver<UIGestureRecognizer>(self)->state(); }, "q@:");
+    define(
+        recognizer, "view",
+        +[](Id self, SEL) -> Id { return receiver<UIGestureRecognizer>(self)->view(); }, "@@:");
+    define(
+        recognizer, "locationInView:",
+        +[](Id self, SEL, Id view) {
+            return receiver<UIGestureRecognizer>(self)->locationInView(view.as<UIView>().get());
+        },
+        "{CGPoint=dd}@:@");
+}
+
+} // namespace uikit

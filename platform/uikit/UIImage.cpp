@@ -102,3 +102,34 @@ std::shared_ptr<UIImage> UIImage::imageScaledToProportion(CGFloat proportion, in
 CGSize UIImage::size() const {
     return {pixelSize_.width / scale_, pixelSize_.height / scale_};
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineImageMethods(objc::Class image) {
+    defineClass(
+        image, "imageWithContentsOfFile:",
+        +[](Id, SEL, Id path) -> Id { return UIImage::imageWithContentsOfFile(textOf(path)); },
+        "@@:@");
+    define(
+        image, "imageWithRenderingMode:",
+        +[](Id self, SEL, long mode) -> Id {
+            return receiver<UIImage>(self)->imageWithRenderingMode(
+                static_cast<UIImageRenderingMode>(mode));
+        },
+        "@@:q");
+    define(
+        image, "size", +[](Id self, SEL) { return receiver<UIImage>(self)->size(); },
+        "{CGSize=dd}@:");
+    define(
+        image, "_imageScaledToProportion:interpolationQuality:",
+        +[](Id self, SEL, CGFloat proportion, int quality) -> Id {
+            return receiver<UIImage>(self)->imageScaledToProportion(proportion, quality);
+        },
+        "@@:di");
+}
+
+} // namespace uikit

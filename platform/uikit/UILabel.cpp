@@ -35,3 +35,40 @@ std::vector<NSRange> UILabel::boldRanges() const {
     }
     return ranges;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineLabelMethods(objc::Class label) {
+    define(
+        label, "text", +[](Id self, SEL) { return boxText(receiver<UILabel>(self)->text()); },
+        "@@:");
+    define(
+        label,
+        "setText:", +[](Id self, SEL, Id text) { receiver<UILabel>(self)->setText(textOf(text)); },
+        "v@:@");
+    define(
+        label, "attributedText",
+        +[](Id self, SEL) -> Id { return receiver<UILabel>(self)->attributedText(); }, "@@:");
+    define(
+        label, "setAttributedText:",
+        +[](Id self, SEL, Id text) {
+            receiver<UILabel>(self)->setAttributedText(text.as<NSAttributedString>());
+        },
+        "v@:@");
+    define(
+        label, "font", +[](Id self, SEL) -> Id { return receiver<UILabel>(self)->font(); }, "@@:");
+    define(
+        label, "setFont:",
+        +[](Id self, SEL, Id font) { receiver<UILabel>(self)->setFont(font.as<UIFont>()); },
+        "v@:@");
+    define(
+        label, "setTextColor:",
+        +[](Id self, SEL, Id color) { receiver<UILabel>(self)->setTextColor(color.as<UIColor>()); },
+        "v@:@");
+}
+
+} // namespace uikit

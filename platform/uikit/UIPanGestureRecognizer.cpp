@@ -1,6 +1,7 @@
 #include "platform/uikit/UIPanGestureRecognizer.h"
 
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/registration.h"
 
 namespace {
 // A translation is a difference of points: the difference of their images in `view`.
@@ -28,3 +29,21 @@ bool UIPanGestureRecognizer::isInProgress() const {
 void UIPanGestureRecognizer::willDeliver(UIGestureRecognizerState state, CGPoint screenPoint) {
     if (state == UIGestureRecognizerStateBegan) screenOrigin_ = screenPoint;
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void definePanGestureMethods(objc::Class pan) {
+    define(
+        pan, "translationInView:",
+        +[](Id self, SEL, Id view) {
+            return receiver<UIPanGestureRecognizer>(self)->translationInView(
+                view.as<UIView>().get());
+        },
+        "{CGPoint=dd}@:@");
+}
+
+} // namespace uikit

@@ -32,3 +32,30 @@ void resetScreen() {
     mainScreenSlot().reset();
 }
 } // namespace uikit
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineScreenMethods(objc::Class screen) {
+    defineClass(
+        screen, "mainScreen", +[](Id, SEL) -> Id { return UIScreen::mainScreen(); }, "@@:");
+    define(
+        screen, "bounds", +[](Id self, SEL) { return receiver<UIScreen>(self)->bounds(); },
+        types("R@:"));
+    define(
+        screen, "brightness", +[](Id self, SEL) { return receiver<UIScreen>(self)->brightness(); },
+        "d@:");
+    define(
+        screen, "setBrightness:",
+        +[](Id self, SEL, CGFloat brightness) {
+            receiver<UIScreen>(self)->setBrightness(brightness);
+        },
+        "v@:d");
+    define(
+        screen, "scale", +[](Id self, SEL) { return receiver<UIScreen>(self)->scale(); }, "d@:");
+}
+
+} // namespace uikit

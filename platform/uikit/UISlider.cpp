@@ -1,5 +1,7 @@
 #include "platform/uikit/UISlider.h"
 
+#include "platform/uikit/registration.h"
+
 #include <algorithm>
 
 void UISlider::setValue(float value) {
@@ -21,3 +23,20 @@ void UISlider::setMaximumValue(float maximum) {
     minimumValue_ = std::min(minimumValue_, maximum);
     setValue(value_);
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineSliderMethods(objc::Class slider) {
+    define(
+        slider, "value", +[](Id self, SEL) { return receiver<UISlider>(self)->value(); }, "f@:");
+    define(
+        slider,
+        "setValue:", +[](Id self, SEL, float value) { receiver<UISlider>(self)->setValue(value); },
+        "v@:f");
+}
+
+} // namespace uikit

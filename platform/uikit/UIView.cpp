@@ -377,3 +377,94 @@ void resetLayout() {
     layoutScheduled() = false;
 }
 } // namespace uikit
+
+namespace uikit {
+
+using objc::BOOL;
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineViewMethods(objc::Class view) {
+    define(
+        view, "initWithFrame:",
+        +[](Id self, SEL, CGRect frame) -> Id {
+            receiver<UIView>(self)->initWithFrame(frame);
+            return self;
+        },
+        types("@@:R"));
+    define(
+        view, "layoutSubviews", +[](Id self, SEL) { receiver<UIView>(self)->layoutSubviews(); },
+        "v@:");
+    define(
+        view, "setNeedsLayout", +[](Id self, SEL) { receiver<UIView>(self)->setNeedsLayout(); },
+        "v@:");
+    define(
+        view, "layoutIfNeeded", +[](Id self, SEL) { receiver<UIView>(self)->layoutIfNeeded(); },
+        "v@:");
+    define(
+        view, "frame", +[](Id self, SEL) { return receiver<UIView>(self)->frame(); }, types("R@:"));
+    define(
+        view,
+        "setFrame:", +[](Id self, SEL, CGRect frame) { receiver<UIView>(self)->setFrame(frame); },
+        types("v@:R"));
+    define(
+        view, "bounds", +[](Id self, SEL) { return receiver<UIView>(self)->bounds(); },
+        types("R@:"));
+    define(
+        view, "setBounds:",
+        +[](Id self, SEL, CGRect bounds) { receiver<UIView>(self)->setBounds(bounds); },
+        types("v@:R"));
+    define(
+        view, "isHidden", +[](Id self, SEL) -> BOOL { return receiver<UIView>(self)->isHidden(); },
+        "c@:");
+    define(
+        view,
+        "setHidden:", +[](Id self, SEL, BOOL hidden) { receiver<UIView>(self)->setHidden(hidden); },
+        "v@:c");
+    define(
+        view, "alpha", +[](Id self, SEL) { return receiver<UIView>(self)->alpha(); }, "d@:");
+    define(
+        view,
+        "setAlpha:", +[](Id self, SEL, CGFloat alpha) { receiver<UIView>(self)->setAlpha(alpha); },
+        "v@:d");
+    define(
+        view, "setBackgroundColor:",
+        +[](Id self, SEL, Id color) {
+            receiver<UIView>(self)->setBackgroundColor(color.as<UIColor>());
+        },
+        "v@:@");
+    define(
+        view, "addSubview:",
+        +[](Id self, SEL, Id subview) { receiver<UIView>(self)->addSubview(subview.as<UIView>()); },
+        "v@:@");
+    define(
+        view, "removeFromSuperview",
+        +[](Id self, SEL) { receiver<UIView>(self)->removeFromSuperview(); }, "v@:");
+    define(
+        view, "superview", +[](Id self, SEL) -> Id { return receiver<UIView>(self)->superview(); },
+        "@@:");
+    define(
+        view, "window", +[](Id self, SEL) -> Id { return receiver<UIView>(self)->window(); },
+        "@@:");
+    define(
+        view, "setUserInteractionEnabled:",
+        +[](Id self, SEL, BOOL enabled) {
+            receiver<UIView>(self)->setUserInteractionEnabled(enabled);
+        },
+        "v@:c");
+    define(
+        view, "setAccessibilityIdentifier:",
+        +[](Id self, SEL, Id identifier) {
+            receiver<UIView>(self)->setAccessibilityIdentifier(textOf(identifier));
+        },
+        "v@:@");
+    define(
+        view, "addGestureRecognizer:",
+        +[](Id self, SEL, Id recognizer) {
+            receiver<UIView>(self)->addGestureRecognizer(recognizer.as<UIGestureRecognizer>());
+        },
+        "v@:@");
+}
+
+} // namespace uikit

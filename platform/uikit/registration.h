@@ -3,9 +3,11 @@
 // UIKit's own wiring between its sources: each class registers itself and its runtime methods,
 // and resets its process-wide state, when the platform sets a process up. Not for plug-ins.
 
+#include "platform/foundation/value.h"
 #include "platform/runtime/objc.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace uikit {
@@ -29,6 +31,51 @@ template <class T> std::shared_ptr<T> receiver(const objc::Id& self) {
 template <class T> objc::Class registerClass(std::string_view superclass) {
     return objc::Runtime::shared().registerClass(T::className, superclass, objc::factoryFor<T>());
 }
+
+inline void define(objc::Class cls, std::string_view selector, objc::IMP imp,
+                   std::string_view types) {
+    objc::Runtime::shared().define(cls, selector, imp, types);
+}
+
+inline void defineClass(objc::Class cls, std::string_view selector, objc::IMP imp,
+                        std::string_view types) {
+    objc::Runtime::shared().defineClassMethod(cls, selector, imp, types);
+}
+
+// A type encoding with `R` standing for a CGRect.
+inline std::string types(std::string_view pattern) {
+    std::string out;
+    for (char c : pattern)
+        if (c == 'R')
+            out += "{CGRect={CGPoint=dd}{CGSize=dd}}";
+        else
+            out += c;
+    return out;
+}
+
+inline std::string textOf(const objc::Id& object) {
+    return foundation::unbox(object).textOr("");
+}
+
+inline objc::Id boxText(const std::string& text) {
+    return foundation::box(foundation::Value(text));
+}
+
+// Each class's runtime methods, defined in the class's own source.
+void defineViewMethods(objc::Class view);
+void defineLabelMethods(objc::Class label);
+void defineControlMethods(objc::Class control);
+void defineSliderMethods(objc::Class slider);
+void defineChevronMethods(objc::Class chevron);
+void defineBackdropMethods(objc::Class backdrop);
+void defineBackdropSettingsMethods(objc::Class settings);
+void defineGestureMethods(objc::Class recognizer);
+void definePanGestureMethods(objc::Class pan);
+void defineColorMethods(objc::Class color);
+void defineFontMethods(objc::Class font);
+void defineImageMethods(objc::Class image);
+void defineScreenMethods(objc::Class screen);
+void defineApplicationMethods(objc::Class application);
 
 void registerViewClasses();
 void registerControlClasses();
