@@ -2,6 +2,7 @@
 // banner controller holds, the delayed publication, the bulletin's identity on iOS 9 and 10, the
 // fully-charged notice, the Dismiss command, and the banner's pictures.
 
+#include "picture_pixels.h"
 #include "sim/device.h"
 #include "sim/errors.h"
 
@@ -245,15 +246,7 @@ protected:
     std::array<int, 3> colourAt(double x, double y) {
         std::filesystem::path file = device.root().path() / "screen.png";
         device.execute("screenshot " + file.string());
-        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> image(
-            cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
-        const unsigned char* row =
-            cairo_image_surface_get_data(image.get()) +
-            static_cast<int>(y * 2) * cairo_image_surface_get_stride(image.get());
-        std::uint32_t pixel;
-        std::memcpy(&pixel, row + 4 * static_cast<int>(x * 2), sizeof pixel);
-        return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-                static_cast<int>(pixel & 0xFF)};
+        return ::colourAt(readPng(file).get(), x, y);
     }
 };
 

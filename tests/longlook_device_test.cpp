@@ -2,6 +2,7 @@
 // or Notification Centre, its controls reached by touch, its entry chosen, the long look turned
 // and pictured, and the lines the script refuses.
 
+#include "picture_pixels.h"
 #include "sim/device.h"
 #include "sim/errors.h"
 
@@ -120,18 +121,6 @@ TEST_F(LongLookScript, ASystemBelowTenHasNoLongLook) {
     EXPECT_EQ(longLook(), nullptr);
 }
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
-// Red, green, blue of the pixel under a point of a 2x picture.
-std::array<int, 3> colourAt(cairo_surface_t* image, double x, double y) {
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               static_cast<int>(y * 2) * cairo_image_surface_get_stride(image);
-    std::uint32_t value;
-    std::memcpy(&value, row + 4 * static_cast<int>(x * 2), sizeof value);
-    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-            static_cast<int>(value & 0xFF)};
-}
-
 int brightnessOf(const std::array<int, 3>& colour) {
     return colour[0] + colour[1] + colour[2];
 }
@@ -141,8 +130,7 @@ TEST_F(LongLookScript, TheLongLookIsPicturedOverADimmedHomeScreen) {
     fs::create_directories(folder);
     auto shoot = [&](const char* name) {
         device.execute("screenshot " + (folder / name).string());
-        return Surface(cairo_image_surface_create_from_png((folder / name).c_str()),
-                       &cairo_surface_destroy);
+        return readPng(folder / name);
     };
     run({"device profile=iphone7", "boot"});
     Surface home = shoot("home.png");

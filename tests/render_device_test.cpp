@@ -2,6 +2,7 @@
 // picture's size for each screen, the script command's errors, and the fixture's views where they
 // are, left out when hidden or transparent, and part way along while they move.
 
+#include "picture_pixels.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/flipswitch.h"
 #include "sim/device.h"
@@ -18,30 +19,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 constexpr const char* springBoard = "com.apple.springboard";
 constexpr const char* assetFolder = "/Library/Application Support/Orlet";
-
-Surface readPng(const fs::path& file) {
-    return Surface(cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
-}
 
 std::pair<int, int> sizeOf(const fs::path& file) {
     Surface image = readPng(file);
     if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return {0, 0};
     return {cairo_image_surface_get_width(image.get()),
             cairo_image_surface_get_height(image.get())};
-}
-
-// Red, green, blue of the pixel under a point of a 2x picture.
-std::array<int, 3> colourAt(cairo_surface_t* image, double x, double y) {
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               static_cast<int>(y * 2) * cairo_image_surface_get_stride(image);
-    std::uint32_t value;
-    std::memcpy(&value, row + 4 * static_cast<int>(x * 2), sizeof value);
-    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-            static_cast<int>(value & 0xFF)};
 }
 
 bool isRed(const std::array<int, 3>& colour) {
