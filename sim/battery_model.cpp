@@ -1,6 +1,7 @@
 #include "sim/battery_model.h"
 
 #include "sim/errors.h"
+#include "sim/words.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +9,14 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace sim {
 namespace {
+
+// The current of a phone lying on a table, and of one on a typical 1 A charger, in mA.
+constexpr std::int64_t idleAmperage = -300;
+constexpr std::int64_t chargerAmperage = 1000;
 
 struct ModelBattery {
     std::string_view machine; // a hardware model ("iPad5,3"), or a family ("iPad") for its others
@@ -151,8 +157,7 @@ constexpr NumberSetting numberSettings[] = {
 };
 
 bool yesOrNo(std::string_view key, std::string_view value) {
-    if (value == "yes") return true;
-    if (value == "no") return false;
+    if (std::optional<bool> flag = flagWord(value)) return *flag;
     throw ScriptError("battery: " + std::string(key) + "=" + std::string(value) +
                       " is not yes or no");
 }
@@ -167,6 +172,23 @@ std::int64_t figure(std::string_view key, std::string_view value, std::int64_t m
     return *number;
 }
 
+// A figure given alone moves the ones that follow from it, as in a real battery: the level and
+// the charge in it, a charger and the current flowing in. Figures given together stay as given.
+void keepTogether(frameworks::BatteryState& battery, const std::set<std::string_view>& given) {
+    double full = static_cast<double>(battery.maxCapacity);
+    if (given.contains("level") && !given.contains("current"))
+        battery.currentCapacity = std::llround(full * std::clamp(battery.level, 0, 100) / 100.0);
+    if (given.contains("current") && !given.contains("level") && battery.maxCapacity > 0)
+        battery.level = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            std::llround(100.0 * static_cast<double>(battery.currentCapacity) / full), 0, 100));
+    if (given.contains("charging") && !given.contains("amperage")) {
+        if (battery.charging)
+            battery.amperage = chargerAmperage;
+        else if (battery.amperage > 0)
+            battery.amperage = idleAmperage;
+    }
+}
+
 } // namespace
 
 BatteryModel BatteryModel::forMachine(std::string_view machine) {
@@ -175,7 +197,7 @@ BatteryModel BatteryModel::forMachine(std::string_view machine) {
     state.maxCapacity = state.designCapacity * 95 / 100;
     state.currentCapacity = state.maxCapacity;
     state.level = 100;
-    state.amperage = -300;
+    state.amperage = idleAmperage;
     state.temperature = 2950;
     state.cycles = 120;
     state.voltage = 4300;
@@ -200,12 +222,14 @@ BatteryModel BatteryModel::fromPowerSupply(const std::filesystem::path& folder) 
 
 void BatteryModel::change(const std::vector<std::string>& words) {
     frameworks::BatteryState next = state_;
+    std::set<std::string_view> given;
     for (const std::string& word : words) {
         std::size_t equals = word.find('=');
         if (equals == std::string::npos)
             throw ScriptError("battery: '" + word + "' is not KEY=VALUE");
         std::string_view key = std::string_view(word).substr(0, equals);
         std::string_view value = std::string_view(word).substr(equals + 1);
+        given.insert(key);
         if (key == "level") {
             next.level = static_cast<std::int32_t>(
                 figure(key, value, std::numeric_limits<std::int32_t>::min(),
@@ -225,6 +249,7 @@ void BatteryModel::change(const std::vector<std::string>& words) {
                                             std::numeric_limits<std::int64_t>::max());
         }
     }
+    keepTogether(next, given);
     state_ = next;
 }
 

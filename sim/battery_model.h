@@ -28,8 +28,10 @@ public:
     const frameworks::BatteryState& state() const { return state_; }
 
     // The words of a `battery` command: level=N charging=yes|no full=yes|no current=mAh max=mAh
-    // design=mAh amperage=mA temperature=N (hundredths of a degree Celsius) cycles=N. Each sets
-    // its one figure and nothing else; charging also says whether a charger is connected. Raises
+    // design=mAh amperage=mA temperature=N (hundredths of a degree Celsius) cycles=N. Figures
+    // given together are taken as given; one given alone moves what follows from it: level= the
+    // charge in the battery, current= the level, charging= the current (a charger's when on, an
+    // idle phone's when off). charging also says whether a charger is connected. Raises
     // ScriptError for a word it cannot take, and then changes nothing.
     void change(const std::vector<std::string>& words);
 

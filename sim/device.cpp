@@ -155,7 +155,7 @@ std::optional<nlohmann::json> Device::execute(std::string_view line) {
     if (words.empty()) return std::nullopt;
     if (shutDown_) throw DeviceFailure("the device has shut down");
     const ScriptCommand* command = findScriptCommand(words.front());
-    if (!command) throw ScriptError("unknown command " + words.front());
+    if (!command) throw ScriptError(unknownCommand(words.front()));
     if (command->phase == CommandPhase::Setup && booted_)
         throw ScriptError(words.front() + " is a setup command: it must come before boot");
     if (command->phase == CommandPhase::Event && !booted_)

@@ -29,7 +29,18 @@ JsonPath JsonPath::parse(std::string_view text) {
     std::size_t i = 0;
     bool expectKey = true;
     while (i < text.size()) {
-        if (text[i] == '[') {
+        if (text[i] == '[' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\'')) {
+            // ["key.with.dots"]: a key given whole, dots and brackets included
+            char quote = text[i + 1];
+            std::size_t end = text.find(quote, i + 2);
+            if (end == std::string_view::npos || end + 1 >= text.size() || text[end + 1] != ']')
+                throw fail(std::string("a [") + quote + " key needs its closing " + quote + "]");
+            Step step;
+            step.key = std::string(text.substr(i + 2, end - i - 2));
+            path.steps_.push_back(step);
+            i = end + 2;
+            expectKey = false;
+        } else if (text[i] == '[') {
             std::size_t close = text.find(']', i);
             if (close == std::string_view::npos) throw fail("a [ is not closed");
             std::string_view digits = text.substr(i + 1, close - i - 1);
@@ -38,7 +49,9 @@ JsonPath JsonPath::parse(std::string_view text) {
             auto [end, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), step.index);
             if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-                throw fail("an index must be a number of 0 or more");
+                throw fail("an index must be a number of 0 or more (a key goes in quotes the "
+                           "shell keeps: '" +
+                           std::string(text.substr(0, i)) + "[\"" + std::string(digits) + "\"]')");
             path.steps_.push_back(step);
             i = close + 1;
             expectKey = false;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A path into a query's answer: dot-separated keys and `[index]` from the answer's root, such as
-// `hooks[0].class`. A last step `length` counts an array's items or a text's UTF-16 units, unless
-// the value there is an object with a key of that name.
+// `hooks[0].class`; a key with dots in it goes in quotes in brackets,
+// `system.switches["com.a3tweaks.switch.wifi"]`. A last step `length` counts an array's items or a
+// text's UTF-16 units, unless the value there is an object with a key of that name.
 
 #include <cstddef>
 #include <nlohmann/json.hpp>

@@ -121,6 +121,7 @@ const std::vector<ProcessControl>& processControls() {
          &alertControl},
         {"present", "has SpringBoard present a low-power alert item", &presentControl},
         {"switch", "turns the switch \"id\" \"on\" or off", &switchControl},
+        {"button", "sends SpringBoard the hardware button event \"selector\"", &buttonControl},
         {"longlook", "expands the newest bulletin, or a new one of \"section\", into its long look",
          &longLookControl},
         {"choose", "chooses the entry \"title\" of the open long look", &chooseControl},

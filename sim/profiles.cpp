@@ -37,6 +37,12 @@ std::optional<platform::Profile> findProfile(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<platform::Profile> findProfileOfMachine(std::string_view machine) {
+    for (const NamedProfile& named : namedProfiles())
+        if (named.profile.machine == machine) return named.profile;
+    return std::nullopt;
+}
+
 nlohmann::json profileToJson(const platform::Profile& profile) {
     return {
         {"systemVersion", profile.systemVersion},

@@ -22,6 +22,8 @@ struct NamedProfile {
 // In the order `--help` lists them; the first is the default device.
 const std::vector<NamedProfile>& namedProfiles();
 std::optional<platform::Profile> findProfile(std::string_view name);
+// The profile of a known hardware model ("iPhone9,1"), with its system and screen.
+std::optional<platform::Profile> findProfileOfMachine(std::string_view machine);
 
 nlohmann::json profileToJson(const platform::Profile& profile);
 // Raises std::runtime_error for a document that is no profile.

@@ -4,6 +4,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/battery.h"
+#include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/uikit/UIKitControl.h"
@@ -464,7 +465,8 @@ void Painter::paintStatusBattery(double right) {
     cairo_stroke(cairo_);
     cairo_rectangle(cairo_, body.x + body.width + 0.5, body.y + 3.25, 1.5, 4);
     cairo_fill(cairo_);
-    Colour fill = bar.charging             ? Colour{0.3, 0.85, 0.39, 1}
+    Colour fill = bar.lowPowerMode         ? Colour{1, 0.8, 0, 1}
+                  : bar.charging           ? Colour{0.3, 0.85, 0.39, 1}
                   : bar.batteryLevel <= 20 ? Colour{1, 0.23, 0.19, 1}
                                            : white;
     setColour(cairo_, fill);
@@ -927,6 +929,7 @@ ScreenState currentScreen() {
     const frameworks::BatteryState& battery = frameworks::BatteryControl::state();
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;
+    screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
     for (const std::shared_ptr<UIWindow>& window : UIKitControl::visibleWindows()) {
         Json node = UIKitControl::node(*window);
         showPresentation(*window, node);

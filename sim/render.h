@@ -25,6 +25,7 @@ struct StatusBarState {
     std::string time; // as the bar shows it, such as "9:41 AM"
     int batteryLevel = 100;
     bool charging = false;
+    bool lowPowerMode = false; // the battery is drawn yellow, whatever its level
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.

@@ -12,6 +12,7 @@
 #include "sim/system_commands.h"
 #include "sim/touch_commands.h"
 #include "sim/word_shapes.h"
+#include "sim/words.h"
 
 #include <charconv>
 #include <filesystem>
@@ -125,6 +126,10 @@ CommandAction parseDevice(const Words& words) {
         if (!base) throw ScriptError("unknown profile " + named->second);
         options.erase(named);
     }
+    // Without a profile, a known model brings its system and screen, which other options override.
+    std::optional<platform::Profile> modelProfile;
+    if (auto model = options.find("model"); !base && model != options.end())
+        modelProfile = findProfileOfMachine(model->second);
     // The battery is no field of the profile: battery=host reads the machine's own, from
     // power-supply=DIR when given.
     std::optional<std::string> powerSupply;
@@ -148,8 +153,15 @@ CommandAction parseDevice(const Words& words) {
             throw ScriptError("device takes no " + key + "= (" + usage + ")");
         field->second(value, scratch);
     }
-    return [base, options, powerSupply](Device& device) -> std::optional<nlohmann::json> {
+    return [base, modelProfile, options,
+            powerSupply](Device& device) -> std::optional<nlohmann::json> {
         if (base) device.profile() = *base;
+        if (modelProfile) {
+            device.profile().systemVersion = modelProfile->systemVersion;
+            device.profile().screenWidth = modelProfile->screenWidth;
+            device.profile().screenHeight = modelProfile->screenHeight;
+            device.profile().idiom = modelProfile->idiom;
+        }
         for (const auto& [key, value] : options)
             fields.at(key)(value, device.profile());
         if (powerSupply) device.useHostBattery(*powerSupply);
@@ -318,8 +330,10 @@ CommandAction parseActivator(const Words& words) {
 
 // The file is named from the current folder, and written by SpringBoard, which draws the screen.
 CommandAction parseScreenshot(const Words& words) {
-    expectCount(words, 1, "screenshot FILE");
+    expectCount(words, 1, "screenshot FILE.png");
     if (words[0].empty()) throw ScriptError("screenshot takes the name of a file");
+    if (std::filesystem::path(words[0]).extension() != ".png")
+        throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
         nlohmann::json size =
@@ -412,10 +426,16 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "what SpringBoard's banner controller holds: nothing, another app's plain banner on "
          "screen, another app's bulletin banner on screen, or a modal banner on screen",
          CommandPhase::Event, &parseBanner},
-        {"press", "press notification-centre|notification-centre-close",
-         "the user pulls Notification Centre down (it draws its bulletins) or closes it",
+        {"press", pressUsage(),
+         "a hardware button sent to SpringBoard through the runtime (home pressed, held or "
+         "pressed twice; SpringBoard's simulated lock or home press), or the user pulls "
+         "Notification Centre down (it draws its bulletins) or closes it",
          CommandPhase::Event, &parsePress},
-        {"screenshot", "screenshot FILE",
+        {"switch", "switch ID on|off",
+         "turns a system toggle (a switch identifier such as com.a3tweaks.switch.wifi) on or off "
+         "as the user does outside Orlet",
+         CommandPhase::Event, &parseSwitch},
+        {"screenshot", "screenshot FILE.png",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder; only a regular file is replaced, whole) and prints its size in pixels",
          CommandPhase::Event, &parseScreenshot},
@@ -459,6 +479,16 @@ const ScriptCommand* findScriptCommand(std::string_view name) {
     for (const ScriptCommand& command : scriptCommands())
         if (command.name == name) return &command;
     return nullptr;
+}
+
+std::string unknownCommand(std::string_view name) {
+    std::vector<std::string> names;
+    for (const ScriptCommand& command : scriptCommands())
+        names.push_back(command.name);
+    std::string message = "unknown command " + std::string(name);
+    if (std::optional<std::string> meant = nearestWord(name, names))
+        message += " (did you mean " + *meant + "?)";
+    return message;
 }
 
 } // namespace sim

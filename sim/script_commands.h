@@ -36,5 +36,7 @@ struct ScriptCommand {
 // In the order `--help` lists them.
 const std::vector<ScriptCommand>& scriptCommands();
 const ScriptCommand* findScriptCommand(std::string_view name);
+// "unknown command NAME", with the command that was probably meant.
+std::string unknownCommand(std::string_view name);
 
 } // namespace sim

@@ -5,10 +5,13 @@
 #include "sim/errors.h"
 
 #include <string>
+#include <string_view>
 
 namespace sim {
-
 namespace {
+
+// What an editor may write before the first line of a UTF-8 file.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // A bad line's message quotes the words it could not take; the middle of a very long one is cut,
 // keeping the start of the message and its end, which says what is wrong.
@@ -45,11 +48,15 @@ int ScriptRunner::runLines(std::istream& script) {
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
         if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
+        if (number == 1 && line.starts_with(byteOrderMark)) line.erase(0, byteOrderMark.size());
         auto stop = [&](const std::exception& error, int status) {
             out_.flush();
             std::string message = error.what();
-            err_ << "line " << number << ": "
-                 << (status == ExitBadScript ? shortened(message) : message) << '\n';
+            if (fileName_.empty())
+                err_ << "line " << number << ": ";
+            else
+                err_ << fileName_ << ':' << number << ": ";
+            err_ << (status == ExitBadScript ? shortened(message) : message) << '\n';
             return status;
         };
         try {

@@ -1,11 +1,14 @@
 #pragma once
 
 // Runs a device script a line at a time: each query's object goes to `out` on one line; what
-// stops the script goes to `err` as "line N: message". The answer is the exit status (ExitStatus).
+// stops the script goes to `err` as "FILE:N: message" ("line N: message" for a script without a
+// file name). The answer is the exit status (ExitStatus). A byte-order mark before the first line
+// is skipped.
 
 #include <csignal>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace sim {
 
@@ -22,12 +25,15 @@ public:
     // A signal handler's record of a signal that asks the run to stop; checked before every line.
     // A stopped run answers 128 plus the signal's number.
     void stopWhenSignalled(const volatile std::sig_atomic_t* signal) { stopSignal_ = signal; }
+    // The script's file as the user named it, to place errors in it.
+    void setFileName(std::string name) { fileName_ = std::move(name); }
 
 private:
     Device& device_;
     std::ostream& out_;
     std::ostream& err_;
     const volatile std::sig_atomic_t* stopSignal_ = nullptr;
+    std::string fileName_;
 };
 
 } // namespace sim

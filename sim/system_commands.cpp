@@ -3,6 +3,7 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/word_shapes.h"
+#include "sim/words.h"
 
 namespace sim {
 namespace {
@@ -29,8 +30,9 @@ CommandAction control(std::string name, nlohmann::json arguments = nlohmann::jso
 } // namespace
 
 CommandAction parseLowPower(const Words& words) {
-    bool on = choice(words, {"on", "off"}, "lowpower on|off") == "on";
-    return control("lowpower", {{"on", on}});
+    std::optional<bool> on = words.size() == 1 ? flagWord(words[0]) : std::nullopt;
+    if (!on) throw ScriptError("usage: lowpower on|off");
+    return control("lowpower", {{"on", *on}});
 }
 
 CommandAction parseBrightness(const Words& words) {
@@ -66,6 +68,8 @@ CommandAction parseBanner(const Words& words) {
                                               "banner none|app|bulletin|modal")}});
 }
 
+namespace {
+
 // What a press of each named button or gesture sends SpringBoard.
 struct Press {
     const char* name;
@@ -74,6 +78,26 @@ struct Press {
 };
 
 const Press presses[] = {
+    {"home", "button",
+     [] {
+         return nlohmann::json{{"selector", "_handleMenuButtonEvent"}};
+     }},
+    {"home-hold", "button",
+     [] {
+         return nlohmann::json{{"selector", "_menuButtonWasHeld"}};
+     }},
+    {"home-double", "button",
+     [] {
+         return nlohmann::json{{"selector", "handleMenuDoubleTap"}};
+     }},
+    {"simulated-lock", "button",
+     [] {
+         return nlohmann::json{{"selector", "_simulateLockButtonPress"}};
+     }},
+    {"simulated-home", "button",
+     [] {
+         return nlohmann::json{{"selector", "_simulateHomeButtonPress"}};
+     }},
     {"notification-centre", "notification-centre",
      [] {
          return nlohmann::json{{"open", true}};
@@ -84,14 +108,38 @@ const Press presses[] = {
      }},
 };
 
-CommandAction parsePress(const Words& words) {
+} // namespace
+
+std::string pressUsage() {
     std::string usage = "press";
     for (const Press& press : presses)
         usage += std::string(&press == presses ? " " : "|") + press.name;
+    return usage;
+}
+
+CommandAction parsePress(const Words& words) {
     if (words.size() == 1)
         for (const Press& press : presses)
             if (words[0] == press.name) return control(press.control, press.arguments());
-    throw ScriptError("usage: " + usage);
+    throw ScriptError("usage: " + pressUsage());
+}
+
+CommandAction parseSwitch(const Words& words) {
+    const std::string usage = "switch ID on|off";
+    if (words.size() != 2) throw ScriptError("usage: " + usage);
+    std::optional<bool> on = flagWord(words[1]);
+    if (!on) throw ScriptError("switch takes on or off after its identifier, not " + words[1]);
+    return [id = words[0], on = *on](Device& device) -> std::optional<nlohmann::json> {
+        nlohmann::json switches = device.inspect(Device::springBoard, "system").at("switches");
+        if (!switches.contains(id)) {
+            std::string known;
+            for (const auto& [identifier, state] : switches.items())
+                known += (known.empty() ? "" : ", ") + identifier;
+            throw ScriptError("the device has no switch " + id + " (" + known + ")");
+        }
+        device.control(Device::springBoard, "switch", {{"id", id}, {"on", on}});
+        return std::nullopt;
+    };
 }
 
 } // namespace sim

@@ -1,8 +1,8 @@
 #pragma once
 
 // The script's commands for the device's system services: `lowpower on|off`, `brightness V`,
-// `lock`, `unlock`, `alert lowpower|other`, `present lowpower`, `banner …` and `press …`, each
-// acting in SpringBoard.
+// `lock`, `unlock`, `alert lowpower|other`, `present lowpower`, `banner …`, `press …` and
+// `switch …`, each acting in SpringBoard.
 
 #include "sim/script_commands.h"
 
@@ -16,7 +16,11 @@ CommandAction parseAlert(const std::vector<std::string>& words);
 CommandAction parsePresent(const std::vector<std::string>& words);
 // `banner none|app|bulletin|modal`: what SpringBoard's banner controller holds.
 CommandAction parseBanner(const std::vector<std::string>& words);
-// `press notification-centre|notification-centre-close`.
+// `press home|home-hold|…`: a hardware button, or Notification Centre pulled down or closed.
 CommandAction parsePress(const std::vector<std::string>& words);
+// The usage line of `press`, from its table of buttons.
+std::string pressUsage();
+// `switch ID on|off`: a system toggle changes, as the user changes it outside Orlet.
+CommandAction parseSwitch(const std::vector<std::string>& words);
 
 } // namespace sim

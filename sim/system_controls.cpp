@@ -4,9 +4,11 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/springboard.h"
+#include "platform/runtime/objc.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 namespace sim {
@@ -45,6 +47,16 @@ nlohmann::json switchControl(const nlohmann::json& arguments) {
     std::string identifier = arguments.at("id").get<std::string>();
     if (!frameworks::SwitchControl::setState(identifier, arguments.at("on").get<bool>()))
         throw std::runtime_error("the device has no switch " + identifier);
+    return nullptr;
+}
+
+nlohmann::json buttonControl(const nlohmann::json& arguments) {
+    static const std::set<std::string> buttons = {"_handleMenuButtonEvent", "_menuButtonWasHeld",
+                                                  "handleMenuDoubleTap", "_simulateLockButtonPress",
+                                                  "_simulateHomeButtonPress"};
+    std::string selector = arguments.at("selector").get<std::string>();
+    if (!buttons.contains(selector)) throw std::runtime_error("no button event " + selector);
+    objc::msgSend<void>(frameworks::SpringBoardControl::application(), std::string_view(selector));
     return nullptr;
 }
 

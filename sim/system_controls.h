@@ -19,6 +19,9 @@ nlohmann::json alertControl(const nlohmann::json& arguments);
 nlohmann::json presentControl(const nlohmann::json& arguments);
 // {"id": switch identifier, "on": bool}: a switch of the device changes (not through Orlet).
 nlohmann::json switchControl(const nlohmann::json& arguments);
+// {"selector": name}: a hardware button event, sent to SpringBoard's application object through
+// the runtime, so a replaced method runs where SpringBoard would call it.
+nlohmann::json buttonControl(const nlohmann::json& arguments);
 
 // The parts of `show system`.
 nlohmann::json describeLowPowerMode();

@@ -2,6 +2,8 @@
 
 #include "sim/errors.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -13,7 +15,38 @@ bool escapableInDoubleQuotes(char c) {
     return c == '"' || c == '\\' || c == '$' || c == '`';
 }
 
+// Edits (insertions, deletions, substitutions, swaps of neighbours) between two words.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 } // namespace
+
+std::optional<std::string> nearestWord(std::string_view word,
+                                       const std::vector<std::string>& candidates) {
+    std::optional<std::string> nearest;
+    std::size_t best = std::max<std::size_t>(1, std::min<std::size_t>(2, word.size() / 3)) + 1;
+    for (const std::string& candidate : candidates) {
+        std::size_t distance = editDistance(word, candidate);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
 
 std::vector<std::string> splitWords(std::string_view line) {
     std::vector<std::string> words;
@@ -67,6 +100,12 @@ std::vector<std::string> splitWords(std::string_view line) {
     }
     finishWord();
     return words;
+}
+
+std::optional<bool> flagWord(std::string_view word) {
+    if (word == "yes" || word == "true" || word == "on") return true;
+    if (word == "no" || word == "false" || word == "off") return false;
+    return std::nullopt;
 }
 
 } // namespace sim

@@ -66,10 +66,50 @@ TEST(BatteryModel, ChangesOnlyTheFiguresNamed) {
     EXPECT_FALSE(model.state().charging);
 }
 
+TEST(BatteryModel, AFigureGivenAloneMovesWhatFollowsFromIt) {
+    struct Case {
+        std::vector<std::string> words;
+        std::int32_t level;
+        std::int64_t current, amperage;
+    };
+    // iPhone7,2: 1719 mAh when full, drawing 300 mA.
+    const Case cases[] = {
+        {{"level=20"}, 20, 344, -300},
+        {{"level=0"}, 0, 0, -300},
+        {{"level=150"}, 150, 1719, -300},
+        {{"current=860"}, 50, 860, -300},
+        {{"current=5000"}, 100, 5000, -300},
+        {{"level=20", "current=1000"}, 20, 1000, -300},
+        {{"charging=yes"}, 100, 1719, 1000},
+        {{"charging=yes", "amperage=-50"}, 100, 1719, -50},
+        {{"charging=yes", "charging=no"}, 100, 1719, -300},
+    };
+    for (const Case& c : cases) {
+        BatteryModel model = BatteryModel::forMachine("iPhone7,2");
+        model.change(c.words);
+        SCOPED_TRACE(c.words[0]);
+        EXPECT_EQ(model.state().level, c.level);
+        EXPECT_EQ(model.state().currentCapacity, c.current);
+        EXPECT_EQ(model.state().amperage, c.amperage);
+    }
+    BatteryModel charged = BatteryModel::forMachine("iPhone7,2");
+    charged.change({"charging=yes"});
+    charged.change({"charging=no"});
+    EXPECT_EQ(charged.state().amperage, -300) << "unplugged, the current flows out again";
+}
+
 TEST(BatteryModel, RefusesWordsItCannotTakeAndKeepsTheBattery) {
     const std::vector<std::string> bad[] = {
-        {"level=15", "voltage=3"}, {"level"},      {"level=ten"}, {"charging=maybe"}, {"full=YES"},
-        {"level=2147483648"},      {"cycles=1e3"}, {"current="},  {"max=12mAh"},
+        {"level=15", "voltage=3"},
+        {"level"},
+        {"level=ten"},
+        {"charging=maybe"},
+        {"full=YES"},
+        {"charging=1"},
+        {"level=2147483648"},
+        {"cycles=1e3"},
+        {"current="},
+        {"max=12mAh"},
     };
     for (const auto& words : bad) {
         BatteryModel model = BatteryModel::forMachine("iPhone7,2");

@@ -197,18 +197,16 @@ TEST_F(AlertRecord, HoldsElevenEntriesMadeFromTheSnapshot) {
 TEST_F(AlertRecord, RendersEveryWearLevel) {
     const struct {
         std::int64_t max, design;
-        std::vector<std::string> texts; // what the C library may print
-    } cases[] = {
-        {810, 810, {"Wear Level: 0%"}},
-        {850, 810, {"Wear Level: -5%"}},
-        {620, 0, {"Wear Level: -inf%"}},
-        {-620, 0, {"Wear Level: inf%"}},
-        {0, 0, {"Wear Level: nan%", "Wear Level: -nan%"}},
-    };
+        std::string text;
+    } cases[] =
+        {
+            {810, 810, "Wear Level: 0%"},  {850, 810, "Wear Level: -5%"},
+            {620, 0, "Wear Level: -inf%"}, {-620, 0, "Wear Level: inf%"},
+            {0, 0, "Wear Level: nan%"}, // 0 / 0, which x86 makes a negative NaN
+        };
     for (const auto& c : cases) {
         figures(0, c.max, c.design, 0, 0);
-        std::string wear = text(alertRecord(), "wearLevel");
-        EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), wear), c.texts.end()) << wear;
+        EXPECT_EQ(text(alertRecord(), "wearLevel"), c.text) << c.max << "/" << c.design;
     }
 }
 

@@ -90,7 +90,9 @@ TEST(Format, MatchesTheCLibraryAndInsertsTexts) {
     EXPECT_EQ(stringWithFormat("%.0f", 1.5), "2");
     EXPECT_EQ(stringWithFormat("%.0f", 2.5), "2");
     EXPECT_EQ(stringWithFormat("%.1f", 9.45), "9.4");
-    EXPECT_EQ(stringWithFormat("Wear Level: %.0f%%", 0.0 / 0.0 * -1), "Wear Level: nan%");
+    volatile double zero = 0.0;
+    for (double nan : {zero / zero, -(zero / zero)})
+        EXPECT_EQ(stringWithFormat("Wear Level: %.0f%%", nan), "Wear Level: nan%");
     EXPECT_EQ(stringWithFormat("%@ %ld%%", std::string("Low Battery"), 15L), "Low Battery 15%");
     EXPECT_EQ(stringWithFormat("%ldh %02ldmin", 2L, 1L), "2h 01min");
     EXPECT_EQ(stringWithFormat("%02ld", -5L), "-5");
@@ -154,6 +156,23 @@ TEST_F(DeviceFiles, PropertyListsInBothFormatsKeepEveryKind) {
     write("/var/mobile/p.plist",
           foundation::serializePropertyList(precise, foundation::PlistFormat::Binary));
     EXPECT_EQ(foundation::dictionaryWithContentsOfFile("/var/mobile/p.plist"), precise);
+}
+
+TEST_F(DeviceFiles, DatesAreReadExactlyWhateverTheirDistance) {
+    // 2000-12-31 21:59:59.5 UTC, 2^31 + 1 seconds after 2001, and far either side.
+    for (double moment : {-7200.5, -0.25, 2147483649.0, 4e9 + 0.5, -5e9, 1e12}) {
+        Value dated(foundation::Dictionary{{"fromDate", Value(foundation::Date{moment})}});
+        write("/var/mobile/p.plist",
+              foundation::serializePropertyList(dated, foundation::PlistFormat::Binary));
+        EXPECT_EQ(foundation::dictionaryWithContentsOfFile("/var/mobile/p.plist"), dated)
+            << std::fixed << moment;
+    }
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                      "<key>tillDate</key><date>2069-01-19T03:14:09Z</date></dict></plist>";
+    write("/var/mobile/p.plist", std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    Value read = foundation::dictionaryWithContentsOfFile("/var/mobile/p.plist");
+    EXPECT_EQ(read,
+              Value(foundation::Dictionary{{"tillDate", Value(foundation::Date{2147483649.0})}}));
 }
 
 TEST(Conversions, NotANumberReadsAsZeroIntegers) {

@@ -85,6 +85,45 @@ TEST_F(SystemScript, WithOrletRemovedSpringBoardShowsItsOwnAlert) {
     EXPECT_EQ(system().at("stockAlerts"), 3);
 }
 
+TEST_F(SystemScript, TheHardwareButtonsPutTheWindowAwayThroughOrletsHooks) {
+    auto windows = [this] { return device.query("show windows").at("windows").size(); };
+    auto lastAction = [this] { return system().at("actions").back().get<std::string>(); };
+    run({"boot", "battery level=20", "wait 0.3"});
+    ASSERT_EQ(windows(), 1u);
+    std::size_t before = system().at("actions").size();
+    run({"press home", "wait 0.3"});
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_EQ(system().at("actions").size(), before) << "the press went no further";
+    run({"press home"});
+    EXPECT_EQ(lastAction(), "handleMenuButtonEvent") << "without a window SpringBoard acts";
+
+    const std::pair<const char*, const char*> others[] = {
+        {"press home-hold", "menuButtonWasHeld"},
+        {"press home-double", "handleMenuDoubleTap"},
+        {"press simulated-lock", "simulateLockButtonPress"},
+        {"press simulated-home", "simulateHomeButtonPress"},
+    };
+    for (const auto& [press, action] : others) {
+        run({"activator", "wait 0.3"});
+        ASSERT_EQ(windows(), 1u) << press;
+        run({press, "wait 0.3"});
+        EXPECT_EQ(windows(), 0u) << press;
+        EXPECT_EQ(lastAction(), action) << "SpringBoard acts as usual after " << press;
+    }
+}
+
+TEST_F(SystemScript, ASwitchIsSetFromTheScriptWithAnyFlagWord) {
+    auto wifi = [this] { return system().at("switches").at("com.a3tweaks.switch.wifi"); };
+    run({"boot", "switch com.a3tweaks.switch.wifi off"});
+    EXPECT_EQ(wifi(), false);
+    run({"switch com.a3tweaks.switch.wifi yes"});
+    EXPECT_EQ(wifi(), true);
+    run({"lowpower true"});
+    EXPECT_EQ(system().at("lowPowerMode"), 1);
+    run({"lowpower no"});
+    EXPECT_EQ(system().at("lowPowerMode"), 0);
+}
+
 TEST_F(SystemScript, BadWordsStopTheLine) {
     run({"boot"});
     for (const char* line : {"lowpower maybe", "lowpower", "brightness 1.5", "brightness -1",

@@ -396,6 +396,31 @@ TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
         "adding":["SBAwayController"],"seed":42})"));
 }
 
+TEST_F(DeviceTest, AKnownModelBringsItsSystemAndScreenUnlessTheyAreGiven) {
+    struct Case {
+        std::vector<const char*> lines;
+        const char* version;
+        double width;
+        const char* zone;
+    };
+    const Case cases[] = {
+        {{"device model=iPhone9,1"}, "10.3.1", 375, "UTC"},
+        {{"device tz=Europe/Paris", "device model=iPhone7,1"}, "9.3.5", 414, "Europe/Paris"},
+        {{"device model=iPhone9,1 ios=9.0 screen=320x568"}, "9.0", 320, "UTC"},
+        {{"device profile=iphone6 model=iPhone9,1"}, "9.3.5", 375, "UTC"},
+        {{"device model=iPhone42,1"}, "9.3.5", 320, "UTC"},
+    };
+    for (const Case& c : cases) {
+        sim::Device device(options());
+        for (const char* line : c.lines)
+            device.execute(line);
+        SCOPED_TRACE(c.lines.back());
+        EXPECT_EQ(device.profile().systemVersion, c.version);
+        EXPECT_EQ(device.profile().screenWidth, c.width);
+        EXPECT_EQ(device.profile().timeZone, c.zone) << "what was set before stays";
+    }
+}
+
 } // namespace
 
 // A device folder is locked while its device lives: a second device on a named folder is refused

@@ -123,9 +123,49 @@ TEST(JsonPathTest, FindsKeysIndexesAndLengths) {
         EXPECT_EQ(sim::JsonPath::parse(c.path).find(answer), c.found) << c.path;
 }
 
+TEST(JsonPathTest, AQuotedKeyInBracketsMayHoldDots) {
+    nlohmann::json answer = nlohmann::json::parse(R"({"system": {"switches": {
+        "com.a3tweaks.switch.wifi": true, "a]b": 1, "": 2}}, "list": [{"k.v": "x"}]})");
+    const std::pair<const char*, nlohmann::json> cases[] = {
+        {R"(system.switches["com.a3tweaks.switch.wifi"])", true},
+        {R"(system.switches['com.a3tweaks.switch.wifi'])", true},
+        {R"(system["switches"]["a]b"])", 1},
+        {R"(system.switches[""])", 2},
+        {R"(list[0]["k.v"].length)", 1},
+    };
+    for (const auto& [path, found] : cases)
+        EXPECT_EQ(sim::JsonPath::parse(path).find(answer), found) << path;
+}
+
 TEST(JsonPathTest, RefusesPathsThatCannotBeRead) {
-    for (const char* path : {"", ".a", "a.", "a..b", "a[", "a[x]", "a[-1]", "a[0]b", "[1"})
+    for (const char* path : {"", ".a", "a.", "a..b", "a[", "a[x]", "a[-1]", "a[0]b", "[1", "a[\"b]",
+                             "a['b\"]", "a[\"b\"", "a[\"b\"]c"})
         EXPECT_THROW(sim::JsonPath::parse(path), sim::ScriptError) << path;
+}
+
+TEST(ScriptWords, FlagsAreYesNoTrueFalseOrOnOff) {
+    for (const char* word : {"yes", "true", "on"})
+        EXPECT_EQ(sim::flagWord(word), true) << word;
+    for (const char* word : {"no", "false", "off"})
+        EXPECT_EQ(sim::flagWord(word), false) << word;
+    for (const char* word : {"", "YES", "1", "y", "maybe"})
+        EXPECT_EQ(sim::flagWord(word), std::nullopt) << word;
+}
+
+TEST(ScriptWords, TheNearestWordIsOfferedOnlyWhenClose) {
+    const Words names = {"boot", "battery", "brightness", "wait", "lowpower", "screenshot"};
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"bot", "boot"},
+        {"wiat", "wait"},
+        {"batery", "battery"},
+        {"low-power", "lowpower"},
+        {"screnshot", "screenshot"},
+        {"xyz", std::nullopt},
+        {"frobnicate", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [word, meant] : cases)
+        EXPECT_EQ(sim::nearestWord(word, names), meant) << word;
 }
 
 TEST(PreferenceValues, ReadAsTheScriptStates) {
@@ -184,6 +224,10 @@ TEST(DeviceProfiles, DefaultIsTheIphone5sOnIos935) {
     EXPECT_EQ(seven->systemVersion, "10.3.1");
     EXPECT_EQ(seven->machine, "iPhone9,1");
     EXPECT_FALSE(sim::findProfile("nokia"));
+    std::optional<platform::Profile> byModel = sim::findProfileOfMachine("iPhone9,1");
+    ASSERT_TRUE(byModel);
+    EXPECT_EQ(sim::profileToJson(*byModel), sim::profileToJson(*seven));
+    EXPECT_FALSE(sim::findProfileOfMachine("iPhone99,1"));
 }
 
 } // namespace

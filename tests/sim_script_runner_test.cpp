@@ -64,12 +64,41 @@ TEST(ScriptRunner, ABadLineStopsTheRunWithItsNumber) {
         {"expect hooks hooks.length ==", "line 1: expect takes QUERY PATH OP VALUE"},
         {"expect hooks hooks.length ~ 3", "line 1: unknown comparison ~"},
         {"expect hooks hooks..length == 3", "line 1: bad path hooks..length"},
+        {"bot", "line 1: unknown command bot (did you mean boot?)\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "boot",
+         "line 1: unknown command \xEF\xBB\xBF"
+         "boot"},
+        {"boot\nscreenshot shot.jpg", "line 2: screenshot writes a PNG file"},
+        {"boot\nscreenshot shot", "line 2: screenshot writes a PNG file"},
+        {"boot\nswitch com.example.none on",
+         "line 2: the device has no switch com.example.none (com.a3tweaks.switch.airplane-mode"},
+        {"boot\nswitch com.a3tweaks.switch.wifi", "line 2: usage: switch ID on|off"},
+        {"boot\nswitch com.a3tweaks.switch.wifi up", "line 2: switch takes on or off"},
+        {"boot\npress power", "line 2: usage: press home|home-hold|home-double|simulated-lock|"},
+        {"battery charging=maybe", "line 1: battery: charging=maybe is not yes or no"},
     };
     for (const Case& c : cases) {
         ScriptRun run = runScript(c.script);
         EXPECT_EQ(run.status, sim::ExitBadScript) << c.script;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.script << "\n" << run.err;
     }
+}
+
+TEST(ScriptRunner, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    ScriptRun run = runScript("\xEF\xBB\xBFshow processes\n");
+    EXPECT_EQ(run.status, sim::ExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "{\"processes\":[]}\n");
+}
+
+TEST(ScriptRunner, AScriptWithAFileNamePlacesErrorsAsCompilersDo) {
+    sim::Device device;
+    std::istringstream input("show processes\nwait soon\n");
+    std::ostringstream out, err;
+    sim::ScriptRunner runner(device, out, err);
+    runner.setFileName("tour/my.sim");
+    EXPECT_EQ(runner.run(input), sim::ExitBadScript);
+    EXPECT_EQ(err.str().rfind("tour/my.sim:2: wait needs a booted device", 0), 0u) << err.str();
 }
 
 TEST(ScriptRunner, LinesBeforeABadOneHaveRun) {

@@ -1,5 +1,6 @@
 #include "platform/foundation/format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -84,8 +85,11 @@ std::string convert(const std::string& flags, const std::string& length, char co
     case 'g':
     case 'G':
     case 'a':
-    case 'A':
-        return printOne(spec + conversion, asReal(argument));
+    case 'A': {
+        // The device's C library prints every NaN without a sign; x86 makes 0 / 0 a negative one.
+        double value = asReal(argument);
+        return printOne(spec + conversion, std::isnan(value) ? std::fabs(value) : value);
+    }
     case 'c':
         return printOne(spec + "c", static_cast<int>(asInteger(argument)));
     case 's':

@@ -3,7 +3,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist_nesting.h"
 
-#include <cmath>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,6 +17,56 @@ struct PlistDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using PlistNode = std::unique_ptr<void, PlistDeleter>;
+
+// libplist keeps a date as a double of seconds since 2001, but hands it out and takes it in only
+// as 32-bit seconds and microseconds: out of that range, or before 2001 with a fraction, the
+// double is lost. Its binary form carries the double itself (marker 0x33 and eight big-endian
+// bytes), so an exact date goes through a one-object binary list.
+constexpr std::uint8_t kDateMarker = 0x33;
+constexpr std::size_t kTrailerSize = 32;
+
+std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+double dateOf(plist_t node) {
+    char* binary = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node, &binary, &length);
+    std::unique_ptr<char, void (*)(void*)> owner(binary, &std::free);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(binary);
+    if (!bytes || length < 8 + 9 + 1 + kTrailerSize) return 0;
+    const std::uint8_t* trailer = bytes + length - kTrailerSize;
+    std::size_t offsetSize = trailer[6];
+    std::uint64_t top = bigEndian(trailer + 16, 8);
+    std::uint64_t table = bigEndian(trailer + 24, 8);
+    if (offsetSize == 0 || offsetSize > 8 || table + (top + 1) * offsetSize > length) return 0;
+    std::uint64_t object = bigEndian(bytes + table + top * offsetSize, offsetSize);
+    if (object + 9 > length || bytes[object] != kDateMarker) return 0;
+    std::uint64_t bits = bigEndian(bytes + object + 1, 8);
+    return std::bit_cast<double>(bits);
+}
+
+plist_t dateNode(double sinceReferenceDate) {
+    std::vector<std::uint8_t> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0', kDateMarker};
+    auto bits = std::bit_cast<std::uint64_t>(sinceReferenceDate);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    bytes.push_back(8);              // the offset table: the one object at offset 8
+    bytes.insert(bytes.end(), 6, 0); // the trailer: unused
+    bytes.push_back(1);              // offset size
+    bytes.push_back(1);              // object reference size
+    for (std::uint64_t field : {std::uint64_t{1}, std::uint64_t{0}, std::uint64_t{17}})
+        for (int shift = 56; shift >= 0; shift -= 8) // objects, top object, offset table
+            bytes.push_back(static_cast<std::uint8_t>(field >> shift));
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::uint32_t>(bytes.size()), &node);
+    return node ? node : plist_new_date(0, 0);
+}
 
 Value fromNode(plist_t node) {
     switch (plist_get_node_type(node)) {
@@ -49,11 +99,8 @@ Value fromNode(plist_t node) {
         std::free(text);
         return Value(result);
     }
-    case PLIST_DATE: {
-        std::int32_t seconds = 0, microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return Value(Date{seconds + microseconds / 1e6});
-    }
+    case PLIST_DATE:
+        return Value(Date{dateOf(node)});
     case PLIST_DATA: {
         char* bytes = nullptr;
         std::uint64_t length = 0;
@@ -105,12 +152,8 @@ plist_t toNode(const Value& value) {
         return plist_new_real(value.doubleValue());
     case Value::Kind::Text:
         return plist_new_string(value.text()->c_str());
-    case Value::Kind::Date: {
-        double moment = value.date()->sinceReferenceDate;
-        double seconds = std::floor(moment);
-        auto microseconds = static_cast<std::int32_t>(std::lround((moment - seconds) * 1e6));
-        return plist_new_date(static_cast<std::int32_t>(seconds), microseconds);
-    }
+    case Value::Kind::Date:
+        return dateNode(value.date()->sinceReferenceDate);
     case Value::Kind::Data: {
         const auto& bytes = value.data()->bytes;
         return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -1,11 +1,14 @@
 # Runs one scenario script through orlet-sim and compares what it printed, and how it ended, with
 # what the scenario states. With KEEP_ROOT the device is laid out in WORK/root, which must remain.
-set(arguments run ${SCENARIO}.sim)
+# Run from the scenario's folder, so the script's errors name it as a user would: NAME.sim:N:.
+get_filename_component(folder ${SCENARIO} DIRECTORY)
+get_filename_component(name ${SCENARIO} NAME)
+set(arguments run ${name}.sim)
 if(KEEP_ROOT)
   file(REMOVE_RECURSE ${WORK}/root)
   list(APPEND arguments --root ${WORK}/root)
 endif()
-execute_process(COMMAND ${SIM} ${arguments}
+execute_process(COMMAND ${SIM} ${arguments} WORKING_DIRECTORY ${folder}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 
 set(expected_status 0)

@@ -67,7 +67,7 @@ std::string scriptHelp() {
              << profile.profile.screenHeight << " " << profile.profile.idiom << "\n";
     help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
     help << "\nThe full guide, with examples, is sim/SCRIPT.md.\n";
-    help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (line N: message "
+    help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (FILE:N: message "
             "on standard error); 3 the device failed (a process died or raised); 128+N stopped by "
             "signal N.\n";
     return help.str();
@@ -96,6 +96,7 @@ int runScript(const std::string& file, const std::string& root) {
         sim::Device device(options);
         sim::ScriptRunner runner(device, std::cout, std::cerr);
         runner.stopWhenSignalled(&stopSignal);
+        if (file != "-") runner.setFileName(file);
         return runner.run(*script);
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
                  "real processes for SpringBoard and the apps a script launches, on a virtual "
                  "clock, so the same script gives the same output every run."};
     app.footer(scriptHelp());
+    app.set_version_flag("--version", "orlet-sim " ORLET_VERSION);
     app.require_subcommand(1);
 
     CLI::App* run = app.add_subcommand("run", "Runs a device script on a fresh device");
