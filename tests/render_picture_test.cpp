@@ -241,6 +241,31 @@ TEST_F(RenderPictureTest, StatusBarLiesBetweenWindowsByLevel) {
     }
 }
 
+// The battery's fill: yellow in Low Power Mode whatever the level or charger, else green while
+// charging, red at 20 % and below, white above.
+TEST_F(RenderPictureTest, StatusBarBatteryTakesTheColourOfItsState) {
+    struct Case {
+        int level;
+        bool charging, lowPower;
+        std::array<int, 3> colour;
+    };
+    const Case cases[] = {
+        {80, false, false, {255, 255, 255}}, {20, false, false, {255, 59, 48}},
+        {20, true, false, {77, 217, 99}},    {20, false, true, {255, 204, 0}},
+        {80, true, true, {255, 204, 0}},
+    };
+    for (const Case& c : cases) {
+        sim::ScreenState screen;
+        screen.statusBar = {"9:41 AM", c.level, c.charging, c.lowPower};
+        picture(screen);
+        Pixel fill = at(290, 11.5);
+        std::array<int, 3> found = {fill.red, fill.green, fill.blue};
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(found[i], c.colour[i], 2)
+                << c.level << " " << c.charging << " " << c.lowPower << " channel " << i;
+    }
+}
+
 TEST_F(RenderPictureTest, LaterWindowsCoverEarlierOnes) {
     sim::ScreenState screen;
     screen.windows = {window({box({50, 100, 100, 100}, red)}),
