@@ -174,18 +174,19 @@ std::vector<Row> preferenceRows() {
                       xmlDictionary("<key>bannerMode</key>\r\n<integer>1</integer>", "\r\n"));
               })},
         {"Oversized", "prefs-raw raw.plist\n", 2,
-         "line 1: cannot read {dir}/raw.plist: it is larger than 16 MiB\n",
+         "script.sim:1: cannot read {dir}/raw.plist: it is larger than 16 MiB\n",
          [](const fs::path& folder) {
              std::ofstream(folder / "raw.plist").close();
              fs::resize_file(folder / "raw.plist", 17 << 20); // sparse: nothing is written
          }},
-        {"Folder", "prefs-raw folder\n", 2, "line 1: cannot read {dir}/folder: it is a folder\n",
+        {"Folder", "prefs-raw folder\n", 2,
+         "script.sim:1: cannot read {dir}/folder: it is a folder\n",
          [](const fs::path& folder) { fs::create_directory(folder / "folder"); }},
-        {"EmptyName", "prefs-raw ''\n", 2, "line 1: prefs-raw takes the name of a file\n"},
+        {"EmptyName", "prefs-raw ''\n", 2, "script.sim:1: prefs-raw takes the name of a file\n"},
         {"Missing", "prefs-raw missing.plist\n", 2,
-         "line 1: cannot read {dir}/missing.plist: No such file or directory\n"},
+         "script.sim:1: cannot read {dir}/missing.plist: No such file or directory\n"},
         {"FifoWithoutWriter", "prefs-raw fifo\n", 2,
-         "line 1: cannot read {dir}/fifo: it is not a regular file\n", fifo("fifo"),
+         "script.sim:1: cannot read {dir}/fifo: it is not a regular file\n", fifo("fifo"),
          stillFifo("fifo")},
     };
     const std::pair<const char*, Value> kinds[] = {
@@ -212,23 +213,23 @@ std::vector<Row> scriptRows() {
     std::string letters(1000000, 'a');
     std::string digits(400, '9');
     std::string nested = std::string(100000, '[') + std::string(100000, ']');
-    std::string longName(5000, 'a');
+    std::string longName = std::string(5000, 'a') + ".png";
     std::string nul(1, '\0');
     return {
         {"LaunchOfAMegabyte", "boot\nlaunch " + letters + "\n", 2,
-         "line 2: launch takes a bundle identifier of at most 255 characters, not one of "
+         "script.sim:2: launch takes a bundle identifier of at most 255 characters, not one of "
          "1000000\n"},
         {"ModelOfAMegabyte", "device model=" + letters + "\n", 2,
-         "line 1: " + cut("model= takes a model such as iPhone6,2, not " + letters) + "\n"},
+         "script.sim:1: " + cut("model= takes a model such as iPhone6,2, not " + letters) + "\n"},
         {"ScreenOf400Digits", "device screen=" + digits + "x568\n", 2,
-         "line 1: " +
+         "script.sim:1: " +
              cut("screen= takes WIDTHxHEIGHT in points such as 320x568, not " + digits + "x568") +
              "\n"},
         {"ExpectValueNestedDeep", "expect system system.brightness == " + nested + "\n", 2,
-         "line 1: expect: the VALUE nests deeper than 256 levels\n"},
-        {"UnbalancedSingleQuote", "prefs name='abc\n", 2, "line 1: unterminated ' quote\n"},
+         "script.sim:1: expect: the VALUE nests deeper than 256 levels\n"},
+        {"UnbalancedSingleQuote", "prefs name='abc\n", 2, "script.sim:1: unterminated ' quote\n"},
         {"UnbalancedDoubleQuote", "boot\nexpect \"system system.brightness == 1\n", 2,
-         "line 2: unterminated \" quote\n"},
+         "script.sim:2: unterminated \" quote\n"},
         {"CrlfLineEnds",
          "prefs bannerMode=1\r\n"
          "boot\r\n"
@@ -236,9 +237,9 @@ std::vector<Row> scriptRows() {
          0, ""},
         // A message is a C string: it ends at the NUL byte.
         {"NulByteInAWord", "boot\nlaunch com.a" + nul + "b\n", 2,
-         "line 2: launch takes a bundle identifier such as com.apple.mobilesms, not com.a\n"},
+         "script.sim:2: launch takes a bundle identifier such as com.apple.mobilesms, not com.a\n"},
         {"ScreenshotNameTooLong", "boot\nscreenshot " + longName + "\n", 2,
-         "line 2: " + cut("cannot write " + longName + ": File name too long") + "\n"},
+         "script.sim:2: " + cut("cannot write " + longName + ": File name too long") + "\n"},
         {"ScriptIsAFolder", "", 2, "orlet-sim: cannot read .: it is a folder\n", nullptr, nullptr,
          "run ."},
     };
@@ -264,10 +265,11 @@ std::vector<Row> fileRows() {
                                     "battery level=20\nwait 1\n"
                                     "expect windows windows.length == 1\n";
     return {
-        {"ScreenshotOntoAFifo", "boot\nscreenshot fifo\n", 2,
-         "line 2: cannot write fifo" + notRegular, fifo("fifo"), stillFifo("fifo")},
+        {"ScreenshotOntoAFifo", "boot\nscreenshot fifo.png\n", 2,
+         "script.sim:2: cannot write fifo.png" + notRegular, fifo("fifo.png"),
+         stillFifo("fifo.png")},
         {"ScreenshotThroughALinkToAFifo", "boot\nscreenshot picture.png\n", 2,
-         "line 2: cannot write picture.png" + notRegular,
+         "script.sim:2: cannot write picture.png" + notRegular,
          both(fifo("fifo"), link("picture.png", "fifo")),
          [](const fs::path& folder) {
              EXPECT_TRUE(fs::is_symlink(folder / "picture.png"));
