@@ -1,5 +1,5 @@
 // The script guide, sim/SCRIPT.md, against the language it describes: every command, query,
-// button and part of `show system` is named in it, and its examples run and pass.
+// button and part of `show system` is named in it, and its examples and the README's run and pass.
 
 #include "sim/device.h"
 #include "sim/errors.h"
@@ -18,11 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string guide() {
-    std::ifstream file(ORLET_SCRIPT_GUIDE);
+std::string textOf(const char* path) {
+    std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string guide() {
+    return textOf(ORLET_SCRIPT_GUIDE);
 }
 
 // Whether the guide names `word` in code: a backtick, the word, then a blank or a backtick.
@@ -76,11 +80,14 @@ std::vector<std::string> exampleScripts(const std::string& text) {
     return scripts;
 }
 
-TEST(ScriptGuide, ItsExamplesRunAndPass) {
+TEST(ScriptGuide, ItsExamplesAndTheReadmesRunAndPass) {
     fs::path folder = fs::temp_directory_path() / ("orlet-guide-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::vector<std::string> scripts = exampleScripts(guide());
     EXPECT_GE(scripts.size(), 5u);
+    std::vector<std::string> readme = exampleScripts(textOf(ORLET_README));
+    EXPECT_GE(readme.size(), 1u);
+    scripts.insert(scripts.end(), readme.begin(), readme.end());
     for (std::string script : scripts) {
         // Pictures go to the scratch folder, not to where the test runs.
         const std::string screenshot = "screenshot ";
