@@ -54,7 +54,8 @@ TEST(ScriptGuide, NamesEveryPartOfShowSystem) {
     const std::string text = guide();
     sim::Device device;
     device.execute("boot");
-    for (const auto& [key, value] : device.query("show system").at("system").items())
+    const nlohmann::json system = device.query("show system").at("system");
+    for (const auto& [key, value] : system.items())
         EXPECT_NE(text.find("`" + key + "`"), std::string::npos)
             << "the guide never describes system." << key;
 }
