@@ -110,6 +110,23 @@ TEST_F(AnimationTest, BeginFromCurrentStateStartsFromTheScreen) {
     }
 }
 
+TEST_F(AnimationTest, FrameThenCenterInOneBlockIsOneAnimationFromWhereTheViewWas) {
+    auto view = makeView<UIView>(CGRectMake(0, 100, 100, 100)); // centre (50, 150)
+    UIView::animateWithDuration(
+        1, 0, UIViewAnimationOptionCurveLinear,
+        [&] {
+            view->setFrame(CGRectMake(0, 300, 100, 100)); // a drop the block goes on to undo
+            view->setCenter(CGPointMake(50, 50));
+        },
+        nullptr);
+    double elapsed = 0;
+    for (auto [at, y] : {std::pair{0.0, 150.0}, {0.25, 125.0}, {0.5, 100.0}, {1.0, 50.0}}) {
+        wait(at - elapsed);
+        elapsed = at;
+        EXPECT_DOUBLE_EQ(view->presentationCenter().y, y) << at;
+    }
+}
+
 TEST_F(AnimationTest, ADelayHoldsTheStartValue) {
     auto view = makeView<UIView>(CGRectMake(0, 0, 10, 10));
     bool done = false;

@@ -152,6 +152,12 @@ void ViewAnimations::willChange(AnimatedProperty property, AnimatedValue from, A
         return;
     }
     const OpenBlock& block = state.open.back();
+    // A second change in the same block (setFrame: then setCenter:) makes one animation from where
+    // the view was before the block, not from the value the first change has just stored.
+    if (found != running_.end() && found->second.group.lock() == block.group) {
+        found->second.to = std::move(to);
+        return;
+    }
     if (block.options & UIViewAnimationOptionBeginFromCurrentState) from = present(property, from);
     if (found != running_.end()) {
         if (auto group = found->second.group.lock(); group && !group->completed) {
