@@ -1,0 +1,41 @@
+#pragma once
+
+// What the benchmarks share: a device folder laid out for this process's own platform (the
+// registry tool, grep and sed, a battery, the preferences), and the folder of the built programs.
+
+#include "platform/foundation/value.h"
+#include "platform/frameworks/battery_state.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The folder this program was built into, beside orlet-process, the plug-ins and ioreg.
+std::filesystem::path programFolder();
+
+// A fresh temporary device folder, removed with the object.
+class BenchDevice final {
+public:
+    BenchDevice();
+    ~BenchDevice();
+    BenchDevice(const BenchDevice&) = delete;
+    BenchDevice& operator=(const BenchDevice&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    void writePreferences(const foundation::Dictionary& entries) const;
+    // Sets up this process's platform as SpringBoard on the device, with `system` as its version.
+    void boot(const std::string& system = "10.3.1") const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// The battery every benchmark reads: 523 of 620 mAh, designed for 810, 321 cycles.
+frameworks::BatteryState benchBattery();
+
+// `count` switch identifiers: the five of the default strip, then made-up ones.
+std::vector<std::string> switchIdentifiers(int count);
+
+} // namespace bench

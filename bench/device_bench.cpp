@@ -1,0 +1,83 @@
+// The simulated device as orlet-sim drives it: boot, a script line of each kind, `show windows`
+// over a big alert, and screenshots.
+
+#include "bench/bench_device.h"
+#include "sim/device.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+sim::DeviceOptions options() {
+    sim::DeviceOptions options;
+    options.binDir = bench::programFolder().string();
+    return options;
+}
+
+void Boot(benchmark::State& state) {
+    for (auto _ : state) {
+        sim::Device device(options());
+        device.execute("boot");
+    }
+}
+BENCHMARK(Boot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A booted iPhone 6 with Orlet's window up at 20 %.
+struct AlertUp {
+    explicit AlertUp(const std::string& deviceLine, int toggles = 5) : device(options()) {
+        device.execute(deviceLine);
+        std::string list;
+        for (const std::string& identifier : bench::switchIdentifiers(toggles))
+            list += (list.empty() ? "" : ",") + identifier;
+        device.execute("prefs EnabledIdentifiers=[" + list + "]");
+        device.execute("boot");
+        device.execute("battery level=20");
+        device.execute("wait 0.3");
+    }
+    sim::Device device;
+};
+
+// One line of each kind on a device with its window up. Every line leaves the device as it found
+// it, so the same line runs again and again.
+const char* const scriptLines[] = {
+    "prefs bannerMode=0",                 // setup or later: the preferences file
+    "battery level=20",                   // an event carried to SpringBoard
+    "wait 0.1",                           // the clock
+    "post darwin com.example.nothing",    // a notification to every process
+    "slide brightnessSlider 0.5",         // a touch on the alert window
+    "show log",                           // a query answered by the device
+    "show system",                        // a query answered by SpringBoard
+    "expect windows windows.length == 1", // an expectation
+};
+
+void ScriptLine(benchmark::State& state) {
+    const char* line = scriptLines[state.range(0)];
+    state.SetLabel(line);
+    AlertUp up("device profile=iphone6");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(up.device.execute(line));
+}
+BENCHMARK(ScriptLine)->DenseRange(0, std::size(scriptLines) - 1)->Unit(benchmark::kMicrosecond);
+
+void ShowWindows(benchmark::State& state) {
+    AlertUp up("device profile=iphone6", static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(up.device.query("show windows"));
+}
+BENCHMARK(ShowWindows)->Arg(5)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// Arguments: the screen's width and height in pixels, at the device's scale of 2.
+void Screenshot(benchmark::State& state) {
+    std::int64_t width = state.range(0), height = state.range(1);
+    AlertUp up("device screen=" + std::to_string(width / 2) + "x" + std::to_string(height / 2));
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("orlet-bench-" + std::to_string(getpid()) + ".png");
+    for (auto _ : state)
+        up.device.execute("screenshot " + file.string());
+    std::filesystem::remove(file);
+}
+BENCHMARK(Screenshot)->Args({750, 1334})->Args({1242, 2208})->Unit(benchmark::kMillisecond);
+
+} // namespace
