@@ -52,9 +52,16 @@ void sampleBatteryStatus(const Value& status) {
         store(field, status.objectForKey(field.property));
 }
 
-void sampleBatteryGauge() {
+void sampleBatteryGauge(const GaugeStarter& start) {
+    std::vector<std::string> properties;
     for (const GaugeField& field : gaugeFields)
-        store(field, getValue_forKey(field.property));
+        properties.emplace_back(field.property);
+    readGaugeValues(
+        properties, [](std::size_t i, const Value& value) { store(gaugeFields[i], value); }, start);
+}
+
+void sampleBatteryGauge() {
+    sampleBatteryGauge(startGaugeReading);
 }
 
 Value alertRecord() {

@@ -5,6 +5,7 @@
 // that carries one alert's texts and flags to the alert window.
 
 #include "platform/foundation/value.h"
+#include "springboard/gauge.h"
 
 #include <cstdint>
 
@@ -22,9 +23,12 @@ extern bool isCharging;
 // From the status dictionary SpringBoard receives with a battery change (systems below 10.0). A
 // missing entry stores off or 0.
 void sampleBatteryStatus(const foundation::Value& status);
-// From the gauge (systems from 10.0), one property at a time. Each figure is stored as soon as it
-// is read, so an exception from the reader leaves the earlier figures new and the later ones old.
+// From the gauge (systems from 10.0): the seven pipelines run side by side, and each figure is
+// stored in order as soon as it and the ones before it are read, so an exception from the reader
+// leaves the earlier figures new and the later ones old, as reading one property at a time does.
 void sampleBatteryGauge();
+// The same with another launcher of the readings (one that fails on purpose).
+void sampleBatteryGauge(const GaugeStarter& start);
 
 // A new alert record of eleven entries, made from the current snapshot, texts and settings:
 // "alertTitle", "alertMessage", "isCharging", "currentCapacity", "maxCapacity", "designCapacity",

@@ -7,7 +7,9 @@
 #include "springboard/snapshot.h"
 #include "tests/battery_device.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -169,27 +171,91 @@ TEST(BatterySnapshot, WidensNegativeFiguresBySignExtension) {
     EXPECT_EQ(temperature, -5);
 }
 
-TEST(BatterySnapshot, AnExceptionKeepsEarlierFiguresNewAndLaterOnesOld) {
+// The figures in the order they are sampled, flags as 0 and 1.
+std::vector<std::int64_t> snapshotFigures() {
+    return {fullyCharged,   currentCapacity, maxCapacity, instantAmperage,
+            designCapacity, temperature,     cycleCount};
+}
+
+const char* const gaugeProperties[] = {"FullyCharged",        "AppleRawCurrentCapacity",
+                                       "AppleRawMaxCapacity", "InstantAmperage",
+                                       "DesignCapacity",      "Temperature",
+                                       "CycleCount"};
+
+// The reader of one property at a time: each property read to its end and stored before the next
+// is started; a launch that raises ends it. Answers the figures it leaves, starting from `figures`.
+std::vector<std::int64_t> sampledOneAtATime(std::vector<std::int64_t> figures,
+                                            const GaugeStarter& start) {
+    try {
+        for (std::size_t i = 0; i < std::size(gaugeProperties); ++i) {
+            GaugeReading reading = start(gaugeProperties[i]);
+            Value value = finishGaugeReading(reading);
+            figures[i] = i == 0 ? value.boolValue() : value.intValue();
+        }
+    } catch (const objc::NSException&) {
+    }
+    return figures;
+}
+
+// The side-by-side sampling leaves the snapshot the one-at-a-time reader leaves, whether every
+// launch succeeds or one program is missing when a reading starts: then the figures before it are
+// new, the one it was for and those after it old, and the exception reaches the caller.
+TEST(BatterySnapshot, SamplingAtOnceStoresWhatReadingOneAtATimeStores) {
+    struct Failure {
+        const char* what;
+        std::size_t atReading; // past the last reading: none fails
+        const char* program;   // the device path that is missing from then on
+    };
+    const Failure failures[] = {
+        {"every launch succeeds", 7, ""},
+        {"no registry from the first reading", 0, "usr/sbin/ioreg"},
+        {"no grep from the fourth", 3, "bin/grep"},
+        {"no sed from the last", 6, "bin/sed"},
+    };
+    const char* oddRegistry = "printf '      \"CycleCount\" = 5\\n      \"CycleCount\" = 7\\n"
+                              "      \"Temperature\" = \\377\\n      \"FullyCharged\" = Yes\\n'\n";
+    for (bool odd : {false, true}) {
+        for (const Failure& failure : failures) {
+            SCOPED_TRACE(std::string(odd ? "odd registry, " : "real registry, ") + failure.what);
+            BatteryDevice device;
+            frameworks::BatteryState battery = exampleBattery();
+            battery.fullyCharged = true;
+            battery.amperage = 1200;
+            device.setBattery(battery);
+            if (odd) device.replaceRegistry(oddRegistry);
+            device.boot(iOS10());
+            std::filesystem::path missing = device.root() / failure.program;
+            std::filesystem::path away = missing.string() + ".away";
+            bool fails = failure.atReading < std::size(gaugeProperties);
+            auto starter = [&](const std::string& key) {
+                if (fails && key == gaugeProperties[failure.atReading])
+                    std::filesystem::rename(missing, away);
+                return startGaugeReading(key);
+            };
+
+            const std::vector<std::int64_t> old = {1, -1, -1, -1, -1, -1, -1};
+            std::vector<std::int64_t> expected = sampledOneAtATime(old, starter);
+            if (fails) std::filesystem::rename(away, missing);
+            resetSnapshot(-1, true);
+            if (fails)
+                EXPECT_THROW(sampleBatteryGauge(starter), objc::NSException);
+            else
+                sampleBatteryGauge(starter);
+            EXPECT_EQ(snapshotFigures(), expected);
+            for (std::size_t i = failure.atReading; i < old.size(); ++i)
+                EXPECT_EQ(expected[i], old[i]) << gaugeProperties[i];
+        }
+    }
+}
+
+TEST(BatterySnapshot, SamplingLeavesNoProgramBehind) {
     BatteryDevice device;
-    // The registry answers three times and then is gone, so the fourth property cannot be read.
-    device.replaceRegistry("count=\"$0.count\"\n"
-                           "n=$(cat \"$count\" 2>/dev/null || echo 0)\n"
-                           "n=$((n + 1)); echo $n > \"$count\"\n"
-                           "[ $n -ge 3 ] && rm -f \"$0\"\n"
-                           "printf '      \"FullyCharged\" = Yes\\n"
-                           "      \"AppleRawCurrentCapacity\" = 11\\n"
-                           "      \"AppleRawMaxCapacity\" = 22\\n"
-                           "      \"InstantAmperage\" = 33\\n'\n");
     device.boot(iOS10());
-    resetSnapshot(-1, false);
-    EXPECT_THROW(sampleBatteryGauge(), objc::NSException);
-    EXPECT_TRUE(fullyCharged);
-    EXPECT_EQ(currentCapacity, 11);
-    EXPECT_EQ(maxCapacity, 22);
-    EXPECT_EQ(instantAmperage, -1);
-    EXPECT_EQ(designCapacity, -1);
-    EXPECT_EQ(temperature, -1);
-    EXPECT_EQ(cycleCount, -1);
+    for (int call = 0; call < 5; ++call)
+        sampleBatteryGauge();
+    // Without reaping, 105 exited programs would remain; at most the last sampling's may still be
+    // on their way out.
+    EXPECT_LE(childProcesses(), 21);
 }
 
 } // namespace
