@@ -12,6 +12,7 @@
 #include "platform/uikit/UISlider.h"
 #include "sim/bulletin_screen.h"
 #include "sim/host_files.h"
+#include "sim/png_file.h"
 
 #include <algorithm>
 #include <array>
@@ -837,13 +838,12 @@ int ScreenPicture::pixelHeight() const {
 
 void ScreenPicture::writePng(const std::string& hostPath) const {
     replaceRegularFile(hostPath, [this](std::FILE* file) -> std::string {
-        auto append = [](void* closure, const unsigned char* data, unsigned int length) {
-            return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length
-                       ? CAIRO_STATUS_SUCCESS
-                       : CAIRO_STATUS_WRITE_ERROR;
-        };
-        cairo_status_t status = cairo_surface_write_to_png_stream(surface_.get(), append, file);
-        return status == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(status);
+        try {
+            writePngFile(surface_.get(), file);
+            return "";
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
     });
 }
 

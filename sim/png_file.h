@@ -1,0 +1,19 @@
+#pragma once
+
+// A picture drawn with Cairo written as a PNG file, made for speed over size: the fastest deflate
+// level and no row filters (about twice as fast as Cairo's own writer, for files a quarter larger).
+// The pixels are those Cairo's writer stores: colours no longer premultiplied (rounded as Cairo
+// rounds them, a fully transparent pixel all zero), RGB without alpha when every pixel is opaque.
+
+#include <cstdio>
+
+using cairo_surface_t = struct _cairo_surface;
+
+namespace sim {
+
+// `surface` is an ARGB32 or RGB24 image surface; the PNG goes to `file` and is flushed. Raises
+// std::runtime_error with the reason when it cannot be written; a partly written file is left to
+// the caller.
+void writePngFile(cairo_surface_t* surface, std::FILE* file);
+
+} // namespace sim
