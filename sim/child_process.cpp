@@ -110,7 +110,7 @@ protocol::Reply ChildProcess::request(const nlohmann::json& request) {
         fail("died");
     }
     try {
-        return protocol::decodeReply(*answer);
+        return protocol::decodeReply(std::move(*answer));
     } catch (const std::exception& error) {
         fail(std::string("answered nonsense: ") + error.what());
     }

@@ -86,30 +86,32 @@ nlohmann::json valueToJson(const foundation::Value& value) {
     return nullptr;
 }
 
-nlohmann::json encodeReply(const Reply& reply) {
+nlohmann::json encodeReply(Reply reply) {
     nlohmann::json log = nlohmann::json::array();
     for (const platform::LogLine& line : reply.log)
         log.push_back({{"level", line.level}, {"text", line.text}});
-    nlohmann::json message = {
-        {"ok", reply.ok}, {"postings", reply.postings}, {"log", log}, {"nextDue", nullptr}};
+    nlohmann::json message = {{"ok", reply.ok},
+                              {"postings", std::move(reply.postings)},
+                              {"log", std::move(log)},
+                              {"nextDue", nullptr}};
     if (reply.nextDue) message["nextDue"] = *reply.nextDue;
     if (reply.ok)
-        message["result"] = reply.result;
+        message["result"] = std::move(reply.result);
     else
         message["error"] = reply.error;
     return message;
 }
 
-Reply decodeReply(const nlohmann::json& message) {
+Reply decodeReply(nlohmann::json message) {
     try {
         Reply reply;
         reply.ok = message.at("ok").get<bool>();
         if (reply.ok)
-            reply.result = message.at("result");
+            reply.result = std::move(message.at("result"));
         else
             reply.error = message.at("error").get<std::string>();
-        for (const nlohmann::json& posting : message.at("postings"))
-            reply.postings.push_back(posting);
+        for (nlohmann::json& posting : message.at("postings"))
+            reply.postings.push_back(std::move(posting));
         for (const nlohmann::json& line : message.at("log"))
             reply.log.push_back({line.at("level").get<int>(), line.at("text").get<std::string>()});
         if (!message.at("nextDue").is_null())

@@ -51,8 +51,9 @@ struct Reply {
     std::optional<std::int64_t> nextDue;
 };
 
-nlohmann::json encodeReply(const Reply& reply);
+// Both take their argument whole, so that a big result (a view tree) is moved, never copied.
+nlohmann::json encodeReply(Reply reply);
 // Raises std::runtime_error for a message that is no reply.
-Reply decodeReply(const nlohmann::json& message);
+Reply decodeReply(nlohmann::json message);
 
 } // namespace sim::protocol

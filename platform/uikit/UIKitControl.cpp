@@ -211,7 +211,7 @@ nlohmann::json UIKitControl::node(const UIView& view) {
     json children = json::array();
     for (const auto& subview : view.subviews())
         children.push_back(UIKitControl::node(*subview));
-    node["children"] = children;
+    node["children"] = std::move(children);
     return node;
 }
 
@@ -219,7 +219,7 @@ nlohmann::json UIKitControl::windowsQuery() {
     json windows = json::array();
     for (const auto& window : visibleWindows())
         windows.push_back(node(*window));
-    return {{"windows", windows}};
+    return {{"windows", std::move(windows)}};
 }
 
 nlohmann::json UIKitControl::viewQuery(std::string_view identifier) {
