@@ -98,8 +98,12 @@ void Device::installPlugins() {
         installPlugin(plugin);
 }
 
-// Copied, not linked, so that `remove` takes a file from this device only. A device without them
-// still runs: Orlet then shows empty image views, as on a phone that lacks the files.
+// In a temporary device each file is a hard link of the drawn one, so installing copies no byte,
+// yet the device's entry is its own: `remove` unlinks the device's name and leaves the drawn file,
+// and nothing the device writes goes through a link (DeviceRoot replaces a file it writes). A kept
+// device outlives the build, whose next drawing must not change it, so it gets copies; so does a
+// device on another file system. A device without them still runs: Orlet then shows empty image
+// views, as on a phone that lacks the files.
 void Device::installAssets() {
     fs::path drawn = fs::path(binDir_) / drawnAssets;
     if (!fs::is_directory(drawn)) {
@@ -113,8 +117,18 @@ void Device::installAssets() {
         if (!fs::is_directory(from)) continue;
         fs::path installed = root_.hostPath(to);
         fs::create_directories(installed);
-        fs::copy(from, installed,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+            fs::path target = installed / entry.path().lexically_relative(from);
+            if (entry.is_directory()) {
+                fs::create_directories(target);
+                continue;
+            }
+            std::error_code error;
+            fs::remove(target, error);
+            if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
+            if (root_.kept() || error)
+                fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        }
     }
 }
 
@@ -177,7 +191,7 @@ std::optional<nlohmann::json> Device::execute(std::string_view line) {
 nlohmann::json Device::query(std::string_view line) {
     std::optional<nlohmann::json> answer = execute(line);
     if (!answer) throw ScriptError(std::string(line) + " is no query");
-    return *answer;
+    return std::move(*answer);
 }
 
 void Device::writePreferences() {

@@ -126,6 +126,8 @@ public:
     bool running(std::string_view bundleIdentifier) const;
     const DeviceRoot& root() const { return root_; }
     const DeviceOptions& options() const { return options_; }
+    // The folder of orlet-process, the plug-ins and the drawn images.
+    const std::string& binDir() const { return binDir_; }
 
     // Ends every process; raises DeviceFailure naming each that ended badly (a crash at exit, a
     // leak report…). The device takes no more events afterwards.

@@ -138,6 +138,10 @@ void DeviceRoot::writeFile(std::string_view devicePath,
                            const std::vector<std::uint8_t>& bytes) const {
     fs::path host = hostPath(devicePath);
     fs::create_directories(host.parent_path());
+    // A new file in place of the old entry: an installed file may share its bytes with the build's
+    // (a hard link), and those must never change.
+    std::error_code ignored;
+    fs::remove(host, ignored);
     std::ofstream file(host, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

@@ -30,7 +30,8 @@ public:
     // The host path of an absolute device path such as "/var/mobile"; raises ScriptError for a
     // path that is not absolute or that climbs out of the device with "..".
     std::filesystem::path hostPath(std::string_view devicePath) const;
-    // Writes a file at a device path, making its folders.
+    // Writes a file at a device path, making its folders; a new file in place of whatever entry was
+    // there, so nothing is written through a link.
     void writeFile(std::string_view devicePath, const std::vector<std::uint8_t>& bytes) const;
     // Removes a file or folder at a device path; raises ScriptError when there is none.
     void remove(std::string_view devicePath) const;

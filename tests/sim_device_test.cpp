@@ -297,6 +297,28 @@ TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {
                             "Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib"));
 }
 
+// The images are installed as links of the drawn files, yet each device's entries are its own:
+// removing one leaves the drawn file and every other device's, and a file the device writes in
+// the place of a linked one never changes what the link led to.
+TEST_F(DeviceTest, InstalledImagesShareTheDrawnBytesButNotTheEntries) {
+    const std::string image = "/Library/Application Support/Orlet/battery@2x.png";
+    sim::Device first(options());
+    sim::Device second(options());
+    fs::path drawn = first.binDir() + "/orlet-assets/battery@2x.png";
+    ASSERT_TRUE(fs::exists(drawn));
+    std::uintmax_t drawnSize = fs::file_size(drawn);
+    EXPECT_EQ(fs::file_size(first.root().hostPath(image)), drawnSize);
+
+    first.execute("remove '" + image + "'");
+    EXPECT_FALSE(fs::exists(first.root().hostPath(image)));
+    EXPECT_EQ(fs::file_size(drawn), drawnSize);
+    EXPECT_EQ(fs::file_size(second.root().hostPath(image)), drawnSize);
+
+    second.root().writeFile(image, {'n', 'e', 'w'});
+    EXPECT_EQ(fs::file_size(second.root().hostPath(image)), 3u);
+    EXPECT_EQ(fs::file_size(drawn), drawnSize);
+}
+
 class PreferencesFileTest : public DeviceTest {
 protected:
     static foundation::Value readFile(const sim::Device& device) {
