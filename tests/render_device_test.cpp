@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -116,13 +117,21 @@ TEST_F(RenderDeviceTest, EveryTemplateBundleHasGlyphsForTheDefaultSwitches) {
 // The picture's size for each kind of screen is shown without a device; here the device's own
 // screen reaches it.
 TEST_F(RenderDeviceTest, ScreenshotIsTheScreenTimesItsScale) {
-    auto device = boot("device profile=iphone5s screen=375x667");
-    fs::path file = shots_ / "screen.png";
-    nlohmann::json answer = *device->execute("screenshot " + file.string());
-    EXPECT_EQ(answer,
-              (nlohmann::json{
-                  {"screenshot", {{"file", file.string()}, {"width", 750}, {"height", 1334}}}}));
-    EXPECT_EQ(sizeOf(file), std::pair(750, 1334));
+    const std::tuple<const char*, int, int> cases[] = {
+        {"device profile=iphone5s screen=375x667", 750, 1334},
+        // A Plus phone draws three pixels to the point.
+        {"device profile=iphone6plus", 1242, 2208},
+    };
+    for (const auto& [line, width, height] : cases) {
+        SCOPED_TRACE(line);
+        auto device = boot(line);
+        fs::path file = shots_ / "screen.png";
+        nlohmann::json answer = *device->execute("screenshot " + file.string());
+        EXPECT_EQ(answer, (nlohmann::json{
+                              {"screenshot",
+                               {{"file", file.string()}, {"width", width}, {"height", height}}}}));
+        EXPECT_EQ(sizeOf(file), std::pair(width, height));
+    }
 }
 
 TEST_F(RenderDeviceTest, ScreenshotLinesThatCannotBeTakenAreScriptErrors) {

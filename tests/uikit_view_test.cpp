@@ -307,6 +307,21 @@ TEST_F(ViewTest, ScreenAndOrientationComeFromTheDevice) {
     EXPECT_EQ(UIScreen::mainScreen()->brightness(), 0.5);
 }
 
+TEST_F(ViewTest, ScreenScaleFollowsTheModel) {
+    const std::pair<const char*, CGFloat> models[] = {
+        {"iPhone6,2", 2}, {"iPhone7,2", 2}, {"iPhone7,1", 3},  {"iPhone8,2", 3},
+        {"iPhone9,1", 2}, {"iPhone9,2", 3}, {"iPhone9,4", 3},  {"iPhone10,5", 3},
+        {"iPod7,1", 2},   {"iPad5,3", 2},   {"iPhone7,10", 2},
+    };
+    for (const auto& [machine, scale] : models) {
+        platform::Profile profile;
+        profile.machine = machine;
+        boot(profile);
+        EXPECT_EQ(UIScreen::mainScreen()->scale(), scale) << machine;
+        EXPECT_EQ(objc::msgSend<double>(UIScreen::mainScreen(), "scale"), scale) << machine;
+    }
+}
+
 TEST_F(ViewTest, ChevronClassFollowsTheSystemVersion) {
     struct Case {
         const char* version;

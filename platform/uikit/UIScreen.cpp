@@ -4,17 +4,35 @@
 #include "platform/uikit/registration.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 std::shared_ptr<UIScreen>& mainScreenSlot() {
     static std::shared_ptr<UIScreen> screen;
     return screen;
 }
+
+// The Plus phones draw three pixels to the point; every other device of these systems two.
+CGFloat scaleOfModel(std::string_view machine) {
+    static constexpr std::string_view plusModels[] = {
+        "iPhone7,1",                // iPhone 6 Plus
+        "iPhone8,2",                // iPhone 6s Plus
+        "iPhone9,2",  "iPhone9,4",  // iPhone 7 Plus
+        "iPhone10,2", "iPhone10,5", // iPhone 8 Plus
+    };
+    return std::find(std::begin(plusModels), std::end(plusModels), machine) != std::end(plusModels)
+               ? 3
+               : 2;
+}
 } // namespace
 
 std::shared_ptr<UIScreen> UIScreen::mainScreen() {
     auto& screen = mainScreenSlot();
-    if (!screen) screen = uikit::instanceOf<UIScreen>();
+    if (!screen) {
+        screen = uikit::instanceOf<UIScreen>();
+        screen->scale_ = scaleOfModel(platform::Environment::current().profile.machine);
+    }
     return screen;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The device's main screen: bounds in points from the device's profile (which may report them in
-// landscape), the scale of its pixels, and the display brightness from 0 to 1.
+// landscape), the scale of its pixels (by the model: 3 on the Plus phones, 2 on the others), and
+// the display brightness from 0 to 1.
 
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
