@@ -1,11 +1,14 @@
 // The simulated device as orlet-sim drives it: boot, a script line of each kind, `show windows`
-// over a big alert, and screenshots.
+// over a big alert, screenshots, and the PNG writer alone.
 
 #include "bench/bench_device.h"
 #include "sim/device.h"
+#include "sim/png_file.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -79,5 +82,25 @@ void Screenshot(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(Screenshot)->Args({750, 1334})->Args({1242, 2208})->Unit(benchmark::kMillisecond);
+
+// Writing a 1242x2208 screenshot's pixels alone: argument 0 is Cairo's own writer (the default
+// deflate level, adaptive row filters), 1 the screenshots' writer.
+void PngWriter(benchmark::State& state) {
+    AlertUp up("device screen=621x1104");
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("orlet-bench-" + std::to_string(getpid()) + ".png");
+    up.device.execute("screenshot " + file.string());
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
+        cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            cairo_surface_write_to_png(picture.get(), file.c_str());
+        else
+            sim::writePngFile(picture.get(), file.string());
+    }
+    state.SetLabel(std::to_string(std::filesystem::file_size(file)) + " bytes");
+    std::filesystem::remove(file);
+}
+BENCHMARK(PngWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
