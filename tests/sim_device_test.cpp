@@ -299,7 +299,8 @@ TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {
 
 // The images are installed as links of the drawn files, yet each device's entries are its own:
 // removing one leaves the drawn file and every other device's, and a file the device writes in
-// the place of a linked one never changes what the link led to.
+// the place of a linked one never changes what the link led to. A kept device has copies, which
+// the next build's drawing leaves as they are.
 TEST_F(DeviceTest, InstalledImagesShareTheDrawnBytesButNotTheEntries) {
     const std::string image = "/Library/Application Support/Orlet/battery@2x.png";
     sim::Device first(options());
@@ -307,7 +308,14 @@ TEST_F(DeviceTest, InstalledImagesShareTheDrawnBytesButNotTheEntries) {
     fs::path drawn = first.binDir() + "/orlet-assets/battery@2x.png";
     ASSERT_TRUE(fs::exists(drawn));
     std::uintmax_t drawnSize = fs::file_size(drawn);
-    EXPECT_EQ(fs::file_size(first.root().hostPath(image)), drawnSize);
+    EXPECT_TRUE(fs::equivalent(first.root().hostPath(image), drawn));
+    {
+        sim::DeviceOptions keptOptions = options();
+        keptOptions.root = scratchFolder("kept-images").string();
+        sim::Device kept(keptOptions);
+        EXPECT_FALSE(fs::equivalent(kept.root().hostPath(image), drawn));
+        EXPECT_EQ(fs::file_size(kept.root().hostPath(image)), drawnSize);
+    }
 
     first.execute("remove '" + image + "'");
     EXPECT_FALSE(fs::exists(first.root().hostPath(image)));
