@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +85,13 @@ void Screenshot(benchmark::State& state) {
 }
 BENCHMARK(Screenshot)->Args({750, 1334})->Args({1242, 2208})->Unit(benchmark::kMillisecond);
 
+void writeOurs(cairo_surface_t* picture, const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+    sim::writePngFile(picture, file.get());
+}
+
 // Writing a 1242x2208 screenshot's pixels alone: argument 0 is Cairo's own writer (the default
 // deflate level, adaptive row filters), 1 the screenshots' writer.
 void PngWriter(benchmark::State& state) {
@@ -96,7 +105,7 @@ void PngWriter(benchmark::State& state) {
         if (state.range(0) == 0)
             cairo_surface_write_to_png(picture.get(), file.c_str());
         else
-            sim::writePngFile(picture.get(), file.string());
+            writeOurs(picture.get(), file);
     }
     state.SetLabel(std::to_string(std::filesystem::file_size(file)) + " bytes");
     std::filesystem::remove(file);
