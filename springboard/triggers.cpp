@@ -18,16 +18,11 @@ void refreshShownAlert() {
     objc::msgSend<void>(orletAlert, "updateData:", foundation::box(alertRecord()));
 }
 
-// Looked up until the system has it, then kept. Held weakly, so a process that starts its
-// platform afresh (as the tests do) looks it up again.
+// Looked up until the system has it, then kept.
 bool isLowPowerAlertItem(const Id& item) {
-    static objc::WeakId lowPowerItemClass;
-    Id cls = lowPowerItemClass.lock();
-    if (!cls) {
-        cls = Id(objc::objc_getClass("SBLowPowerAlertItem"));
-        lowPowerItemClass = cls;
-    }
-    return cls && objc::isKindOfClass(item, cls.as<objc::ClassObject>().get());
+    static objc::Class lowPowerItemClass = nullptr;
+    if (!lowPowerItemClass) lowPowerItemClass = objc::objc_getClass("SBLowPowerAlertItem");
+    return lowPowerItemClass && objc::isKindOfClass(item, lowPowerItemClass);
 }
 
 // At most once per SpringBoard run, whatever `showBanner` then does.

@@ -319,6 +319,11 @@ TEST_F(Presentation, ASubclassOfTheLowPowerItemCountsAndWithoutTheClassNoItemDoe
     EXPECT_EQ(alertsMade(), 0u);
     EXPECT_FALSE(shouldShowBanner);
     EXPECT_EQ(actions().front(), "activateAlertItem:SBAlertItem");
+
+    // Started again on a system that has the class: the class kept from the first start is it.
+    boot();
+    SpringBoardControl::activateAlert(true);
+    EXPECT_EQ(alertsMade(), 1u);
 }
 
 TEST_F(Presentation, FallingToTwentyPercentShowsOrletsWindowAndNotTheStockAlert) {

@@ -124,4 +124,42 @@ TEST_F(RuntimeTest, ClassMethodsAndWeakReferences) {
     EXPECT_FALSE(weak.lock());
 }
 
+// A platform restart retires every class; an object made before it must fail safely, never reach
+// freed memory or methods registered for another C++ type.
+TEST_F(RuntimeTest, AnObjectMadeBeforeARestartRaisesInsteadOfReachingItsOldClass) {
+    Id object = derived->createInstance();
+    Runtime::shared().reset();
+    EXPECT_THROW(msgSend<int>(object, "answer"), NSException);
+    EXPECT_THROW(msgSendSuper<int>(object, base, sel_registerName("answer")), NSException);
+    EXPECT_FALSE(isKindOfClass(object, derived));
+    EXPECT_FALSE(respondsToSelector(object, sel_registerName("answer")));
+    EXPECT_STREQ(class_getName(object_getClass(object)), "Derived");
+}
+
+TEST_F(RuntimeTest, AClassKeptAcrossARestartIsTheClassOfThatNameAgain) {
+    Id before = derived->createInstance();
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    // Until the name is registered again the kept class is absent: it answers none and nothing.
+    EXPECT_EQ(objc_getClass("Derived"), nullptr);
+    EXPECT_FALSE(msgSend<Id>(Id(derived), "new"));
+    EXPECT_FALSE(class_respondsToSelector(derived, sel_registerName("answer")));
+    EXPECT_FALSE(class_addMethod(derived, sel_registerName("answer"), &answerBase, "i@:"));
+    EXPECT_EQ(objc_allocateClassPair(derived, "Late", 0), nullptr);
+    EXPECT_THROW(Runtime::shared().registerClass("Late", derived), NSException);
+
+    auto& runtime = Runtime::shared();
+    Class base2 = runtime.registerClass("Base", "NSObject");
+    Class again = runtime.registerClass("Derived", base2);
+    EXPECT_EQ(again, derived);
+    runtime.define(
+        base2, "answer", +[](Id, SEL) { return 2; }, "i@:");
+    Id after = again->createInstance();
+    EXPECT_EQ(msgSend<int>(after, "answer"), 2);
+    EXPECT_THROW(msgSend<long>(after, "answer"), NSException);
+    EXPECT_TRUE(isKindOfClass(after, derived));
+    EXPECT_THROW(msgSend<int>(before, "answer"), NSException);
+    // Methods of the earlier start are forgotten, not carried over.
+    EXPECT_THROW(msgSend<void>(after, "greet:", Id()), NSException);
+}
+
 } // namespace

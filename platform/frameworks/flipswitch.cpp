@@ -99,10 +99,15 @@ void describeToggle(const UIView& view, nlohmann::json& node) {
     }
 }
 
-Id sharedPanelInstance() {
+Id& sharedPanelSlot() {
     static Id panel;
-    objc::Class cls = objc::objc_getClass("FSSwitchPanel");
-    if (!panel || objc::object_getClass(panel) != cls) panel = cls ? cls->createInstance() : Id();
+    return panel;
+}
+
+Id sharedPanelInstance() {
+    Id& panel = sharedPanelSlot();
+    if (!panel)
+        if (objc::Class cls = objc::objc_getClass("FSSwitchPanel")) panel = cls->createInstance();
     return panel;
 }
 
@@ -187,6 +192,7 @@ std::string switchGlyph(const foundation::Value& templateInfo, const std::string
 void registerSwitchPanelClasses() {
     SwitchControl::reset();
     liveButtons().clear();
+    sharedPanelSlot() = Id();
     UIKitControl::addNodeDescriber(&describeToggle);
     auto& runtime = objc::Runtime::shared();
     objc::Class panel = runtime.registerClass("FSSwitchPanel", "NSObject");

@@ -62,9 +62,20 @@ Id ClassObject::createInstance() {
     return Id(object);
 }
 
+void ClassObject::retire() {
+    for (ClassObject* cls : {this, meta_.get()}) {
+        cls->generation_ = 0;
+        cls->methods_.clear();
+        cls->superclass_ = nullptr;
+        cls->factory_ = nullptr;
+        cls->registered_ = false;
+    }
+}
+
 Runtime& Runtime::shared() {
-    static Runtime runtime;
-    return runtime;
+    // Never destroyed: objects that outlive `main` keep pointing at their classes.
+    static auto* runtime = new Runtime();
+    return *runtime;
 }
 
 Runtime::Runtime() {
@@ -72,28 +83,40 @@ Runtime::Runtime() {
 }
 
 void Runtime::reset() {
-    classes_.clear();
-    metaclasses_.clear();
+    ++generation_;
+    for (auto& entry : classes_)
+        entry.second->retire();
     createdAtRunTime_.clear();
     changes_.clear();
 }
 
+Class Runtime::liveClassNamed(std::string_view name) const {
+    auto found = classes_.find(name);
+    return found != classes_.end() && found->second->isLive() ? found->second.get() : nullptr;
+}
+
+// Makes the class, or revives the retired class of that name, so a pointer kept across a restart
+// finds the class of the same name again.
 Class Runtime::makeClass(std::string_view name, Class superclass, Factory factory, bool atRunTime) {
-    auto meta = std::make_shared<ClassObject>();
-    meta->name_ = std::string(name);
+    std::shared_ptr<ClassObject>& slot = classes_[std::string(name)];
+    if (!slot) {
+        slot = std::make_shared<ClassObject>();
+        slot->meta_ = std::make_shared<ClassObject>();
+        slot->name_ = slot->meta_->name_ = std::string(name);
+    }
+    ClassObject& cls = *slot;
+    ClassObject& meta = *cls.meta_;
+    cls.retire();
     // A root class's metaclass inherits from the root class, so classes answer its methods.
-    meta->superclass_ = superclass ? superclass->meta_ : nullptr;
-    auto cls = std::make_shared<ClassObject>();
-    cls->name_ = std::string(name);
-    cls->superclass_ = superclass;
-    cls->meta_ = meta.get();
-    cls->factory_ = factory;
-    cls->createdAtRunTime_ = atRunTime;
-    cls->setIsa(meta.get());
-    if (!superclass) meta->superclass_ = cls.get();
-    metaclasses_.push_back(meta);
-    classes_[std::string(name)] = cls;
-    return cls.get();
+    meta.superclass_ = superclass ? superclass->meta_.get() : &cls;
+    meta.generation_ = generation_;
+    cls.superclass_ = superclass;
+    cls.factory_ = factory;
+    cls.extraBytes_ = 0;
+    cls.createdAtRunTime_ = atRunTime;
+    cls.generation_ = generation_;
+    cls.setIsa(&meta);
+    return &cls;
 }
 
 Class Runtime::registerClass(std::string_view name, std::string_view superclass, Factory factory) {
@@ -108,7 +131,10 @@ Class Runtime::registerClass(std::string_view name, std::string_view superclass,
 }
 
 Class Runtime::registerClass(std::string_view name, Class superclass, Factory factory) {
-    if (classes_.count(name))
+    if (superclass && !superclass->isLive())
+        throw NSException("NSInternalInconsistencyException",
+                          "superclass " + superclass->name() + " is not registered");
+    if (liveClassNamed(name))
         throw NSException("NSInternalInconsistencyException",
                           "class " + std::string(name) + " is registered twice");
     Class cls = makeClass(name, superclass, factory, false);
@@ -122,17 +148,16 @@ void Runtime::define(Class cls, std::string_view selector, IMP imp, std::string_
 
 void Runtime::defineClassMethod(Class cls, std::string_view selector, IMP imp,
                                 std::string_view types) {
-    define(cls->meta_, selector, imp, types);
+    define(cls->meta_.get(), selector, imp, types);
 }
 
 Class Runtime::lookUp(std::string_view name) const {
-    auto found = classes_.find(name);
-    if (found == classes_.end() || !found->second->registered_) return nullptr;
-    return found->second.get();
+    Class cls = liveClassNamed(name);
+    return cls && cls->registered_ ? cls : nullptr;
 }
 
 Class Runtime::allocateClassPair(Class superclass, std::string_view name, std::size_t extraBytes) {
-    if (classes_.count(name)) return nullptr;
+    if (liveClassNamed(name) || (superclass && !superclass->isLive())) return nullptr;
     Class cls = makeClass(name, superclass, nullptr, true);
     cls->extraBytes_ = extraBytes;
     return cls;
@@ -145,7 +170,7 @@ void Runtime::registerClassPair(Class cls) {
 }
 
 bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record) {
-    if (!cls || !sel || cls->ownMethod(sel)) return false;
+    if (!cls || !cls->isLive() || !sel || cls->ownMethod(sel)) return false;
     cls->methods_[sel] = Method{imp, std::string(types)};
     if (record)
         changes_.push_back(
@@ -154,7 +179,7 @@ bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, boo
 }
 
 void Runtime::hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous) {
-    if (!cls || !sel) return;
+    if (!cls || !cls->isLive() || !sel) return;
     const Method* current = cls->lookUp(sel);
     if (!current) return;
     Method before = *current;
@@ -175,6 +200,16 @@ void raiseUnrecognizedSelector(const Id& receiver, SEL sel) {
                           (cls ? cls->name() : std::string("?")) + " " + sel_getName(sel) +
                           "]: unrecognized selector sent to " +
                           (cls && cls->isMetaClass() ? "class" : "instance"));
+}
+
+void missingMethod(const Id& receiver, Class cls, SEL sel) {
+    Class isa = receiver->isa();
+    if (cls || !isa) raiseUnrecognizedSelector(receiver, sel);
+    auto* asClass = dynamic_cast<const ClassObject*>(receiver.get());
+    if (asClass && !asClass->isLive()) return;
+    throw NSException("NSInvalidArgumentException",
+                      std::string("-[") + isa->name() + " " + sel_getName(sel) +
+                          "]: message sent to an instance made before the platform restarted");
 }
 
 Class objc_getClass(std::string_view name) {
@@ -210,11 +245,12 @@ void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous) {
 }
 
 BOOL isKindOfClass(const Id& object, Class cls) {
-    return object && cls && object->isa() && object->isa()->isSubclassOf(cls);
+    Class own = object ? object->liveClass() : nullptr;
+    return own && cls && own->isSubclassOf(cls);
 }
 
 BOOL respondsToSelector(const Id& object, SEL sel) {
-    return object && class_respondsToSelector(object->isa(), sel);
+    return object && class_respondsToSelector(object->liveClass(), sel);
 }
 
 } // namespace objc

@@ -6,8 +6,15 @@
 // A message to none answers none, NO or 0 (`R{}`); a selector the receiver does not answer raises
 // NSException; calling an implementation through another signature raises NSException too, so a
 // mismatch is never undefined behaviour.
+//
+// Classes live as long as the process, one per name, like selectors. A restart of the platform
+// (`Runtime::reset`) retires them all; registering a name again revives the same class, so a class
+// pointer cached across a restart stays valid and means the same class. Every object remembers the
+// generation of its class: a message to an object made before the restart raises NSException
+// instead of reaching methods registered for another C++ type.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -129,14 +136,19 @@ public:
     virtual ~Object() = default;
 
     Class isa() const { return isa_; }
-    void setIsa(Class cls) { isa_ = cls; }
+    // The class, while it is of the generation this object was made in; none after a restart.
+    Class liveClass() const;
+    void setIsa(Class cls);
     Id self() { return Id(shared_from_this()); }
 
     // The extra bytes a run-time class asked for when its pair was allocated.
     std::vector<std::byte>& extraBytes() { return extraBytes_; }
 
 private:
+    static constexpr std::uint64_t noGeneration = UINT64_MAX;
+
     Class isa_ = nullptr;
+    std::uint64_t classGeneration_ = noGeneration;
     std::vector<std::byte> extraBytes_;
 };
 
@@ -147,8 +159,11 @@ public:
     const std::string& name() const { return name_; }
     Class superclass() const { return superclass_; }
     bool isMetaClass() const { return meta_ == nullptr; }
-    Class metaClass() const { return meta_; }
+    Class metaClass() const { return meta_.get(); }
     bool createdAtRunTime() const { return createdAtRunTime_; }
+    // Registered or allocated since the last restart; a retired class has no methods.
+    bool isLive() const { return generation_ != 0; }
+    std::uint64_t generation() const { return generation_; }
 
     const Method* ownMethod(SEL sel) const;
     const Method* lookUp(SEL sel) const;
@@ -159,15 +174,27 @@ public:
 
 private:
     friend class Runtime;
+    void retire();
+
     std::string name_;
     Class superclass_ = nullptr;
-    Class meta_ = nullptr; // none for a metaclass
+    std::shared_ptr<ClassObject> meta_; // none for a metaclass
     Factory factory_ = nullptr;
     std::size_t extraBytes_ = 0;
     bool registered_ = false;
     bool createdAtRunTime_ = false;
+    std::uint64_t generation_ = 0; // 0 once retired
     std::map<SEL, Method> methods_;
 };
+
+inline Class Object::liveClass() const {
+    return isa_ && isa_->generation() == classGeneration_ ? isa_ : nullptr;
+}
+
+inline void Object::setIsa(Class cls) {
+    isa_ = cls;
+    classGeneration_ = cls && cls->isLive() ? cls->generation() : noGeneration;
+}
 
 // What was changed in the runtime, in order, for `show hooks`.
 struct ChangeRecord {
@@ -182,7 +209,7 @@ class Runtime {
 public:
     static Runtime& shared();
 
-    // Forgets every class, method and record (a fresh process).
+    // Forgets every class, method and record (a fresh process). Classes are retired, not freed.
     void reset();
 
     // Registers a class of the platform; `factory` makes its C++ instances (inherited when none).
@@ -205,14 +232,23 @@ public:
 private:
     Runtime();
     Class makeClass(std::string_view name, Class superclass, Factory factory, bool atRunTime);
+    Class liveClassNamed(std::string_view name) const;
 
+    std::uint64_t generation_ = 0;
+    // Every class ever made, live or retired; never erased.
     std::map<std::string, std::shared_ptr<ClassObject>, std::less<>> classes_;
-    std::vector<std::shared_ptr<ClassObject>> metaclasses_;
     std::vector<std::string> createdAtRunTime_;
     std::vector<ChangeRecord> changes_;
 };
 
 [[noreturn]] void raiseUnrecognizedSelector(const Id& receiver, SEL sel);
+// Raises for a receiver that has no method for `sel`, unless the receiver is a class the restarted
+// system no longer has: that answers none, as a class the system lacks does.
+void missingMethod(const Id& receiver, Class cls, SEL sel);
+
+template <class R> R neutralAnswer() {
+    if constexpr (!std::is_void_v<R>) return R{};
+}
 
 inline Class object_getClass(const Id& object) {
     return object ? object->isa() : nullptr;
@@ -237,14 +273,13 @@ BOOL respondsToSelector(const Id& object, SEL sel);
 
 // Typed message sending.
 template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A... args) {
-    if (!receiver) {
-        if constexpr (std::is_void_v<R>)
-            return;
-        else
-            return R{};
+    if (!receiver) return neutralAnswer<R>();
+    Class cls = receiver->liveClass();
+    const Method* method = cls ? cls->lookUp(sel) : nullptr;
+    if (!method) {
+        missingMethod(receiver, cls, sel);
+        return neutralAnswer<R>();
     }
-    const Method* method = receiver->isa() ? receiver->isa()->lookUp(sel) : nullptr;
-    if (!method) raiseUnrecognizedSelector(receiver, sel);
     return method->imp.template call<R, A...>(receiver, sel, std::move(args)...);
 }
 
@@ -256,14 +291,13 @@ R msgSend(const Id& receiver, std::string_view selector, A... args) {
 // Sends to the implementation `superclass` answers, as `[super …]` does.
 template <class R = void, class... A>
 R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A... args) {
-    if (!receiver) {
-        if constexpr (std::is_void_v<R>)
-            return;
-        else
-            return R{};
+    if (!receiver) return neutralAnswer<R>();
+    Class cls = receiver->liveClass();
+    const Method* method = cls && superclass ? superclass->lookUp(sel) : nullptr;
+    if (!method) {
+        missingMethod(receiver, cls, sel);
+        return neutralAnswer<R>();
     }
-    const Method* method = superclass ? superclass->lookUp(sel) : nullptr;
-    if (!method) raiseUnrecognizedSelector(receiver, sel);
     return method->imp.template call<R, A...>(receiver, sel, std::move(args)...);
 }
 
