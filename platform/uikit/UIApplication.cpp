@@ -1,5 +1,6 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/registration.h"
 
 namespace {
@@ -64,4 +65,5 @@ void registerUIKitClasses() {
     uikit::registerViewClasses();
     uikit::registerControlClasses();
     uikit::registerGestureClasses();
+    RemoteViewService::reset();
 }
