@@ -195,8 +195,15 @@ nlohmann::json Device::query(std::string_view line) {
 }
 
 void Device::writePreferences() {
-    if (preferences_.present())
-        root_.writeFile(Preferences::devicePath, preferences_.bytes(profile_.timeZone));
+    for (const auto& [domain, preferences] : preferences_)
+        if (preferences.present())
+            root_.writeFile(Preferences::devicePathOf(domain),
+                            preferences.bytes(profile_.timeZone));
+}
+
+// Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
+void Device::installColorBanners() {
+    installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
 }
 
 void Device::remove(std::string_view devicePath) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -88,9 +89,14 @@ public:
 
     // Setup, before boot.
     platform::Profile& profile() { return profile_; }
-    Preferences& preferences() { return preferences_; }
-    // Writes the preferences file when a script asked for one; called after every change.
+    // Orlet's preferences file, or another domain's.
+    Preferences& preferences(const std::string& domain = Preferences::orletDomain) {
+        return preferences_[domain];
+    }
+    // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
+    // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
+    void installColorBanners();
     void remove(std::string_view devicePath);
     // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
     // (relative to the script's folder). Raises ScriptError when the folder has no battery, or
@@ -159,7 +165,7 @@ private:
     std::string binDir_;
     DeviceRoot root_;
     platform::Profile profile_;
-    Preferences preferences_;
+    std::map<std::string, Preferences> preferences_; // by domain
     bool booted_ = false;
     bool shutDown_ = false;
     std::int64_t now_ = 0;
