@@ -159,6 +159,9 @@ private:
     Process& processFor(std::string_view bundleIdentifier);
     protocol::Reply exchange(Process& process, nlohmann::json request);
     void deliverPending();
+    void deliverMessages();
+    // Starts a process with its plug-ins, without running the device on.
+    void startProcess(const std::string& bundleIdentifier);
     void warn(const std::string& message) const;
 
     DeviceOptions options_;
@@ -171,6 +174,7 @@ private:
     std::int64_t now_ = 0;
     std::vector<Process> processes_; // in launch order
     std::vector<Pending> pending_;
+    std::vector<nlohmann::json> pendingMessages_; // encoded, "from" filled in
     std::vector<LogEntry> log_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed

@@ -375,8 +375,16 @@ CommandAction parseScreenshot(const Words& words) {
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
-        nlohmann::json size =
-            device.control(Device::springBoard, "screenshot", {{"path", path.string()}});
+        // The screen is made of every process's windows, the others' in front of SpringBoard's.
+        nlohmann::json above = nlohmann::json::array();
+        for (const ProcessInfo& process : device.processes())
+            if (process.bundle != Device::springBoard) {
+                nlohmann::json shown = device.inspect(process.bundle, "screen");
+                for (nlohmann::json& window : shown.at("windows"))
+                    above.push_back(std::move(window));
+            }
+        nlohmann::json size = device.control(Device::springBoard, "screenshot",
+                                             {{"path", path.string()}, {"above", above}});
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
