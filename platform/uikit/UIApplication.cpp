@@ -1,5 +1,6 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/registration.h"
 
@@ -66,4 +67,5 @@ void registerUIKitClasses() {
     uikit::registerControlClasses();
     uikit::registerGestureClasses();
     RemoteViewService::reset();
+    RemoteViewHost::reset();
 }
