@@ -130,6 +130,8 @@ const std::vector<ProcessControl>& processControls() {
         {"banner", "puts what \"kind\" names in SpringBoard's banner controller", &bannerControl},
         {"notification-centre", "pulls Notification Centre down, or closes it with \"open\" false",
          &notificationCentreControl},
+        {"pulldown", "pulls the banner on screen down", &pullDownControl},
+        {"dismiss", "pushes the banner on screen away, with its panel", &pushAwayControl},
         {"hit", "whether a finger at the screen point \"point\" meets a window here", &hitControl},
     };
     return controls;

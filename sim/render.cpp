@@ -952,9 +952,15 @@ Json takeScreenshot(const Json& arguments) {
     if (!arguments.contains("path") || !arguments.at("path").is_string())
         throw std::runtime_error("screenshot needs the path of the file to write");
     ScreenState screen = currentScreen();
+    // Other processes' windows come in front of every window of this one, whatever their level.
+    double front = 0;
+    for (const Json& window : screen.windows)
+        front = std::max(front, number(window, "level", 0));
     if (arguments.contains("above"))
-        for (const Json& window : arguments.at("above"))
-            screen.windows.push_back(window);
+        for (Json window : arguments.at("above")) {
+            window["level"] = std::max(front, number(window, "level", 0));
+            screen.windows.push_back(std::move(window));
+        }
     ScreenPicture picture(screen);
     picture.writePng(arguments.at("path").get<std::string>());
     return {{"width", picture.pixelWidth()}, {"height", picture.pixelHeight()}};

@@ -487,6 +487,12 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "turns a system toggle (a switch identifier such as com.a3tweaks.switch.wifi) on or off "
          "as the user does outside Orlet",
          CommandPhase::Event, &parseSwitch},
+        {"pulldown", "pulldown",
+         "the user pulls the banner on screen down (below iOS 10): it stays, and a bulletin with "
+         "a remote view action shows that view under it, from the service's process",
+         CommandPhase::Event, &parsePullDown},
+        {"dismiss", "dismiss", "the user pushes the banner on screen away, with its panel",
+         CommandPhase::Event, &parseDismiss},
         {"screenshot", "screenshot FILE.png",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder; only a regular file is replaced, whole) and prints its size in pixels",

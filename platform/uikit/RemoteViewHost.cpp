@@ -1,6 +1,10 @@
 #include "platform/uikit/RemoteViewHost.h"
 
 #include "platform/foundation/service_messages.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <numbers>
 
 namespace {
 
@@ -9,6 +13,7 @@ struct HostState {
     bool answered = false;
     std::string service;
     std::string controllerClass;
+    double top = 0;
     std::optional<double> height;
     std::function<void()> dismissed;
     std::function<void(std::optional<double>)> presented;
@@ -45,25 +50,50 @@ void onDismissed(const platform::ServiceMessage& message) {
 
 } // namespace
 
-void RemoteViewHost::request(const std::string& service, const std::string& className,
-                             const RemoteViewService::Placement& placement) {
+void RemoteViewHost::request(const std::string& service, const std::string& className, double top) {
     HostState& host = state();
+    host.top = top;
     host.active = true;
     host.answered = false;
     host.service = service;
     host.controllerClass = className;
     host.height.reset();
-    foundation::Dictionary body = RemoteViewService::placementBody(placement);
+    foundation::Dictionary body = RemoteViewService::placementBody(placementAt(top));
     body.emplace("controller", foundation::Value(className));
     platform::ServiceMessages::shared().send(service, "RemoteView.present",
                                              foundation::Value(body));
 }
 
-void RemoteViewHost::place(const RemoteViewService::Placement& placement) {
+void RemoteViewHost::interfaceTurned() {
     if (!state().active) return;
     platform::ServiceMessages::shared().send(
         state().service, "RemoteView.place",
-        foundation::Value(RemoteViewService::placementBody(placement)));
+        foundation::Value(RemoteViewService::placementBody(placementAt(state().top))));
+}
+
+// The interface's top left corner on the screen, its turn and its width, by orientation; the view
+// hangs from the interface's top edge.
+RemoteViewService::Placement RemoteViewHost::placementAt(double top) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    const double W = screen.size.width, H = screen.size.height;
+    RemoteViewService::Placement placement{W, CGPointMake(0, 0), 0};
+    switch (UIApplication::activeInterfaceOrientation()) {
+    case UIInterfaceOrientationPortraitUpsideDown:
+        placement = {W, CGPointMake(W, H), std::numbers::pi};
+        break;
+    case UIInterfaceOrientationLandscapeRight:
+        placement = {H, CGPointMake(W, 0), std::numbers::pi / 2};
+        break;
+    case UIInterfaceOrientationLandscapeLeft:
+        placement = {H, CGPointMake(0, H), -std::numbers::pi / 2};
+        break;
+    default:
+        break;
+    }
+    CGPoint below = CGPointApplyAffineTransform(CGPointMake(0, top),
+                                                CGAffineTransformMakeRotation(placement.angle));
+    placement.origin = CGPointMake(placement.origin.x + below.x, placement.origin.y + below.y);
+    return placement;
 }
 
 void RemoteViewHost::dismiss() {

@@ -2,8 +2,10 @@
 
 // The host side of a remote view (see RemoteViewService.h): SpringBoard asks a service's process
 // for a view controller to show in the room it leaves on the screen, under a pulled-down banner.
-// One remote view at a time; asking again, or pushing it away, ends the one before. The service's
-// answer and its own dismissal arrive as messages, on the main queue.
+// One remote view at a time; asking again, or pushing it away, ends the one before. The view spans
+// the interface's width with its top edge `top` points below the interface's top, and follows the
+// interface when it turns. The service's answer and its own dismissal arrive as messages, on the
+// main queue.
 
 #include "platform/uikit/RemoteViewService.h"
 
@@ -13,11 +15,12 @@
 
 class RemoteViewHost final {
 public:
-    // Asks `service` to show a new `className` controller at the placement.
-    static void request(const std::string& service, const std::string& className,
-                        const RemoteViewService::Placement& placement);
-    // A new width or place for the view asked for.
-    static void place(const RemoteViewService::Placement& placement);
+    // Asks `service` to show a new `className` controller.
+    static void request(const std::string& service, const std::string& className, double top);
+    // The interface turned (the device's rotation): the view gets its new width and place.
+    static void interfaceTurned();
+    // Where a view `top` points below the interface's top sits on the screen now.
+    static RemoteViewService::Placement placementAt(double top);
     // Pushes the view away; the service takes it down.
     static void dismiss();
 
