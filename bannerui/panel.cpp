@@ -1,5 +1,6 @@
 #include "bannerui/tweak.h"
 #include "common/grid.h"
+#include "common/switches.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
 
@@ -14,12 +15,6 @@ namespace {
 
 const std::string kAssets = "/Library/Application Support/Orlet/";
 constexpr double kPanelHeight = 170;
-
-const std::vector<std::string> kDefaultSwitches = {
-    "com.a3tweaks.switch.airplane-mode", "com.a3tweaks.switch.wifi",
-    "com.a3tweaks.switch.bluetooth",     "com.a3tweaks.switch.do-not-disturb",
-    "com.a3tweaks.switch.rotation-lock",
-};
 
 // Read afresh by each reader; a missing or unreadable file reads as an empty dictionary.
 Value readPreferences() {
@@ -112,21 +107,12 @@ std::int32_t wholePoints(double W) {
                                                          : static_cast<std::int32_t>(W);
 }
 
-std::vector<std::string> enabledSwitches() {
-    std::vector<std::string> identifiers;
-    const Value enabled = readPreferences().objectForKey("EnabledIdentifiers");
-    if (const auto* list = enabled.array())
-        for (const Value& entry : *list)
-            if (const std::string* identifier = entry.text()) identifiers.push_back(*identifier);
-    return identifiers.empty() ? kDefaultSwitches : identifiers;
-}
-
 // One row of at most `appsPerRow` toggles. A count of 0 or less is laid out as the alert window
 // lays it out: as the default count, so the row stays one row on the screen.
 void addToggles(const std::shared_ptr<UIView>& root, double W) {
     Id bundle = objc::msgSend<Id>(Id(objc::objc_getClass("NSBundle")), "bundleWithPath:",
                                   foundation::CFSTR((kAssets + "OrletFSNC.bundle").c_str()));
-    const std::vector<std::string> identifiers = enabledSwitches();
+    const std::vector<std::string> identifiers = enabledSwitchesIn(readPreferences());
     Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
     const std::int32_t perRow = effectiveSwitchesPerPage(appsPerRow);
     std::int32_t n = 1;
