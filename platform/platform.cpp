@@ -5,9 +5,11 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/service_messages.h"
 #include "platform/foundation/task.h"
 #include "platform/foundation/uuid.h"
 #include "platform/foundation/value.h"
+#include "platform/frameworks/CKInlineReplyViewController.h"
 #include "platform/frameworks/activator.h"
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/springboard.h"
@@ -61,6 +63,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     UIApplication::setSharedApplication(objc::Id());
     MainQueue::shared().clear();
     NotificationHub::shared().reset();
+    ServiceMessages::shared().reset();
     Log::shared().take();
     objc::Runtime::shared().reset();
 
@@ -74,6 +77,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     frameworks::registerSpringBoardClasses(profile);
     frameworks::registerActivatorClasses();
     frameworks::registerBatteryClasses(profile);
+    frameworks::registerChatKitClasses();
     // What the device adds is an empty class: it exists, and answers only what NSObject answers.
     for (const std::string& name : profile.adding)
         if (!objc::objc_getClass(name)) objc::Runtime::shared().registerClass(name, "NSObject");

@@ -1,5 +1,6 @@
 #include "sim/bulletin_controls.h"
 
+#include "platform/frameworks/banner_pulldown.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/uikit/UIImage.h"
 
@@ -89,6 +90,19 @@ nlohmann::json notificationCentreControl(const nlohmann::json& arguments) {
     return nullptr;
 }
 
+nlohmann::json pullDownControl(const nlohmann::json&) {
+    if (!frameworks::BannerPullDown::pullDown())
+        return {{"error", "there is no banner on screen to pull down"}};
+    return nullptr;
+}
+
+nlohmann::json pushAwayControl(const nlohmann::json&) {
+    if (BulletinBoardControl::banner().kind == BannerKind::None)
+        return {{"error", "there is no banner on screen to push away"}};
+    BulletinBoardControl::removeBanner();
+    return nullptr;
+}
+
 nlohmann::json inspectBulletins() {
     nlohmann::json bulletins = nlohmann::json::array();
     for (const frameworks::PublishedBulletin& published : BulletinBoardControl::published())
@@ -109,7 +123,8 @@ nlohmann::json inspectBanner() {
     return {{"banner",
              {{"kind", kind},
               {"bulletin", banner.bulletin ? nlohmann::json(*banner.bulletin) : nullptr},
-              {"dismissals", dismissals}}}};
+              {"dismissals", dismissals},
+              {"pulledDown", banner.pulledDown}}}};
 }
 
 } // namespace sim

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
+#include "platform/frameworks/banner_pulldown.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/springboard.h"
+#include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIImage.h"
 
 #include <algorithm>
@@ -111,19 +113,38 @@ Json card(const objc::Id& request, const std::string& age, double x, double y, d
     return node;
 }
 
-// iOS 9's strip over the status bar, with the grabber the user pulls down.
+// Turns a window node with the interface: its top left corner where the interface's is on the
+// screen.
+void turnWithTheInterface(Json& node, double width, double height) {
+    RemoteViewService::Placement place = RemoteViewHost::placementAt(0);
+    if (place.angle == 0) return;
+    CGAffineTransform turn = CGAffineTransformMakeRotation(place.angle);
+    CGPoint half = CGPointApplyAffineTransform(CGPointMake(width / 2, height / 2), turn);
+    node["bounds"] = {0, 0, width, height};
+    node["center"] = {place.origin.x + half.x, place.origin.y + half.y};
+    node["transform"] = {turn.a, turn.b, turn.c, turn.d, 0, 0};
+}
+
+// iOS 9's strip over the status bar, with the grabber the user pulls down; pulled down, it reaches
+// below the panel that hangs under it.
 Json strip(const objc::Id& request, double width) {
     const BBBulletinRequest& fields = fieldsOf(request);
-    Json node = view("bannerStrip", 0, 0, width, 64);
+    const double height = frameworks::BannerPullDown::bannerHeight +
+                          frameworks::BannerPullDown::panelHeight().value_or(0);
+    Json node = view("bannerStrip", 0, 0, width, height);
     Json& children = node["children"];
-    children.push_back(backdrop(width, 64, 2030));
+    children.push_back(backdrop(width, height, 2030));
     children.push_back(icon(request, frameworks::BannerIconFormat, 15, 10));
     children.push_back(label("title", 45, 7, width - 60, 18, fields.title, 14, true, white));
     children.push_back(label("message", 45, 25, width - 60, 20, fields.message, 14, false, white));
-    Json grabber = view("grabber", width / 2 - 18, 55, 36, 5);
-    grabber["background"] = {1, 1, 1, 0.5};
-    grabber["cornerRadius"] = 2.5;
-    children.push_back(grabber);
+    // A panel under the banner ends with its own controls: the grabber has done its work.
+    if (!frameworks::BannerPullDown::panelHeight()) {
+        Json grabber = view("grabber", width / 2 - 18, 55, 36, 5);
+        grabber["background"] = {1, 1, 1, 0.5};
+        grabber["cornerRadius"] = 2.5;
+        children.push_back(grabber);
+    }
+    turnWithTheInterface(node, width, height);
     return node;
 }
 
@@ -131,7 +152,7 @@ Json bannerWindow(double width) {
     const frameworks::BannerOnScreen& banner = BulletinBoardControl::banner();
     if (systemIsTenOrLater())
         return card(banner.request, "now", 8, 8, width - 16, frameworks::BannerIconFormat);
-    return strip(banner.request, width);
+    return strip(banner.request, RemoteViewHost::placementAt(0).width);
 }
 
 // iOS 9's row of Notification Centre and of the lock screen.

@@ -195,8 +195,15 @@ nlohmann::json Device::query(std::string_view line) {
 }
 
 void Device::writePreferences() {
-    if (preferences_.present())
-        root_.writeFile(Preferences::devicePath, preferences_.bytes(profile_.timeZone));
+    for (const auto& [domain, preferences] : preferences_)
+        if (preferences.present())
+            root_.writeFile(Preferences::devicePathOf(domain),
+                            preferences.bytes(profile_.timeZone));
+}
+
+// Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
+void Device::installColorBanners() {
+    installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
 }
 
 void Device::remove(std::string_view devicePath) {
@@ -259,6 +266,11 @@ void Device::boot() {
 
 void Device::launch(const std::string& bundleIdentifier) {
     if (running(bundleIdentifier)) throw ScriptError(bundleIdentifier + " is already running");
+    startProcess(bundleIdentifier);
+    settle();
+}
+
+void Device::startProcess(const std::string& bundleIdentifier) {
     Process process;
     process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
                                                    root_.path().string());
@@ -268,7 +280,6 @@ void Device::launch(const std::string& bundleIdentifier) {
     started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
     for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
         warn(bundleIdentifier + ": " + error);
-    settle();
 }
 
 void Device::post(const platform::Posting& posting) {
@@ -327,9 +338,11 @@ void Device::settle() {
 }
 
 void Device::deliverPending() {
-    while (!pending_.empty()) {
+    while (!pending_.empty() || !pendingMessages_.empty()) {
+        deliverMessages();
         std::vector<Pending> batch;
         batch.swap(pending_);
+        if (batch.empty()) continue;
         nlohmann::json postings = nlohmann::json::array();
         for (const Pending& item : batch) {
             platform::Posting posting = protocol::decodePosting(item.posting);
@@ -343,6 +356,19 @@ void Device::deliverPending() {
     }
 }
 
+// A message goes to its one process, which is started (its plug-ins injected) when it is not
+// running, as the system launches a service on demand.
+void Device::deliverMessages() {
+    std::vector<nlohmann::json> batch;
+    batch.swap(pendingMessages_);
+    for (nlohmann::json& message : batch) {
+        std::string to = message.at("to").get<std::string>();
+        if (!running(to)) startProcess(to);
+        exchange(processFor(to), {{"op", protocol::opDeliver},
+                                  {"messages", nlohmann::json::array({std::move(message)})}});
+    }
+}
+
 protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
     request["now"] = now_;
     protocol::Reply reply = process.child->request(request);
@@ -351,6 +377,10 @@ protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
         log_.push_back({bundle, line.level, std::move(line.text)});
     for (nlohmann::json& posting : reply.postings)
         pending_.push_back({std::move(posting), bundle});
+    for (nlohmann::json& message : reply.messages) {
+        message["from"] = bundle;
+        pendingMessages_.push_back(std::move(message));
+    }
     process.nextDue = reply.nextDue;
     if (!reply.ok) throw DeviceFailure(bundle + ": " + reply.error);
     return reply;

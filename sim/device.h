@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -88,9 +89,14 @@ public:
 
     // Setup, before boot.
     platform::Profile& profile() { return profile_; }
-    Preferences& preferences() { return preferences_; }
-    // Writes the preferences file when a script asked for one; called after every change.
+    // Orlet's preferences file, or another domain's.
+    Preferences& preferences(const std::string& domain = Preferences::orletDomain) {
+        return preferences_[domain];
+    }
+    // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
+    // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
+    void installColorBanners();
     void remove(std::string_view devicePath);
     // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
     // (relative to the script's folder). Raises ScriptError when the folder has no battery, or
@@ -153,18 +159,22 @@ private:
     Process& processFor(std::string_view bundleIdentifier);
     protocol::Reply exchange(Process& process, nlohmann::json request);
     void deliverPending();
+    void deliverMessages();
+    // Starts a process with its plug-ins, without running the device on.
+    void startProcess(const std::string& bundleIdentifier);
     void warn(const std::string& message) const;
 
     DeviceOptions options_;
     std::string binDir_;
     DeviceRoot root_;
     platform::Profile profile_;
-    Preferences preferences_;
+    std::map<std::string, Preferences> preferences_; // by domain
     bool booted_ = false;
     bool shutDown_ = false;
     std::int64_t now_ = 0;
     std::vector<Process> processes_; // in launch order
     std::vector<Pending> pending_;
+    std::vector<nlohmann::json> pendingMessages_; // encoded, "from" filled in
     std::vector<LogEntry> log_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed

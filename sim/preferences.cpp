@@ -3,6 +3,8 @@
 #include "platform/foundation/date.h"
 #include "sim/word_shapes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace sim {
@@ -42,6 +44,18 @@ foundation::Value textsOf(std::string_view list) {
 }
 
 } // namespace
+
+std::string Preferences::devicePathOf(const std::string& domain) {
+    return "/var/mobile/Library/Preferences/" + domain + ".plist";
+}
+
+bool Preferences::isDomain(std::string_view domain) {
+    auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (domain.empty() || !alphanumeric(domain.front())) return false;
+    return std::all_of(domain.begin(), domain.end(), [&](char c) {
+        return alphanumeric(c) || c == '.' || c == '-' || c == '_';
+    });
+}
 
 Preferences::Entry Preferences::parseEntry(std::string_view text) {
     if (text == "true") return foundation::Value(true);

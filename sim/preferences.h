@@ -1,7 +1,8 @@
 #pragma once
 
-// The preferences file the settings pane would write, as a script builds it: `prefs KEY=VALUE`,
-// `prefs-delete KEY`, `prefs-raw FILE` and `prefs-format xml|binary`.
+// A preferences file as a script builds it: `prefs KEY=VALUE`, `prefs-delete KEY`, `prefs-raw FILE`
+// and `prefs-format xml|binary`. Orlet's is the one its settings pane would write; `domain=ID`
+// names another, such as another tweak's.
 
 #include "platform/foundation/plist.h"
 #include "platform/foundation/value.h"
@@ -18,8 +19,14 @@ namespace sim {
 
 class Preferences final {
 public:
+    static constexpr const char* orletDomain = "com.brennix.OrletPrefs";
     static constexpr const char* devicePath =
         "/var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist";
+    // The file of a domain, in the user's preferences folder.
+    static std::string devicePathOf(const std::string& domain);
+    // A domain names one file of that folder: letters, digits, '.', '-' and '_', starting with a
+    // letter or digit.
+    static bool isDomain(std::string_view domain);
 
     // A time of day, stored as a date on the device's date in its zone when the file is written.
     struct TimeOfDay {

@@ -8,6 +8,7 @@
 #include "platform/runtime/objc.h"
 #include "sim/bulletin_controls.h"
 #include "sim/longlook_controls.h"
+#include "sim/panel_controls.h"
 #include "sim/render.h"
 #include "sim/system_controls.h"
 #include "sim/touch_controls.h"
@@ -129,6 +130,9 @@ const std::vector<ProcessControl>& processControls() {
         {"banner", "puts what \"kind\" names in SpringBoard's banner controller", &bannerControl},
         {"notification-centre", "pulls Notification Centre down, or closes it with \"open\" false",
          &notificationCentreControl},
+        {"pulldown", "pulls the banner on screen down", &pullDownControl},
+        {"dismiss", "pushes the banner on screen away, with its panel", &pushAwayControl},
+        {"hit", "whether a finger at the screen point \"point\" meets a window here", &hitControl},
     };
     return controls;
 }
@@ -139,10 +143,11 @@ const ProcessControl* findProcessControl(std::string_view name) {
 
 const std::vector<ProcessInspection>& processInspections() {
     static const std::vector<ProcessInspection> inspections = {
-        {"hooks", &inspectHooks},       {"windows", &inspectWindows},
-        {"process", &inspectProcess},   {"system", &inspectSystem},
-        {"longlook", &inspectLongLook}, {"bulletins", &inspectBulletins},
-        {"banner", &inspectBanner},
+        {"hooks", &inspectHooks},          {"windows", &inspectWindows},
+        {"process", &inspectProcess},      {"system", &inspectSystem},
+        {"longlook", &inspectLongLook},    {"bulletins", &inspectBulletins},
+        {"banner", &inspectBanner},        {"panel", &inspectPanel},
+        {"screen", &inspectScreenWindows},
     };
     return inspections;
 }

@@ -73,6 +73,8 @@ protocol::Reply ProcessHost::handle(const nlohmann::json& request) {
     }
     reply.postings = std::move(outgoing_);
     outgoing_.clear();
+    reply.messages = std::move(outgoingMessages_);
+    outgoingMessages_.clear();
     if (started_) {
         reply.log = platform::Log::shared().take();
         reply.nextDue = platform::MainQueue::shared().nextDue();
@@ -86,6 +88,9 @@ nlohmann::json ProcessHost::start(const nlohmann::json& request) {
     platform::NotificationHub::shared().router = [this](const platform::Posting& posting) {
         outgoing_.push_back(protocol::encodePosting(posting));
     };
+    platform::ServiceMessages::shared().router = [this](const platform::ServiceMessage& message) {
+        outgoingMessages_.push_back(protocol::encodeMessage(message));
+    };
     platform::MainQueue::shared().setNow(request.value("now", std::int64_t{0}));
     started_ = true;
     std::string folder =
@@ -95,8 +100,10 @@ nlohmann::json ProcessHost::start(const nlohmann::json& request) {
 }
 
 nlohmann::json ProcessHost::deliver(const nlohmann::json& request) {
-    for (const nlohmann::json& posting : request.at("postings"))
+    for (const nlohmann::json& posting : request.value("postings", nlohmann::json::array()))
         platform::NotificationHub::shared().deliver(protocol::decodePosting(posting));
+    for (const nlohmann::json& message : request.value("messages", nlohmann::json::array()))
+        platform::ServiceMessages::shared().deliver(protocol::decodeMessage(message));
     return nullptr;
 }
 

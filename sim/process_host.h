@@ -35,6 +35,7 @@ private:
     std::string deviceRoot_;
     Channel channel_;
     std::vector<nlohmann::json> outgoing_;
+    std::vector<nlohmann::json> outgoingMessages_;
     bool started_ = false;
     bool exiting_ = false;
 };

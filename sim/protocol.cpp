@@ -24,14 +24,30 @@ std::string isoDate(const foundation::Date& date) {
 
 } // namespace
 
+namespace {
+
+// A value as XML property-list text, none as null.
+nlohmann::json encodeValue(const foundation::Value& value) {
+    if (value.isNone()) return nullptr;
+    auto bytes = foundation::serializePropertyList(value, foundation::PlistFormat::Xml);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+foundation::Value decodeValue(const nlohmann::json& encoded, const char* what) {
+    if (encoded.is_null()) return {};
+    const auto& text = encoded.get_ref<const std::string&>();
+    std::optional<foundation::Value> value =
+        foundation::parsePropertyList(std::vector<std::uint8_t>(text.begin(), text.end()));
+    if (!value) throw std::runtime_error(std::string("its ") + what + " is no property list");
+    return *value;
+}
+
+} // namespace
+
 nlohmann::json encodePosting(const platform::Posting& posting) {
-    nlohmann::json info = nullptr;
-    if (!posting.userInfo.isNone()) {
-        auto bytes =
-            foundation::serializePropertyList(posting.userInfo, foundation::PlistFormat::Xml);
-        info = std::string(bytes.begin(), bytes.end());
-    }
-    return {{"center", posting.center}, {"name", posting.name}, {"userInfo", info}};
+    return {{"center", posting.center},
+            {"name", posting.name},
+            {"userInfo", encodeValue(posting.userInfo)}};
 }
 
 platform::Posting decodePosting(const nlohmann::json& message) {
@@ -39,17 +55,30 @@ platform::Posting decodePosting(const nlohmann::json& message) {
         platform::Posting posting;
         posting.center = message.at("center").get<std::string>();
         posting.name = message.at("name").get<std::string>();
-        const nlohmann::json& info = message.at("userInfo");
-        if (!info.is_null()) {
-            const auto& text = info.get_ref<const std::string&>();
-            std::optional<foundation::Value> value =
-                foundation::parsePropertyList(std::vector<std::uint8_t>(text.begin(), text.end()));
-            if (!value) throw std::runtime_error("its information is no property list");
-            posting.userInfo = *value;
-        }
+        posting.userInfo = decodeValue(message.at("userInfo"), "information");
         return posting;
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(std::string("not a posting: ") + error.what());
+    }
+}
+
+nlohmann::json encodeMessage(const platform::ServiceMessage& message) {
+    return {{"to", message.to},
+            {"from", message.from},
+            {"name", message.name},
+            {"body", encodeValue(message.body)}};
+}
+
+platform::ServiceMessage decodeMessage(const nlohmann::json& encoded) {
+    try {
+        platform::ServiceMessage message;
+        message.to = encoded.at("to").get<std::string>();
+        message.from = encoded.at("from").get<std::string>();
+        message.name = encoded.at("name").get<std::string>();
+        message.body = decodeValue(encoded.at("body"), "body");
+        return message;
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(std::string("not a service message: ") + error.what());
     }
 }
 
@@ -92,6 +121,7 @@ nlohmann::json encodeReply(Reply reply) {
         log.push_back({{"level", line.level}, {"text", line.text}});
     nlohmann::json message = {{"ok", reply.ok},
                               {"postings", std::move(reply.postings)},
+                              {"messages", std::move(reply.messages)},
                               {"log", std::move(log)},
                               {"nextDue", nullptr}};
     if (reply.nextDue) message["nextDue"] = *reply.nextDue;
@@ -112,6 +142,9 @@ Reply decodeReply(nlohmann::json message) {
             reply.error = message.at("error").get<std::string>();
         for (nlohmann::json& posting : message.at("postings"))
             reply.postings.push_back(std::move(posting));
+        if (message.contains("messages"))
+            for (nlohmann::json& sent : message.at("messages"))
+                reply.messages.push_back(std::move(sent));
         for (const nlohmann::json& line : message.at("log"))
             reply.log.push_back({line.at("level").get<int>(), line.at("text").get<std::string>()});
         if (!message.at("nextDue").is_null())

@@ -5,19 +5,24 @@
 // Requests, device to process: {"op":OP,"now":NS,…}; the process first sets its clock to NS.
 //   "start"                                    set up the platform and inject the plug-ins;
 //                                              result {"plugins":[NAME…],"errors":[TEXT…]}
-//   "deliver" {"postings":[POSTING…]}          queue each posting's observers on the main queue
+//   "deliver" {"postings":[POSTING…],          queue each posting's observers, and each message's
+//              "messages":[MESSAGE…]}          handler, on the main queue
 //   "run"                                      run everything due at NS
 //   "inspect" {"what":NAME}                    result: that inspection of the process
 //   "control" {"name":NAME,"arguments":{…}}   result: what the control answers
 //   "exit"                                     answer, then end
 // Every reply: {"ok":true,"result":…} or {"ok":false,"error":TEXT}, both with "postings" (what the
-// process posted since its last reply), "log" ([{"level":N,"text":…}], the lines written since)
-// and "nextDue" (the earliest time its main queue has work for, or null).
+// process posted since its last reply), "messages" (what it sent to other processes since), "log"
+// ([{"level":N,"text":…}], the lines written since) and "nextDue" (the earliest time its main
+// queue has work for, or null).
 // A POSTING is {"center":"darwin"|"distributed","name":…,"userInfo":PLIST|null}, the information
-// dictionary as XML property-list text so that every value kind crosses unchanged.
+// dictionary as XML property-list text so that every value kind crosses unchanged. A MESSAGE is
+// {"to":BUNDLE,"from":BUNDLE,"name":…,"body":PLIST|null} in the same way; the device fills in
+// "from" with the sender's bundle.
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/service_messages.h"
 #include "platform/foundation/value.h"
 
 #include <cstdint>
@@ -39,6 +44,10 @@ nlohmann::json encodePosting(const platform::Posting& posting);
 // Raises std::runtime_error for a message that is no posting.
 platform::Posting decodePosting(const nlohmann::json& message);
 
+nlohmann::json encodeMessage(const platform::ServiceMessage& message);
+// Raises std::runtime_error for a message that is no service message.
+platform::ServiceMessage decodeMessage(const nlohmann::json& message);
+
 // A value as JSON for the queries: dates as ISO 8601 texts in UTC, data as arrays of bytes.
 nlohmann::json valueToJson(const foundation::Value& value);
 
@@ -47,6 +56,7 @@ struct Reply {
     std::string error;
     nlohmann::json result;
     std::vector<nlohmann::json> postings; // encoded postings
+    std::vector<nlohmann::json> messages; // encoded service messages
     std::vector<platform::LogLine> log;
     std::optional<std::int64_t> nextDue;
 };

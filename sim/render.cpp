@@ -912,6 +912,16 @@ std::string dateText(const foundation::LocalTime& local) {
 
 } // namespace
 
+Json visibleWindowNodes() {
+    Json windows = Json::array();
+    for (const std::shared_ptr<UIWindow>& window : UIKitControl::visibleWindows()) {
+        Json node = UIKitControl::node(*window);
+        showPresentation(*window, node);
+        windows.push_back(std::move(node));
+    }
+    return windows;
+}
+
 ScreenState currentScreen() {
     ScreenState screen;
     std::shared_ptr<UIScreen> mainScreen = UIScreen::mainScreen();
@@ -930,11 +940,7 @@ ScreenState currentScreen() {
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;
     screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
-    for (const std::shared_ptr<UIWindow>& window : UIKitControl::visibleWindows()) {
-        Json node = UIKitControl::node(*window);
-        showPresentation(*window, node);
-        screen.windows.push_back(std::move(node));
-    }
+    screen.windows = visibleWindowNodes();
     addBulletinWindows(screen);
     screen.hostPath = [](std::string_view devicePath) {
         return platform::Environment::current().hostPath(devicePath);
@@ -945,7 +951,17 @@ ScreenState currentScreen() {
 Json takeScreenshot(const Json& arguments) {
     if (!arguments.contains("path") || !arguments.at("path").is_string())
         throw std::runtime_error("screenshot needs the path of the file to write");
-    ScreenPicture picture(currentScreen());
+    ScreenState screen = currentScreen();
+    // Other processes' windows come in front of every window of this one, whatever their level.
+    double front = 0;
+    for (const Json& window : screen.windows)
+        front = std::max(front, number(window, "level", 0));
+    if (arguments.contains("above"))
+        for (Json window : arguments.at("above")) {
+            window["level"] = std::max(front, number(window, "level", 0));
+            screen.windows.push_back(std::move(window));
+        }
+    ScreenPicture picture(screen);
     picture.writePng(arguments.at("path").get<std::string>());
     return {{"width", picture.pixelWidth()}, {"height", picture.pixelHeight()}};
 }

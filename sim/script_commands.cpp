@@ -170,52 +170,91 @@ CommandAction parseDevice(const Words& words) {
     };
 }
 
+// The words of a preferences command with its `domain=ID` taken out: Orlet's file without one.
+struct PrefsWords {
+    std::string domain = Preferences::orletDomain;
+    Words rest;
+};
+
+PrefsWords prefsWords(const Words& words) {
+    PrefsWords prefs;
+    bool named = false;
+    for (const std::string& word : words) {
+        if (word.rfind("domain=", 0) != 0) {
+            prefs.rest.push_back(word);
+            continue;
+        }
+        if (named) throw ScriptError("domain= is given twice");
+        named = true;
+        prefs.domain = word.substr(7);
+        if (!Preferences::isDomain(prefs.domain))
+            throw ScriptError("domain= takes a preferences domain such as "
+                              "com.fennick.colorbanners, not " +
+                              prefs.domain);
+    }
+    return prefs;
+}
+
 CommandAction parsePrefs(const Words& words) {
-    const std::string usage = "prefs KEY=VALUE…";
-    if (words.empty()) throw ScriptError("usage: " + usage);
+    const std::string usage = "prefs KEY=VALUE… [domain=ID]";
+    PrefsWords prefs = prefsWords(words);
+    if (prefs.rest.empty()) throw ScriptError("usage: " + usage);
     std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string& word : words)
+    for (const std::string& word : prefs.rest)
         entries.push_back(keyValue(word, usage));
-    return [entries](Device& device) -> std::optional<nlohmann::json> {
+    return [domain = prefs.domain, entries](Device& device) -> std::optional<nlohmann::json> {
         for (const auto& [key, value] : entries)
-            device.preferences().set(key, value);
+            device.preferences(domain).set(key, value);
         device.writePreferences();
         return std::nullopt;
     };
 }
 
 CommandAction parsePrefsDelete(const Words& words) {
-    if (words.empty()) throw ScriptError("usage: prefs-delete KEY…");
-    return [words](Device& device) -> std::optional<nlohmann::json> {
-        for (const std::string& key : words)
-            device.preferences().erase(key);
+    PrefsWords prefs = prefsWords(words);
+    if (prefs.rest.empty()) throw ScriptError("usage: prefs-delete KEY… [domain=ID]");
+    return [prefs](Device& device) -> std::optional<nlohmann::json> {
+        for (const std::string& key : prefs.rest)
+            device.preferences(prefs.domain).erase(key);
         device.writePreferences();
         return std::nullopt;
     };
 }
 
 CommandAction parsePrefsRaw(const Words& words) {
-    expectCount(words, 1, "prefs-raw FILE");
-    if (words[0].empty()) throw ScriptError("prefs-raw takes the name of a file");
-    return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
+    PrefsWords prefs = prefsWords(words);
+    expectCount(prefs.rest, 1, "prefs-raw FILE [domain=ID]");
+    if (prefs.rest[0].empty()) throw ScriptError("prefs-raw takes the name of a file");
+    return [domain = prefs.domain,
+            file = prefs.rest[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path(file);
         if (path.is_relative() && !device.options().scriptFolder.empty())
             path = std::filesystem::path(device.options().scriptFolder) / path;
-        device.preferences().setRaw(readRegularFile(path, rawPreferencesLimit));
+        device.preferences(domain).setRaw(readRegularFile(path, rawPreferencesLimit));
         device.writePreferences();
         return std::nullopt;
     };
 }
 
 CommandAction parsePrefsFormat(const Words& words) {
-    expectCount(words, 1, "prefs-format xml|binary");
-    if (words[0] != "xml" && words[0] != "binary")
-        throw ScriptError("prefs-format takes xml or binary, not " + words[0]);
-    auto format =
-        words[0] == "xml" ? foundation::PlistFormat::Xml : foundation::PlistFormat::Binary;
-    return [format](Device& device) -> std::optional<nlohmann::json> {
-        device.preferences().setFormat(format);
+    PrefsWords prefs = prefsWords(words);
+    expectCount(prefs.rest, 1, "prefs-format xml|binary [domain=ID]");
+    const std::string& chosen = prefs.rest[0];
+    if (chosen != "xml" && chosen != "binary")
+        throw ScriptError("prefs-format takes xml or binary, not " + chosen);
+    auto format = chosen == "xml" ? foundation::PlistFormat::Xml : foundation::PlistFormat::Binary;
+    return [domain = prefs.domain, format](Device& device) -> std::optional<nlohmann::json> {
+        device.preferences(domain).setFormat(format);
         device.writePreferences();
+        return std::nullopt;
+    };
+}
+
+CommandAction parseInstall(const Words& words) {
+    if (words.size() != 1 || words[0] != "colorbanners")
+        throw ScriptError("usage: install colorbanners");
+    return [](Device& device) -> std::optional<nlohmann::json> {
+        device.installColorBanners();
         return std::nullopt;
     };
 }
@@ -336,8 +375,16 @@ CommandAction parseScreenshot(const Words& words) {
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
-        nlohmann::json size =
-            device.control(Device::springBoard, "screenshot", {{"path", path.string()}});
+        // The screen is made of every process's windows, the others' in front of SpringBoard's.
+        nlohmann::json above = nlohmann::json::array();
+        for (const ProcessInfo& process : device.processes())
+            if (process.bundle != Device::springBoard) {
+                nlohmann::json shown = device.inspect(process.bundle, "screen");
+                for (nlohmann::json& window : shown.at("windows"))
+                    above.push_back(std::move(window));
+            }
+        nlohmann::json size = device.control(Device::springBoard, "screenshot",
+                                             {{"path", path.string()}, {"above", above}});
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -372,18 +419,23 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "battery from "
          "/sys/class/power_supply, or from the folder power-supply= names",
          CommandPhase::Setup, &parseDevice},
-        {"prefs", "prefs KEY=VALUE…",
+        {"prefs", "prefs KEY=VALUE… [domain=ID]",
          "sets preferences: true/false a boolean, an integer, HH:MM a date on the device's day "
-         "(2017-01-09) in its zone, [a,b] an array of texts, anything else a text",
+         "(2017-01-09) in its zone, [a,b] an array of texts, anything else a text; Orlet's file "
+         "unless domain= names another (such as com.fennick.colorbanners)",
          CommandPhase::Anytime, &parsePrefs},
-        {"prefs-delete", "prefs-delete KEY…", "removes preferences", CommandPhase::Anytime,
-         &parsePrefsDelete},
-        {"prefs-raw", "prefs-raw FILE",
+        {"prefs-delete", "prefs-delete KEY… [domain=ID]", "removes preferences",
+         CommandPhase::Anytime, &parsePrefsDelete},
+        {"prefs-raw", "prefs-raw FILE [domain=ID]",
          "the file's bytes become the preferences file (FILE relative to the script)",
          CommandPhase::Anytime, &parsePrefsRaw},
-        {"prefs-format", "prefs-format xml|binary",
+        {"prefs-format", "prefs-format xml|binary [domain=ID]",
          "the property-list format the preferences file is written in (xml unless told)",
          CommandPhase::Anytime, &parsePrefsFormat},
+        {"install", "install colorbanners",
+         "installs the stand-in of the ColorBanners tweak (ColorBanners.dylib, filtered into "
+         "SpringBoard), whose preferences are domain=com.fennick.colorbanners",
+         CommandPhase::Setup, &parseInstall},
         {"remove", "remove PATH", "deletes a file or folder of the device, such as a plug-in",
          CommandPhase::Anytime, &parseRemove},
         {"boot", "boot", "starts the device: SpringBoard with its plug-ins", CommandPhase::Anytime,
@@ -435,6 +487,12 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "turns a system toggle (a switch identifier such as com.a3tweaks.switch.wifi) on or off "
          "as the user does outside Orlet",
          CommandPhase::Event, &parseSwitch},
+        {"pulldown", "pulldown",
+         "the user pulls the banner on screen down (below iOS 10): it stays, and a bulletin with "
+         "a remote view action shows that view under it, from the service's process",
+         CommandPhase::Event, &parsePullDown},
+        {"dismiss", "dismiss", "the user pushes the banner on screen away, with its panel",
+         CommandPhase::Event, &parseDismiss},
         {"screenshot", "screenshot FILE.png",
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder; only a regular file is replaced, whole) and prints its size in pixels",

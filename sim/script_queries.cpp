@@ -76,6 +76,16 @@ nlohmann::json answerView(Device& device, const QueryRequest& request) {
     return device.control(processOf(request), "view", {{"id", request.arguments.at(0)}});
 }
 
+// The panel a pulled-down banner shows, in the notification extension unless in= names another
+// process; a process that is not running shows none.
+nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
+    auto given = request.options.find("in");
+    std::string process =
+        given == request.options.end() ? "com.apple.mobilesms.notification" : given->second;
+    if (!device.running(process)) return {{"panel", nullptr}};
+    return device.inspect(process, "panel");
+}
+
 const ScriptQuery* findQuery(std::string_view name) {
     for (const ScriptQuery& query : scriptQueries())
         if (query.name == name) return &query;
@@ -140,6 +150,13 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "first)",
          {},
          &answerLongLook},
+        {"panel",
+         "show panel [in=BUNDLE-ID]",
+         "the view controller a process shows under a pulled-down banner (the notification "
+         "extension's unless in= names another): its class, size, how many the process has made, "
+         "and its view tree; null when none is shown",
+         {"in"},
+         &answerPanel},
         {"view",
          "show view ID [in=BUNDLE-ID]",
          "the view with the accessibility identifier ID and its subviews (null when there is none)",

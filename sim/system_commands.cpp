@@ -2,6 +2,7 @@
 
 #include "sim/device.h"
 #include "sim/errors.h"
+#include "sim/touch_commands.h"
 #include "sim/word_shapes.h"
 #include "sim/words.h"
 
@@ -109,6 +110,16 @@ const Press presses[] = {
 };
 
 } // namespace
+
+CommandAction parsePullDown(const Words& words) {
+    if (!words.empty()) throw ScriptError("usage: pulldown");
+    return touching(Device::springBoard, "pulldown", nlohmann::json::object());
+}
+
+CommandAction parseDismiss(const Words& words) {
+    if (!words.empty()) throw ScriptError("usage: dismiss");
+    return touching(Device::springBoard, "dismiss", nlohmann::json::object());
+}
 
 std::string pressUsage() {
     std::string usage = "press";

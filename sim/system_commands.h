@@ -22,5 +22,8 @@ CommandAction parsePress(const std::vector<std::string>& words);
 std::string pressUsage();
 // `switch ID on|off`: a system toggle changes, as the user changes it outside Orlet.
 CommandAction parseSwitch(const std::vector<std::string>& words);
+// `pulldown` and `dismiss`: the user pulls the banner on screen down, or pushes it away.
+CommandAction parsePullDown(const std::vector<std::string>& words);
+CommandAction parseDismiss(const std::vector<std::string>& words);
 
 } // namespace sim

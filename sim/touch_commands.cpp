@@ -33,6 +33,7 @@ nlohmann::json point(const std::string& text, const std::string& usage) {
 // The words of a touch: its target, what follows, the optional final flag and in=BUNDLE-ID.
 struct TouchWords {
     std::string process = Device::springBoard;
+    bool named = false; // in= was given
     std::string target;
     Words rest;
     bool flag = false;
@@ -42,6 +43,7 @@ TouchWords touchWords(Words words, const char* flag, const std::string& usage) {
     TouchWords touch;
     if (!words.empty() && words.back().rfind("in=", 0) == 0) {
         touch.process = words.back().substr(3);
+        touch.named = true;
         if (touch.process.empty()) throw ScriptError("in= needs a value");
         words.pop_back();
     }
@@ -67,11 +69,35 @@ CommandAction touching(std::string process, std::string control, nlohmann::json 
     };
 }
 
+namespace {
+
+// The process a touch of the script goes to: the one in= names; for a screen point without it,
+// the front one with a window under the finger (other processes' windows are in front of
+// SpringBoard's).
+std::string touchedProcess(Device& device, const TouchWords& touch) {
+    if (touch.named || touch.target.find(',') == std::string::npos) return touch.process;
+    nlohmann::json at = point(touch.target, "");
+    std::vector<ProcessInfo> processes = device.processes();
+    for (auto process = processes.rbegin(); process != processes.rend(); ++process)
+        if (process->bundle != Device::springBoard &&
+            device.control(process->bundle, "hit", {{"point", at}}).value("hit", false))
+            return process->bundle;
+    return touch.process;
+}
+
+CommandAction touchingTarget(TouchWords touch, std::string control, nlohmann::json arguments) {
+    return [touch, control, arguments](Device& device) -> std::optional<nlohmann::json> {
+        return touching(touchedProcess(device, touch), control, arguments)(device);
+    };
+}
+
+} // namespace
+
 CommandAction parseTap(const Words& words) {
     const std::string usage = "tap TARGET [in=BUNDLE-ID]";
     TouchWords touch = touchWords(words, nullptr, usage);
     if (!touch.rest.empty()) throw ScriptError("usage: " + usage);
-    return touching(touch.process, "tap", {{"target", touch.target}});
+    return touchingTarget(touch, "tap", {{"target", touch.target}});
 }
 
 CommandAction parsePan(const Words& words) {
@@ -81,8 +107,8 @@ CommandAction parsePan(const Words& words) {
     nlohmann::json points = nlohmann::json::array();
     for (const std::string& word : touch.rest)
         points.push_back(point(word, usage));
-    return touching(touch.process, "pan",
-                    {{"target", touch.target}, {"points", points}, {"hold", touch.flag}});
+    return touchingTarget(touch, "pan",
+                          {{"target", touch.target}, {"points", points}, {"hold", touch.flag}});
 }
 
 CommandAction parseSlide(const Words& words) {
@@ -96,8 +122,8 @@ CommandAction parseSlide(const Words& words) {
             throw ScriptError("value " + word + " is out of range");
         values.push_back(value);
     }
-    return touching(touch.process, "slide",
-                    {{"target", touch.target}, {"values", values}, {"release", touch.flag}});
+    return touchingTarget(touch, "slide",
+                          {{"target", touch.target}, {"values", values}, {"release", touch.flag}});
 }
 
 CommandAction parseRotate(const Words& words) {

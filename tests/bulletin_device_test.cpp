@@ -86,8 +86,10 @@ TEST_F(BulletinScript, TheDelayedBulletinTellsTheTextsOfItsMoment) {
 
 TEST_F(BulletinScript, DismissBeforeAnyBannerDoesNothingAndAfterOneTakesItAway) {
     run({"prefs bannerMode=1", "boot", "post darwin com.brennix.OrletPrefs.Dismiss"});
-    EXPECT_EQ(banner(),
-              (Json{{"kind", "none"}, {"bulletin", nullptr}, {"dismissals", Json::array()}}));
+    EXPECT_EQ(banner(), (Json{{"kind", "none"},
+                              {"bulletin", nullptr},
+                              {"dismissals", Json::array()},
+                              {"pulledDown", false}}));
     run({"activator", "wait 1", "post darwin com.brennix.OrletPrefs.Dismiss"});
     EXPECT_EQ(banner().at("kind"), "bulletin") << "it leaves after its animation";
     run({"wait 0.25"});

@@ -24,6 +24,16 @@ Id bundleWithPath(Id, SEL, Id path) {
     return text.isText() ? Id(NSBundle::bundleWithPath(*text.text())) : Id();
 }
 
+Id mainBundle(Id, SEL) {
+    return Id(NSBundle::mainBundle());
+}
+
+Id bundleIdentifier(Id self, SEL) {
+    auto bundle = self.as<NSBundle>();
+    std::string identifier = bundle ? bundle->bundleIdentifier() : "";
+    return identifier.empty() ? Id() : foundation::box(foundation::Value(identifier));
+}
+
 Id bundlePath(Id self, SEL) {
     auto bundle = self.as<NSBundle>();
     return bundle ? foundation::box(foundation::Value(bundle->bundlePath())) : Id();
@@ -55,6 +65,23 @@ std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& devicePath
     return bundle;
 }
 
+// Made afresh on each call: an object kept across a new set-up would outlive its class.
+std::shared_ptr<NSBundle> NSBundle::mainBundle() {
+    const std::string& identifier = platform::Environment::current().bundleIdentifier;
+    objc::Class cls = objc::objc_getClass("NSBundle");
+    auto main = cls ? cls->createInstance().as<NSBundle>() : std::make_shared<NSBundle>();
+    // The process's own folder is not part of the device's files.
+    main->path_.assign(1, '/');
+    foundation::Dictionary info;
+    if (!identifier.empty()) info.emplace("CFBundleIdentifier", foundation::Value(identifier));
+    main->info_ = foundation::Value(info);
+    return main;
+}
+
+std::string NSBundle::bundleIdentifier() const {
+    return info_.objectForKey("CFBundleIdentifier").textOr("");
+}
+
 std::string NSBundle::pathForResource(const std::string& name, const std::string& type) const {
     std::string file = type.empty() ? name : name + "." + type;
     // Only files of the bundle itself: no way out of its folder.
@@ -68,6 +95,8 @@ void registerBundleClasses() {
     objc::Class bundle =
         runtime.registerClass("NSBundle", "NSObject", objc::factoryFor<NSBundle>());
     runtime.defineClassMethod(bundle, "bundleWithPath:", &bundleWithPath, "@@:@");
+    runtime.defineClassMethod(bundle, "mainBundle", &mainBundle, "@@:");
+    runtime.define(bundle, "bundleIdentifier", &bundleIdentifier, "@@:");
     runtime.define(bundle, "bundlePath", &bundlePath, "@@:");
     runtime.define(bundle, "infoDictionary", &infoDictionary, "@@:");
     runtime.define(bundle, "pathForResource:ofType:", &pathForResourceOfType, "@@:@@");

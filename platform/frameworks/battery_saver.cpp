@@ -1,12 +1,11 @@
 #include "platform/frameworks/battery_saver.h"
 
+#include "platform/foundation/device_state.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/platform.h"
 #include "platform/runtime/objc.h"
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
+#include <sstream>
 
 using objc::Id;
 using objc::SEL;
@@ -21,29 +20,19 @@ int& modeInMemory() {
     return mode;
 }
 
-std::string modeFile() {
-    const platform::Environment& environment = platform::Environment::current();
-    return environment.deviceRoot.empty() ? "" : environment.hostPath(kLowPowerModeDevicePath);
-}
-
 int readMode() {
-    std::string file = modeFile();
-    if (file.empty()) return modeInMemory();
-    std::ifstream input(file);
+    if (!platform::hasDeviceState()) return modeInMemory();
+    std::istringstream input(platform::readDeviceState(kLowPowerModeDevicePath).value_or(""));
     int mode = 0;
     return input >> mode && mode == 1 ? 1 : 0;
 }
 
 void writeMode(int mode) {
-    std::string file = modeFile();
-    if (file.empty()) {
+    if (!platform::hasDeviceState()) {
         modeInMemory() = mode;
         return;
     }
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::string partial = file + ".partial-" + std::to_string(getpid());
-    std::ofstream(partial, std::ios::trunc) << mode << "\n";
-    std::filesystem::rename(partial, file);
+    platform::writeDeviceState(kLowPowerModeDevicePath, std::to_string(mode) + "\n");
 }
 
 Id& sharedSaver() {

@@ -2,8 +2,10 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/value.h"
+#include "platform/frameworks/banner_pulldown.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/platform.h"
+#include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIImage.h"
 
 #include <algorithm>
@@ -83,7 +85,8 @@ void runAfter(double seconds, std::function<void()> work) {
 void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulletin) {
     BoardState& board = state();
     std::uint64_t generation = ++board.bannerGeneration;
-    board.banner = {kind, request, bulletin, false};
+    board.banner = {kind, request, bulletin, false, false};
+    RemoteViewHost::dismiss();
     board.context = Id();
     if (kind == BannerKind::None) return;
     auto item = std::make_shared<BannerItem>();
@@ -97,7 +100,8 @@ void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulleti
     if (!bulletin) return; // the script's banners stay until dismissed
     BulletinBoardControl::askIcon(request, BannerIconFormat);
     runAfter(BulletinBoardControl::bannerSeconds, [generation] {
-        if (state().bannerGeneration == generation) BulletinBoardControl::removeBanner();
+        if (state().bannerGeneration == generation && !state().banner.pulledDown)
+            BulletinBoardControl::removeBanner();
     });
 }
 
@@ -382,6 +386,10 @@ void BulletinBoardControl::setBanner(BannerKind kind) {
     }
 }
 
+void BulletinBoardControl::holdBanner() {
+    if (state().banner.kind != BannerKind::None) state().banner.pulledDown = true;
+}
+
 void BulletinBoardControl::removeBanner() {
     putOnScreen(BannerKind::None, Id(), std::nullopt);
     showNextWaiting();
@@ -436,6 +444,7 @@ Id BulletinBoardControl::askIcon(const Id& request, int format) {
 void registerBulletinBoardClasses(const platform::Profile& profile) {
     auto& runtime = objc::Runtime::shared();
     state() = BoardState{};
+    BannerPullDown::reset();
     for (const ClassRow& row : classRows)
         if (platform::systemHasClass(profile, row.name) && objc::objc_getClass(row.superclass))
             runtime.registerClass(row.name, row.superclass, row.factory);

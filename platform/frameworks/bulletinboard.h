@@ -84,6 +84,8 @@ struct BannerOnScreen {
     // Its index in `published()`; none for a banner of the script's.
     std::optional<std::size_t> bulletin;
     bool leaving = false; // dismissed with animation, on its way out
+    // Pulled down by the user (below iOS 10): it stays until pushed away.
+    bool pulledDown = false;
 };
 
 struct BannerDismissal {
@@ -109,7 +111,10 @@ public:
     // stay until dismissed; bulletins waiting to come on screen are dropped with `None`.
     static void setBanner(BannerKind kind);
     // The banner on screen goes at once (the user pushes it away); the next waiting one comes on.
+    // A remote view under it goes with it.
     static void removeBanner();
+    // The user holds the banner pulled down: its time on screen no longer runs out.
+    static void holdBanner();
     // Every `dismissBannerWithAnimation:reason:` SpringBoard received, in order.
     static const std::vector<BannerDismissal>& dismissals();
 

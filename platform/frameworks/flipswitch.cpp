@@ -1,14 +1,12 @@
 #include "platform/frameworks/flipswitch.h"
 
+#include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/NSBundle.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 using objc::Id;
 using objc::SEL;
@@ -30,17 +28,11 @@ std::map<std::string, bool>& switchesInMemory() {
 // The switches are the device's, not one process's: a toggle in the notification extension flips
 // what SpringBoard shows. They are kept in the device folder; a process without one keeps them in
 // memory.
-std::string switchesFile() {
-    const platform::Environment& environment = platform::Environment::current();
-    return environment.deviceRoot.empty() ? "" : environment.hostPath(kSwitchesDevicePath);
-}
-
 std::map<std::string, bool>& deviceSwitches() {
     std::map<std::string, bool>& switches = switchesInMemory();
-    std::string file = switchesFile();
-    if (file.empty()) return switches;
-    std::ifstream input(file);
-    nlohmann::json stored = input ? nlohmann::json::parse(input, nullptr, false) : nullptr;
+    if (!platform::hasDeviceState()) return switches;
+    nlohmann::json stored = nlohmann::json::parse(
+        platform::readDeviceState(kSwitchesDevicePath).value_or(""), nullptr, false);
     if (!stored.is_object()) {
         switches = defaultSwitches;
         return switches;
@@ -52,12 +44,7 @@ std::map<std::string, bool>& deviceSwitches() {
 }
 
 void storeSwitches(const std::map<std::string, bool>& switches) {
-    std::string file = switchesFile();
-    if (file.empty()) return;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::string partial = file + ".partial-" + std::to_string(getpid());
-    std::ofstream(partial, std::ios::trunc) << nlohmann::json(switches).dump() << "\n";
-    std::filesystem::rename(partial, file);
+    platform::writeDeviceState(kSwitchesDevicePath, nlohmann::json(switches).dump() + "\n");
 }
 
 // A switch's button: it shows its switch's glyph for the state the switch is in, and a tap flips

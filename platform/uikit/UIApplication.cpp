@@ -1,5 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/RemoteViewHost.h"
+#include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/registration.h"
 
 namespace {
@@ -64,4 +66,6 @@ void registerUIKitClasses() {
     uikit::registerViewClasses();
     uikit::registerControlClasses();
     uikit::registerGestureClasses();
+    RemoteViewService::reset();
+    RemoteViewHost::reset();
 }

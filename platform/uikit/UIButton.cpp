@@ -24,6 +24,8 @@ std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
 
 void UIButton::setTitle(std::optional<std::string> title, UIControlState state) {
     titles_[state] = std::move(title);
+    // The title label shows the title of the state the button is in, as the platform's does.
+    titleLabel_->setText(currentTitle().value_or(""));
 }
 
 std::optional<std::string> UIButton::titleForState(UIControlState state) const {

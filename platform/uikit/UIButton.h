@@ -37,7 +37,8 @@ public:
     std::shared_ptr<UIImage> imageForState(UIControlState state) const;
     std::shared_ptr<UIImage> currentImage() const { return imageForState(state()); }
 
-    // Not a subview: it carries the title's font, alignment and line settings for drawing.
+    // Not a subview: it carries the title's font, alignment and line settings for drawing, and
+    // the current title as its text.
     std::shared_ptr<UILabel> titleLabel() const { return titleLabel_; }
     UIEdgeInsets contentEdgeInsets() const { return contentEdgeInsets_; }
     void setContentEdgeInsets(UIEdgeInsets insets) { contentEdgeInsets_ = insets; }

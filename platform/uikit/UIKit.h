@@ -23,4 +23,5 @@
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIKitControl.h"
 
+#include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIKit.h"
 
 #include <cmath>
@@ -321,6 +322,7 @@ void UIKitControl::slide(const std::shared_ptr<UISlider>& slider, const std::vec
 void UIKitControl::rotate(long orientation) {
     long from = UIApplication::activeInterfaceOrientation();
     UIApplication::setInterfaceOrientation(orientation);
+    RemoteViewHost::interfaceTurned();
     objc::Class wallpaper = objc::objc_getClass("SBWallpaperController");
     if (!wallpaper) return;
     objc::Id controller = objc::msgSend<objc::Id>(objc::Id(wallpaper), "sharedInstance");

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "platform/uikit/UIKit.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/registration.h"
 
 namespace uikit {
@@ -11,7 +12,7 @@ void registerViewClasses() {
     auto& runtime = objc::Runtime::shared();
     objc::Class responder = runtime.registerClass("UIResponder", "NSObject");
     defineApplicationMethods(runtime.registerClass("UIApplication", responder));
-    runtime.registerClass("UIViewController", responder);
+    registerViewControllerClass();
     objc::Class view =
         runtime.registerClass(UIView::className, responder, objc::factoryFor<UIView>());
     defineViewMethods(view);

@@ -1,9 +1,13 @@
 #include "platform/uikit/UIScreen.h"
 
+#include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
 #include "platform/uikit/registration.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
@@ -41,8 +45,21 @@ CGRect UIScreen::bounds() const {
     return CGRectMake(0, 0, profile.screenWidth, profile.screenHeight);
 }
 
+CGFloat UIScreen::brightness() const {
+    std::optional<std::string> stored = platform::readDeviceState(kBrightnessDevicePath);
+    if (!stored) return brightness_;
+    // Written by this class alone, in full precision; anything else reads as the starting value.
+    char* end = nullptr;
+    double value = std::strtod(stored->c_str(), &end);
+    return end != stored->c_str() && value >= 0 && value <= 1 ? value : kStartingBrightness;
+}
+
 void UIScreen::setBrightness(CGFloat brightness) {
+    if (std::isnan(brightness)) return;
     brightness_ = std::clamp(brightness, 0.0, 1.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g\n", brightness_);
+    platform::writeDeviceState(kBrightnessDevicePath, text);
 }
 
 namespace uikit {

@@ -2,12 +2,18 @@
 
 // The device's main screen: bounds in points from the device's profile (which may report them in
 // landscape), the scale of its pixels (by the model: 3 on the Plus phones, 2 on the others), and
-// the display brightness from 0 to 1.
+// the display brightness from 0 to 1. The brightness is the device's, as its one screen has one:
+// kept in the device folder, so every process reads what another set (a process without a device
+// folder keeps it in memory).
 
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
 
 #include <memory>
+
+// Where the device keeps its screen's brightness, as a device path.
+inline constexpr const char* kBrightnessDevicePath = "/.device/brightness";
+inline constexpr CGFloat kStartingBrightness = 0.5;
 
 class UIScreen final : public objc::Object {
 public:
@@ -17,7 +23,7 @@ public:
 
     CGRect bounds() const;
     CGFloat scale() const { return scale_; }
-    CGFloat brightness() const { return brightness_; }
+    CGFloat brightness() const;
     // Clamped to 0…1.
     void setBrightness(CGFloat brightness);
 
@@ -27,5 +33,5 @@ public:
 private:
     friend void registerUIKitClasses();
     CGFloat scale_ = 2;
-    CGFloat brightness_ = 0.5;
+    CGFloat brightness_ = kStartingBrightness;
 };

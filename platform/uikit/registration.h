@@ -78,6 +78,8 @@ void defineScreenMethods(objc::Class screen);
 void defineApplicationMethods(objc::Class application);
 
 void registerViewClasses();
+// UIViewController, under UIResponder.
+void registerViewControllerClass();
 void registerControlClasses();
 void registerGestureClasses();
 void registerValueClasses();

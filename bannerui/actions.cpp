@@ -1,0 +1,39 @@
+#include "bannerui/tweak.h"
+#include "platform/foundation/notifications.h"
+
+#include <cstdio>
+
+std::string NSStringFromCGFloat(CGFloat value) {
+    char text[400]; // room for the widest double in fixed notation
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+
+void OrletBannerViewController_exit(Id self, SEL) {
+    objc::msgSend<void>(self, "dismissWithContext:", Id());
+}
+
+// SpringBoard's Orlet sets the brightness: this process only says what the slider shows.
+void OrletBannerViewController_changeBrightness(Id, SEL) {
+    if (!brightnessSlider) return;
+    const double value = static_cast<double>(brightnessSlider->value());
+    foundation::Dictionary info{{"brightness", foundation::Value(NSStringFromCGFloat(value))}};
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDistributedCenter(),
+                                         foundation::CFSTR("com.brennix.OrletPrefs.Brightness"),
+                                         nullptr, foundation::box(foundation::Value(info)), true);
+}
+
+// SpringBoard switches the mode over; the title flips at once and is not read back.
+void OrletBannerViewController_powerSavingMde(Id self, SEL) {
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         foundation::CFSTR("com.brennix.OrletPrefs.PSM"), nullptr,
+                                         Id(), true);
+    if (!powerSavingButton) return;
+    const std::string shown = powerSavingButton->titleLabel()->text();
+    if (shown == "Activate battery saving mode")
+        powerSavingButton->setTitle("Deactivate battery saving mode", UIControlStateNormal);
+    else if (shown == "Deactivate battery saving mode")
+        powerSavingButton->setTitle("Activate battery saving mode", UIControlStateNormal);
+    else
+        OrletBannerViewController_exit(self, objc::sel_registerName("exit"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The process side of remote views and of a screen made of several processes' windows: the
+// inspections `panel` (the view controller this process shows for another one) and `screen` (this
+// process's windows as the screen shows them now), and the control `hit` (whether a finger at a
+// screen point meets one of this process's windows).
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// {"panel": null} or {"panel": {"controller", "width", "height", "instances", "view": NODE}}
+nlohmann::json inspectPanel();
+// {"windows": [NODE…]}, back to front, with the values on screen at this instant
+nlohmann::json inspectScreenWindows();
+// {"point": [x, y]} → {"hit": bool}
+nlohmann::json hitControl(const nlohmann::json& arguments);
+
+} // namespace sim
