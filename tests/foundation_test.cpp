@@ -222,6 +222,33 @@ TEST(PropertyLists, RefuseAbsurdShapes) {
         EXPECT_EQ(foundation::parsePropertyList(row.bytes).has_value(), row.readable) << row.name;
 }
 
+// {KEY: 1} as a binary list, KEY in UTF-16. libplist aborts on an assertion when it hands out a
+// key holding U+0000, so such a list is refused before it is read.
+std::vector<std::uint8_t> binaryWithUtf16Key(const std::u16string& key) {
+    std::vector<std::uint8_t> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xD1, 1, 2};
+    bytes.push_back(static_cast<std::uint8_t>(0x60 | key.size()));
+    for (char16_t unit : key)
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(unit >> 8),
+                                   static_cast<std::uint8_t>(unit & 0xFF)});
+    auto number = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {0x10, 1});
+    auto table = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), {8, 11, number});
+    std::vector<std::uint8_t> trailer(32, 0);
+    trailer[6] = trailer[7] = 1; // offset and reference widths
+    trailer[15] = 3;             // objects
+    trailer[31] = table;         // where the offsets start
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    return bytes;
+}
+
+TEST(PropertyLists, RefuseABinaryKeyHoldingNul) {
+    std::optional<Value> plain = foundation::parsePropertyList(binaryWithUtf16Key(u"a\u00E9b"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->objectForKey("a\u00E9b").integerValue(), 1);
+    EXPECT_FALSE(foundation::parsePropertyList(binaryWithUtf16Key(std::u16string(u"a\0b", 3))));
+}
+
 TEST(MainQueue, RunsClosuresLaterAndInOrder) {
     platform::setUp(platform::Profile{}, "", "com.apple.springboard");
     auto& queue = platform::MainQueue::shared();

@@ -48,33 +48,69 @@ public:
     // The objects a container refers to (a dictionary's keys and values alike); none for an
     // object that cannot be read. Any other object refers to nothing.
     std::optional<std::vector<std::uint64_t>> references(std::uint64_t object) const {
-        auto offset = bigEndian(bytes_, offsets_ + object * offsetWidth_, offsetWidth_);
-        if (!offset || *offset >= end_) return std::nullopt;
+        auto offset = offsetOf(object);
+        if (!offset) return std::nullopt;
         std::uint8_t marker = bytes_[*offset];
         unsigned type = marker >> 4;
         bool array = type == 0xA || type == 0xC, dictionary = type == 0xD;
         if (!array && !dictionary) return std::vector<std::uint64_t>();
-        std::uint64_t start = *offset + 1;
-        std::optional<std::uint64_t> count = marker & 0x0F;
-        if (*count == 0x0F) { // the count follows as an integer object
-            auto countMarker = bigEndian(bytes_, start, 1);
-            if (!countMarker || (*countMarker & 0xF0) != 0x10 || (*countMarker & 0x0F) > 3)
-                return std::nullopt;
-            std::uint64_t width = 1u << (*countMarker & 0x0F);
-            count = bigEndian(bytes_, start + 1, width);
-            start += 1 + width;
-        }
-        if (!count || start > end_) return std::nullopt;
+        auto contents = contentsOf(*offset);
+        if (!contents) return std::nullopt;
+        auto [start, count] = *contents;
         std::uint64_t room = (end_ - start) / referenceWidth_;
-        if (*count > room || (dictionary && *count > room / 2)) return std::nullopt;
-        std::vector<std::uint64_t> objects(dictionary ? *count * 2 : *count);
+        if (count > room || (dictionary && count > room / 2)) return std::nullopt;
+        std::vector<std::uint64_t> objects(dictionary ? count * 2 : count);
         for (std::uint64_t i = 0; i < objects.size(); ++i)
             objects[i] = *bigEndian(bytes_, start + i * referenceWidth_, referenceWidth_);
+        // A key holding U+0000 makes libplist abort on an assertion when the key is read.
+        for (std::uint64_t i = 0; dictionary && i < count; ++i)
+            if (!isReadableKey(objects[i])) return std::nullopt;
         return objects;
     }
 
 private:
     explicit ObjectTable(const Bytes& bytes) : bytes_(bytes) {}
+
+    std::optional<std::uint64_t> offsetOf(std::uint64_t object) const {
+        if (object >= count_) return std::nullopt;
+        auto offset = bigEndian(bytes_, offsets_ + object * offsetWidth_, offsetWidth_);
+        if (!offset || *offset >= end_) return std::nullopt;
+        return offset;
+    }
+
+    // Where an object's contents start and how many items (bytes, units, references) they hold:
+    // the count is the marker's low half, or an integer object after it when that half is 0xF.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> contentsOf(std::uint64_t offset) const {
+        std::uint64_t start = offset + 1;
+        std::uint64_t count = bytes_[offset] & 0x0F;
+        if (count == 0x0F) {
+            auto countMarker = bigEndian(bytes_, start, 1);
+            if (!countMarker || (*countMarker & 0xF0) != 0x10 || (*countMarker & 0x0F) > 3)
+                return std::nullopt;
+            std::uint64_t width = 1u << (*countMarker & 0x0F);
+            auto following = bigEndian(bytes_, start + 1, width);
+            if (!following) return std::nullopt;
+            count = *following;
+            start += 1 + width;
+        }
+        if (start > end_) return std::nullopt;
+        return std::pair{start, count};
+    }
+
+    // Anything but a UTF-16 text holding U+0000, which libplist turns into a UTF-8 key whose
+    // length disagrees with its NUL-terminated form (ASCII keys it cuts at the NUL itself).
+    bool isReadableKey(std::uint64_t object) const {
+        auto offset = offsetOf(object);
+        if (!offset) return false;
+        if (bytes_[*offset] >> 4 != 0x6) return true;
+        auto contents = contentsOf(*offset);
+        if (!contents) return false;
+        auto [start, units] = *contents;
+        if (units > (end_ - start) / 2) return false;
+        for (std::uint64_t i = 0; i < units; ++i)
+            if (*bigEndian(bytes_, start + i * 2, 2) == 0) return false;
+        return true;
+    }
 
     const Bytes& bytes_;
     std::uint64_t offsetWidth_ = 0, referenceWidth_ = 0, count_ = 0, root_ = 0, offsets_ = 0,
