@@ -3,7 +3,7 @@
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIViewController.h"
-#include "sim/render.h"
+#include "sim/screen_state.h"
 
 namespace sim {
 

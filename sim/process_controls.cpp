@@ -9,7 +9,7 @@
 #include "sim/bulletin_controls.h"
 #include "sim/longlook_controls.h"
 #include "sim/panel_controls.h"
-#include "sim/render.h"
+#include "sim/screen_state.h"
 #include "sim/system_controls.h"
 #include "sim/touch_controls.h"
 
