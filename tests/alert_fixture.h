@@ -9,32 +9,15 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIKit.h"
 #include "springboard/OrletAlert.h"
+#include "tests/device_folder.h"
 
-#include <cctype>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 class AlertTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A parameterised case's name holds '/', which would nest the folder one level too deep
-        // and leave its parent behind; any character outside [A-Za-z0-9_] becomes '_'.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-alert-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-    }
-    void TearDown() override {
-        alert.reset();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { alert.reset(); }
 
     static platform::Profile device(std::string machine, double width = 320, double height = 568,
                                     std::string version = "9.3.5") {
@@ -50,13 +33,7 @@ protected:
         platform::setUp(profile, root.string(), "com.apple.springboard");
     }
 
-    void writePreferences(const foundation::Dictionary& entries) {
-        auto bytes = foundation::serializePropertyList(foundation::Value(entries),
-                                                       foundation::PlistFormat::Xml);
-        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    }
+    void writePreferences(const foundation::Dictionary& entries) { root.writePreferences(entries); }
 
     // An alert record as the presenter builds it; `changes` replace entries.
     static foundation::Value record(const foundation::Dictionary& changes = {}) {
@@ -99,7 +76,7 @@ protected:
         return color ? color->components() : RGBA{-1, -1, -1, -1};
     }
 
-    std::filesystem::path root;
+    DeviceFolder root{"alert"};
     std::shared_ptr<OrletAlert> alert;
 };
 

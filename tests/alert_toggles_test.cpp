@@ -40,8 +40,7 @@ TEST_F(AlertToggles, ToggleStripPagesByTheTogglesPerPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boot(device("iPhone7,2"));
-        std::filesystem::remove(root /
-                                "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist");
+        std::filesystem::remove(root.preferencesFile());
         if (!c.identifiers.empty()) {
             foundation::Array list(c.identifiers.begin(), c.identifiers.end());
             writePreferences({{"EnabledIdentifiers", list}});

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/plist.h"
 #include "plist_shapes.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,12 +32,6 @@ struct Row {
     FolderStep check = nullptr; // what must hold of the folder afterwards
     std::string arguments = "run script.sim";
 };
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 Bytes bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
@@ -312,13 +307,7 @@ std::vector<Row> allRows() {
 
 class BadInput : public ::testing::TestWithParam<Row> {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("orlet-bad-input-" + std::to_string(getpid()) + "-" + GetParam().name);
-        fs::remove_all(folder);
-        fs::create_directories(folder / "tmp");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { fs::create_directories(folder / "tmp"); }
 
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -327,13 +316,13 @@ protected:
         return text.str();
     }
 
-    fs::path folder;
+    ScratchFolder folder{"bad-input"};
 };
 
 TEST_P(BadInput, EndsAsStated) {
     const Row& row = GetParam();
     writeBytes(folder / "script.sim", bytesOf(row.script));
-    if (row.setUp) row.setUp(folder);
+    if (row.setUp) row.setUp(folder.path());
     std::string command = "cd '" + folder.string() + "' && TMPDIR='" + (folder / "tmp").string() +
                           "' '" ORLET_SIM "' " + row.arguments + " >out.txt 2>err.txt </dev/null";
     int status = std::system(command.c_str());
@@ -347,7 +336,7 @@ TEST_P(BadInput, EndsAsStated) {
     EXPECT_EQ(WEXITSTATUS(status), row.status) << err;
     EXPECT_EQ(err, expected);
     EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a temporary file was left behind";
-    if (row.check) row.check(folder);
+    if (row.check) row.check(folder.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(allRows()),

@@ -10,10 +10,9 @@
 #include "platform/platform.h"
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIKitControl.h"
+#include "tests/device_folder.h"
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,19 +25,9 @@ constexpr const char* kController = "OrletBannerViewController";
 
 class BannerUI : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-bannerui-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-    }
     void TearDown() override {
         RemoteViewService::dismiss();
         platform::MainQueue::shared().clear();
-        std::filesystem::remove_all(root);
     }
 
     void boot(const std::string& bundle = kExtension) {
@@ -53,14 +42,9 @@ protected:
     }
 
     void writePlist(const std::string& file, const foundation::Dictionary& entries) {
-        auto bytes =
-            foundation::serializePropertyList(Value(entries), foundation::PlistFormat::Xml);
-        std::ofstream(root / "var/mobile/Library/Preferences" / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        root.writePlist("/var/mobile/Library/Preferences/" + file, Value(entries));
     }
-    void writePreferences(const foundation::Dictionary& entries) {
-        writePlist("com.brennix.OrletPrefs.plist", entries);
-    }
+    void writePreferences(const foundation::Dictionary& entries) { root.writePreferences(entries); }
 
     // The host's pull-down: the controller made, sized and laid out at `width`.
     double present(double width = 320) {
@@ -91,7 +75,7 @@ protected:
         return xs;
     }
 
-    std::filesystem::path root;
+    DeviceFolder root{"bannerui"};
     std::vector<platform::Posting> postings;
     std::vector<platform::ServiceMessage> messages;
 };

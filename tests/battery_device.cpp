@@ -1,8 +1,5 @@
 #include "tests/battery_device.h"
 
-#include "platform/foundation/plist.h"
-
-#include <atomic>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
@@ -10,32 +7,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path freshFolder() {
-    static std::atomic<int> next{0};
-    fs::path folder = fs::temp_directory_path() /
-                      ("orlet-battery-" + std::to_string(getpid()) + "-" + std::to_string(next++));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-} // namespace
-
-BatteryDevice::BatteryDevice() : root_(freshFolder()) {
+BatteryDevice::BatteryDevice() {
     fs::create_directories(root_ / "usr/sbin");
     fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "var/mobile/Library/Preferences");
     fs::create_symlink(ORLET_IOREG_PATH, root_ / "usr/sbin/ioreg");
     fs::create_symlink("/bin/grep", root_ / "bin/grep");
     fs::create_symlink("/bin/sed", root_ / "bin/sed");
     setBattery(exampleBattery());
-}
-
-BatteryDevice::~BatteryDevice() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
 }
 
 void BatteryDevice::setBattery(const frameworks::BatteryState& state) {
@@ -53,20 +31,15 @@ void BatteryDevice::removeRegistry() {
     fs::remove(root_ / "usr/sbin/ioreg");
 }
 
-void BatteryDevice::writePreferences(const foundation::Dictionary& entries) {
-    auto bytes =
-        foundation::serializePropertyList(foundation::Value(entries), foundation::PlistFormat::Xml);
-    fs::path file = root_ / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist";
-    // A new file, as the settings pane writes it: a reader never sees half of it.
-    fs::path partial = file;
-    partial += ".partial";
-    std::ofstream(partial, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    fs::rename(partial, file);
-}
-
 void BatteryDevice::boot(platform::Profile profile) {
     platform::setUp(profile, root_.string(), "com.apple.springboard");
+}
+
+void writeSupply(const fs::path& folder,
+                 std::initializer_list<std::pair<const char*, const char*>> files) {
+    fs::create_directories(folder);
+    for (const auto& [name, value] : files)
+        std::ofstream(folder / name) << value << "\n";
 }
 
 frameworks::BatteryState exampleBattery() {

@@ -7,34 +7,43 @@
 #include "platform/foundation/value.h"
 #include "platform/frameworks/battery_state.h"
 #include "platform/platform.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BatteryDevice final {
 public:
     BatteryDevice();
-    ~BatteryDevice();
     BatteryDevice(const BatteryDevice&) = delete;
     BatteryDevice& operator=(const BatteryDevice&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return root_.path(); }
 
     void setBattery(const frameworks::BatteryState& state);
     // Puts a shell script in the registry tool's place, for registries that print what ours never
     // does (one property twice, bytes that are not UTF-8…).
     void replaceRegistry(const std::string& script);
     void removeRegistry();
-    void writePreferences(const foundation::Dictionary& entries);
+    void writePreferences(const foundation::Dictionary& entries) const {
+        root_.writePreferences(entries);
+    }
 
     // Sets up this process's platform on the device (SpringBoard on `profile`).
     void boot(platform::Profile profile = {});
 
 private:
-    std::filesystem::path root_;
+    DeviceFolder root_{"battery"};
 };
+
+// Writes a power-supply folder of the kind Linux keeps under /sys/class/power_supply: one file for
+// each figure, holding its value on a line.
+void writeSupply(const std::filesystem::path& folder,
+                 std::initializer_list<std::pair<const char*, const char*>> files);
 
 struct ProgramRun {
     int status; // the exit status, -1 when the program did not exit

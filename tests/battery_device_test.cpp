@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,17 +56,8 @@ TEST(DeviceBattery, FollowsTheScriptInSpringBoardAndTheRegistry) {
     EXPECT_TRUE(prints(registry, "ExternalConnected", "Yes"));
 }
 
-void writeSupply(const fs::path& folder,
-                 std::initializer_list<std::pair<const char*, const char*>> files) {
-    fs::create_directories(folder);
-    for (const auto& [name, value] : files)
-        std::ofstream(folder / name) << value << "\n";
-}
-
 TEST(DeviceBattery, TakesTheHostsBatteryFromAPowerSupplyFolder) {
-    fs::path supplies =
-        fs::temp_directory_path() / ("orlet-host-battery-" + std::to_string(getpid()));
-    fs::remove_all(supplies);
+    ScratchFolder supplies{"host-battery"};
     writeSupply(supplies / "AC", {{"type", "Mains"}, {"online", "0"}});
     writeSupply(supplies / "BAT0", {{"type", "Battery"},
                                     {"status", "Discharging"},
@@ -90,7 +80,6 @@ TEST(DeviceBattery, TakesTheHostsBatteryFromAPowerSupplyFolder) {
     EXPECT_TRUE(prints(registry, "InstantAmperage", std::to_string(std::uint64_t(0) - 850)));
     EXPECT_TRUE(prints(registry, "CycleCount", "412"));
     EXPECT_TRUE(prints(registry, "Temperature", "2980"));
-    fs::remove_all(supplies);
 }
 
 TEST(DeviceClock, StartsAt941AndFollowsClockAndWait) {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
-#include <unistd.h>
 
 using frameworks::BatteryState;
 using sim::BatteryModel;
@@ -18,14 +17,6 @@ using sim::BatteryModel;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path scratchFolder(const std::string& name) {
-    fs::path folder =
-        fs::temp_directory_path() / ("orlet-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
 
 TEST(BatteryModel, StartsFullAndIdleWithTheModelsCapacity) {
     const std::pair<const char*, std::int64_t> cases[] = {
@@ -118,15 +109,8 @@ TEST(BatteryModel, RefusesWordsItCannotTakeAndKeepsTheBattery) {
     }
 }
 
-void writeSupply(const fs::path& folder,
-                 std::initializer_list<std::pair<const char*, const char*>> files) {
-    fs::create_directories(folder);
-    for (const auto& [name, value] : files)
-        std::ofstream(folder / name) << value << "\n";
-}
-
 TEST(BatteryModel, ReadsAHostBatteryOfChargeFigures) {
-    fs::path supplies = scratchFolder("supply-charge");
+    ScratchFolder supplies{"supply-charge"};
     writeSupply(supplies / "AC", {{"type", "Mains"}, {"online", "1"}});
     writeSupply(supplies / "BAT0", {{"type", "Battery"},
                                     {"present", "1"},
@@ -139,7 +123,7 @@ TEST(BatteryModel, ReadsAHostBatteryOfChargeFigures) {
                                     {"voltage_now", "12130000"},
                                     {"cycle_count", "187"},
                                     {"temp", "312"}});
-    BatteryState state = BatteryModel::fromPowerSupply(supplies).state();
+    BatteryState state = BatteryModel::fromPowerSupply(supplies.path()).state();
     EXPECT_EQ(state.level, 64);
     EXPECT_TRUE(state.charging);
     EXPECT_FALSE(state.fullyCharged);
@@ -150,11 +134,10 @@ TEST(BatteryModel, ReadsAHostBatteryOfChargeFigures) {
     EXPECT_EQ(state.voltage, 12130);
     EXPECT_EQ(state.cycles, 187);
     EXPECT_EQ(state.temperature, 3120);
-    fs::remove_all(supplies);
 }
 
 TEST(BatteryModel, ReadsAHostBatteryOfEnergyFigures) {
-    fs::path supplies = scratchFolder("supply-energy");
+    ScratchFolder supplies{"supply-energy"};
     writeSupply(supplies / "ADP1", {{"type", "Mains"}, {"online", "0"}});
     writeSupply(supplies / "BAT1", {{"type", "Battery"},
                                     {"status", "Discharging"},
@@ -164,7 +147,7 @@ TEST(BatteryModel, ReadsAHostBatteryOfEnergyFigures) {
                                     {"power_now", "7600000"},
                                     {"voltage_min_design", "7600000"},
                                     {"voltage_now", "7600000"}});
-    BatteryState state = BatteryModel::fromPowerSupply(supplies).state();
+    BatteryState state = BatteryModel::fromPowerSupply(supplies.path()).state();
     EXPECT_FALSE(state.charging);
     EXPECT_EQ(state.currentCapacity, 3000); // 22.8 Wh at 7.6 V
     EXPECT_EQ(state.maxCapacity, 6000);
@@ -172,7 +155,6 @@ TEST(BatteryModel, ReadsAHostBatteryOfEnergyFigures) {
     EXPECT_EQ(state.amperage, -1000); // 7.6 W at 7.6 V, flowing out
     EXPECT_EQ(state.level, 50);       // no capacity file: from the figures
     EXPECT_EQ(state.cycles, 0);
-    fs::remove_all(supplies);
 }
 
 // A driver's temperature far outside what a battery reports saturates instead of overflowing.
@@ -184,22 +166,20 @@ TEST(BatteryModel, SaturatesAHostTemperatureBeyondRange) {
         {"922337203685477580", 9223372036854775800},
         {"-922337203685477581", Limits::min()},
     };
-    fs::path supplies = scratchFolder("supply-temperature");
+    ScratchFolder supplies{"supply-temperature"};
     for (const auto& [tenths, hundredths] : cases) {
         writeSupply(supplies / "BAT0", {{"type", "Battery"}, {"temp", tenths}});
-        EXPECT_EQ(BatteryModel::fromPowerSupply(supplies).state().temperature, hundredths)
+        EXPECT_EQ(BatteryModel::fromPowerSupply(supplies.path()).state().temperature, hundredths)
             << tenths;
     }
-    fs::remove_all(supplies);
 }
 
 TEST(BatteryModel, RefusesAFolderWithoutABattery) {
-    fs::path supplies = scratchFolder("supply-none");
+    ScratchFolder supplies{"supply-none"};
     writeSupply(supplies / "AC", {{"type", "Mains"}, {"online", "1"}});
     writeSupply(supplies / "BAT0", {{"type", "Battery"}, {"present", "0"}});
-    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies), sim::ScriptError);
+    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies.path()), sim::ScriptError);
     EXPECT_THROW(BatteryModel::fromPowerSupply(supplies / "missing"), sim::ScriptError);
-    fs::remove_all(supplies);
 }
 
 TEST(RegistryText, PrintsValuesAsTheRegistryDoes) {
@@ -220,14 +200,12 @@ TEST(RegistryText, PrintsValuesAsTheRegistryDoes) {
 class RegistryTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = scratchFolder("ioreg");
         fs::create_directories(root / "usr/sbin");
         fs::create_symlink(ORLET_IOREG_PATH, root / "usr/sbin/ioreg");
         tool = (root / "usr/sbin/ioreg").string();
     }
-    void TearDown() override { fs::remove_all(root); }
 
-    fs::path root;
+    ScratchFolder root{"ioreg"};
     std::string tool;
 };
 
@@ -235,7 +213,7 @@ TEST_F(RegistryTool, PrintsTheChargerEntryOfItsDevice) {
     BatteryModel model = BatteryModel::forMachine("iPhone7,2");
     model.change({"level=42", "charging=yes", "current=700", "max=1700", "amperage=-300",
                   "temperature=945", "cycles=321"});
-    model.writeInto(root);
+    model.writeInto(root.path());
     ProgramRun result = runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"});
     EXPECT_EQ(result.status, 0);
     const char* lines[] = {
@@ -259,7 +237,7 @@ TEST_F(RegistryTool, PrintsTheChargerEntryOfItsDevice) {
 }
 
 TEST_F(RegistryTool, RefusesOtherQueries) {
-    BatteryModel::forMachine("iPhone7,2").writeInto(root);
+    BatteryModel::forMachine("iPhone7,2").writeInto(root.path());
     const std::vector<std::string> queries[] = {
         {},
         {"-l"},

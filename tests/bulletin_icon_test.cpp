@@ -7,11 +7,11 @@
 #include "platform/uikit/UIImage.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using objc::Id;
 
@@ -65,8 +65,6 @@ const IconCase iconCases[] = {
 class BulletinIcon : public ::testing::TestWithParam<IconCase> {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("orlet-bulletin-icon-" + std::to_string(getpid()));
-        fs::remove_all(root);
         fs::create_directories(root / orletFolder);
         fs::create_directories(root / sectionFolder);
         fs::copy(fs::path(ORLET_SYSTEM_ASSETS) / "SectionIcons", root / sectionFolder);
@@ -76,7 +74,6 @@ protected:
         platform::setUp(profile, root.string(), "com.apple.springboard");
         OrletStartup();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void layOut(BannerFile file) {
         fs::path assets(ORLET_ASSETS);
@@ -97,7 +94,7 @@ protected:
         }
     }
 
-    fs::path root;
+    ScratchFolder root{"bulletin-icon"};
 };
 
 TEST_P(BulletinIcon, FollowsTheRule) {

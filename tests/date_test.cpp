@@ -3,11 +3,10 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/platform.h"
+#include "tests/device_folder.h"
 
 #include <cmath>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using foundation::Date;
 using foundation::NSDateFormatter;
@@ -56,10 +55,7 @@ TEST(WallClock, AdvancesWithTheVirtualClockAndCanBeSet) {
 }
 
 TEST(WallClock, TakesTheDevicesClockFromItsFolder) {
-    std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("orlet-clock-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    ScratchFolder root{"clock"};
     // The device set 22:30 Paris time when its virtual clock was at 5 s.
     auto anchor = WallClock::settingLocalTime(WallClock::defaultAnchor("Europe/Paris"),
                                               5 * NSEC_PER_SEC, 22, 30, "Europe/Paris");
@@ -69,7 +65,6 @@ TEST(WallClock, TakesTheDevicesClockFromItsFolder) {
     platform::setUp(profile, root.string(), "com.apple.springboard");
     platform::MainQueue::shared().setNow(65 * NSEC_PER_SEC);
     EXPECT_EQ(format("yyyy-MM-dd HH:mm:ss", foundation::NSDate::date()), "2017-01-09 22:31:00");
-    std::filesystem::remove_all(root);
 }
 
 TEST(DateFormatter, FormatsInItsZone) {

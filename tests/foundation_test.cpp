@@ -8,12 +8,12 @@
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
 #include "plist_shapes.h"
+#include "tests/device_folder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
@@ -106,21 +106,17 @@ TEST(Format, MatchesTheCLibraryAndInsertsTexts) {
 class DeviceFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-foundation-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "var/mobile");
         platform::setUp(platform::Profile{}, root.string(), "com.apple.springboard");
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     void write(const std::string& devicePath, const std::vector<std::uint8_t>& bytes) {
         std::filesystem::path host = platform::Environment::current().hostPath(devicePath);
         std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        writeBytes(host, bytes);
     }
 
-    std::filesystem::path root;
+    ScratchFolder root{"foundation"};
 };
 
 TEST_F(DeviceFiles, PathsResolveInsideTheDevice) {

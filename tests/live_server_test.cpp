@@ -3,6 +3,7 @@
 
 #include "sim/device.h"
 #include "sim/live/live_server.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -105,7 +106,8 @@ TEST_F(LiveServerTest, RefusesForeignOriginsAndHosts) {
 
 // The page gives no file paths and one line a request; bad lines answer why and are not kept.
 TEST_F(LiveServerTest, RefusesPathsAndBadLines) {
-    fs::path picture = fs::temp_directory_path() / ("orlet-live-" + std::to_string(port) + ".png");
+    ScratchFolder folder{"live"};
+    fs::path picture = folder / "picture.png";
     struct Case {
         std::string body;
         const char* path;

@@ -5,6 +5,7 @@
 #include "picture_pixels.h"
 #include "sim/device.h"
 #include "sim/errors.h"
+#include "tests/device_folder.h"
 
 #include <array>
 #include <cairo.h>
@@ -126,8 +127,7 @@ int brightnessOf(const std::array<int, 3>& colour) {
 }
 
 TEST_F(LongLookScript, TheLongLookIsPicturedOverADimmedHomeScreen) {
-    fs::path folder = fs::temp_directory_path() / ("orlet-longlook-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    ScratchFolder folder{"longlook"};
     auto shoot = [&](const char* name) {
         device.execute("screenshot " + (folder / name).string());
         return readPng(folder / name);
@@ -136,7 +136,6 @@ TEST_F(LongLookScript, TheLongLookIsPicturedOverADimmedHomeScreen) {
     Surface home = shoot("home.png");
     run({"longlook section=com.apple.Preferences 'title=Low Battery'"});
     Surface expanded = shoot("longlook.png");
-    fs::remove_all(folder);
     // An app icon below the cards (the first icon of the fifth row), dimmed; the notification's
     // card, nearly white; the slider's white thumb in the controls row at the brightness 0.5.
     EXPECT_LT(brightnessOf(colourAt(expanded.get(), 46, 410)),

@@ -13,11 +13,10 @@
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitControl.h"
 #include "springboard/tweak.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using frameworks::DisplayControl;
 using frameworks::LongLookControl;
@@ -51,18 +50,10 @@ void registerTestBulletin() {
 
 class LongLook : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-longlook-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-        installAssets();
-    }
+    void SetUp() override { installAssets(); }
     void TearDown() override {
         platform::MainQueue::shared().clear();
         LongLookControl::reset();
-        std::filesystem::remove_all(root);
     }
 
     void installAssets() {
@@ -73,13 +64,7 @@ protected:
                                   std::filesystem::copy_options::recursive);
     }
 
-    void writePreferences(const foundation::Dictionary& entries) {
-        auto bytes = foundation::serializePropertyList(foundation::Value(entries),
-                                                       foundation::PlistFormat::Xml);
-        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    }
+    void writePreferences(const foundation::Dictionary& entries) { root.writePreferences(entries); }
 
     // SpringBoard with Orlet started, on a system of `version` and a screen of `width`×`height`.
     void boot(double width = 375, double height = 667, std::string idiom = "phone",
@@ -134,7 +119,7 @@ protected:
         return xs;
     }
 
-    std::filesystem::path root;
+    DeviceFolder root{"longlook"};
 };
 
 TEST_F(LongLook, OrletsLongLookGetsTheTwoEntriesOnceAndANewLongLookAgain) {

@@ -16,12 +16,19 @@ inline Surface readPng(const std::filesystem::path& file) {
     return Surface(cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
 }
 
+// The pixel at a column and row of an image, as Cairo holds it: 0xAARRGGBB, premultiplied.
+inline std::uint32_t pixelValue(cairo_surface_t* image, int column, int row) {
+    std::uint32_t value;
+    std::memcpy(&value,
+                cairo_image_surface_get_data(image) + row * cairo_image_surface_get_stride(image) +
+                    4 * column,
+                sizeof value);
+    return value;
+}
+
 // Red, green, blue of the pixel under a point (in points) of a 2x picture.
 inline std::array<int, 3> colourAt(cairo_surface_t* image, double x, double y) {
-    const unsigned char* row = cairo_image_surface_get_data(image) +
-                               static_cast<int>(y * 2) * cairo_image_surface_get_stride(image);
-    std::uint32_t value;
-    std::memcpy(&value, row + 4 * static_cast<int>(x * 2), sizeof value);
+    std::uint32_t value = pixelValue(image, static_cast<int>(x * 2), static_cast<int>(y * 2));
     return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
             static_cast<int>(value & 0xFF)};
 }

@@ -11,12 +11,12 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
+#include "tests/device_folder.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using foundation::Value;
 using frameworks::SpringBoardControl;
@@ -26,14 +26,7 @@ namespace {
 
 class Services : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root =
-            std::filesystem::temp_directory_path() / ("orlet-services-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        boot();
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void SetUp() override { boot(); }
 
     void boot(std::string version = "9.3.5", std::string bundle = "com.apple.springboard") {
         platform::Profile profile;
@@ -45,7 +38,7 @@ protected:
 
     static std::vector<std::string> actions() { return SpringBoardControl::actions(); }
 
-    std::filesystem::path root;
+    ScratchFolder root{"services"};
 };
 
 TEST_F(Services, LowPowerModeIsAnnouncedToSpringBoardOnlyWhenItChanges) {
@@ -90,11 +83,8 @@ TEST_F(Services, BrightnessTransactionsAreCountedOnceAndTheLevelIsClamped) {
 }
 
 TEST_F(Services, ABundleIsAFolderOfTheDevice) {
-    std::filesystem::create_directories(root / "Library/T.bundle");
-    auto info = foundation::serializePropertyList(
-        Value(foundation::Dictionary{{"GlyphSize", Value(45)}}), foundation::PlistFormat::Xml);
-    std::ofstream(root / "Library/T.bundle/Info.plist", std::ios::binary)
-        .write(reinterpret_cast<const char*>(info.data()), static_cast<long>(info.size()));
+    root.writePlist("/Library/T.bundle/Info.plist",
+                    Value(foundation::Dictionary{{"GlyphSize", Value(45)}}));
     std::ofstream(root / "Library/T.bundle/wifi-on.png") << "png";
     std::ofstream(root / "Library/secret.png") << "png";
 

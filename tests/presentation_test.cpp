@@ -17,11 +17,10 @@
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using foundation::Value;
 using frameworks::SpringBoardControl;
@@ -90,17 +89,8 @@ void registerFakeAlert() {
 
 class Presentation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-presentation-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-        boot();
-    }
-    void TearDown() override {
-        orletAlert = Id();
-        std::filesystem::remove_all(root);
-    }
+    void SetUp() override { boot(); }
+    void TearDown() override { orletAlert = Id(); }
 
     void boot(std::string version = "9.3.5") {
         platform::Profile profile;
@@ -117,13 +107,7 @@ protected:
         SpringBoardControl::actions().clear();
     }
 
-    void writeDisabled() {
-        auto bytes = foundation::serializePropertyList(
-            Value(foundation::Dictionary{{"enabled", Value(false)}}), foundation::PlistFormat::Xml);
-        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    }
+    void writeDisabled() { root.writePreferences({{"enabled", Value(false)}}); }
 
     static void settle() { platform::MainQueue::shared().runDue(); }
     static std::shared_ptr<FakeAlert> alert(std::size_t index) {
@@ -156,7 +140,7 @@ protected:
         settle();
     }
 
-    std::filesystem::path root;
+    DeviceFolder root{"presentation"};
 };
 
 TEST_F(Presentation, DeliveryFollowsTheBannerModeAndTheLock) {

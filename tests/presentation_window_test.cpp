@@ -7,30 +7,23 @@
 #include "platform/uikit/UIKitControl.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
 class PresentationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("orlet-presentation-window-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
         platform::setUp({}, root.string(), "com.apple.springboard");
         shouldShowBanner = false;
         orletAlert = Id();
         active = false;
         OrletStartup();
     }
-    void TearDown() override {
-        orletAlert = Id();
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { orletAlert = Id(); }
 
     // Advances the clock, running what falls due on the way.
     static void wait(double seconds) {
@@ -45,7 +38,7 @@ protected:
 
     static std::size_t windowsOnScreen() { return UIKitControl::visibleWindows().size(); }
 
-    std::filesystem::path root;
+    DeviceFolder root{"presentation-window"};
 };
 
 TEST_F(PresentationWindow, ASecondHideDuringTheFadeCannotTakeANewerWindowAway) {

@@ -7,6 +7,7 @@
 #include "platform/frameworks/flipswitch.h"
 #include "sim/device.h"
 #include "sim/errors.h"
+#include "tests/device_folder.h"
 
 #include <cairo.h>
 #include <cstring>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <set>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -37,13 +37,6 @@ bool isRed(const std::array<int, 3>& colour) {
 
 class RenderDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlet-shots-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        shots_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(shots_); }
-
     std::unique_ptr<sim::Device> boot(const std::string& deviceLine = "device profile=iphone5s") {
         sim::DeviceOptions options;
         options.extraPlugins = {{"OrletRenderFixture", ORLET_RENDER_FIXTURE, {springBoard}}};
@@ -63,7 +56,7 @@ protected:
         return image;
     }
 
-    fs::path shots_;
+    ScratchFolder shots_{"shots"};
     std::vector<std::string> warnings_;
 };
 
@@ -142,7 +135,7 @@ TEST_F(RenderDeviceTest, ScreenshotLinesThatCannotBeTakenAreScriptErrors) {
         EXPECT_THROW(device->execute(line), sim::ScriptError) << line;
     sim::Device unbooted;
     EXPECT_THROW(unbooted.execute("screenshot " + (shots_ / "a.png").string()), sim::ScriptError);
-    EXPECT_TRUE(fs::is_empty(shots_));
+    EXPECT_TRUE(fs::is_empty(shots_.path()));
 }
 
 TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {

@@ -1,7 +1,9 @@
 // Screen pictures drawn from described screens: the picture's size, where views land, what is left
 // out, and the content kinds that change pixels (text weight, template tint, blur).
 
+#include "picture_pixels.h"
 #include "sim/render.h"
+#include "tests/device_folder.h"
 
 #include <array>
 #include <cairo.h>
@@ -12,7 +14,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,16 +22,9 @@ using Json = nlohmann::json;
 
 using Pixel = sim::ScreenPicture::Pixel;
 
-// A folder of its own for each test (for image files), removed afterwards.
+// A folder of its own for each test, for image files.
 class RenderPictureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlet-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     const sim::ScreenPicture& picture(sim::ScreenState screen) {
         screen.hostPath = [this](std::string_view path) {
             return (folder_ / fs::path(path).relative_path()).string();
@@ -71,7 +65,7 @@ protected:
         cairo_surface_destroy(square);
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"render"};
     std::unique_ptr<sim::ScreenPicture> picture_;
 };
 
@@ -122,18 +116,12 @@ TEST_F(RenderPictureTest, WrittenFileHoldsThePicture) {
     screen.windows = {window({box({50, 100, 80, 40}, red)})};
     std::string file = (folder_ / "screen.png").string();
     picture(screen).writePng(file);
-    cairo_surface_t* read = cairo_image_surface_create_from_png(file.c_str());
-    ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(read), 640);
-    EXPECT_EQ(cairo_image_surface_get_height(read), 1136);
-    std::uint32_t value;
-    std::memcpy(&value,
-                cairo_image_surface_get_data(read) + 220 * cairo_image_surface_get_stride(read) +
-                    4 * 120,
-                4);
-    EXPECT_EQ(value, 0xFFFF0000u); // opaque red at (60, 110)
-    cairo_surface_destroy(read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+    Surface read = readPng(file);
+    ASSERT_EQ(cairo_surface_status(read.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(read.get()), 640);
+    EXPECT_EQ(cairo_image_surface_get_height(read.get()), 1136);
+    EXPECT_EQ(pixelValue(read.get(), 120, 220), 0xFFFF0000u); // opaque red at (60, 110)
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1)
         << "no partial file is left beside it";
 }
 

@@ -1,7 +1,9 @@
 // The PNG writer of the screenshots: what it stores decodes to the pixels Cairo's own writer
 // stores, transparent and opaque pictures alike, and a file it cannot write is an error.
 
+#include "picture_pixels.h"
 #include "sim/png_file.h"
+#include "tests/device_folder.h"
 
 #include <cairo.h>
 #include <cstdint>
@@ -9,23 +11,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <stdlib.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 class PngFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlet-png-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Every premultiplied value a pixel can hold for each alpha, on a 256-pixel-wide picture: row
     // `alpha`, column `c` holds colour channels min(c, alpha) in three different mixes.
     static Surface everyAlpha() {
@@ -63,17 +56,14 @@ protected:
 
     // The ARGB32 pixels the file decodes to, row after row.
     static std::vector<std::uint32_t> decoded(const fs::path& file) {
-        Surface image(cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
+        Surface image = readPng(file);
         EXPECT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << file;
         std::vector<std::uint32_t> pixels;
         if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return pixels;
         bool alpha = cairo_image_surface_get_format(image.get()) == CAIRO_FORMAT_ARGB32;
-        const unsigned char* data = cairo_image_surface_get_data(image.get());
         for (int y = 0; y < cairo_image_surface_get_height(image.get()); ++y)
             for (int x = 0; x < cairo_image_surface_get_width(image.get()); ++x) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, data + y * cairo_image_surface_get_stride(image.get()) + 4 * x,
-                            4);
+                std::uint32_t pixel = pixelValue(image.get(), x, y);
                 pixels.push_back(alpha ? pixel : pixel | 0xFF000000u);
             }
         return pixels;
@@ -86,7 +76,7 @@ protected:
         sim::writePngFile(surface, file.get());
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"png"};
 };
 
 TEST_F(PngFileTest, DecodesToThePixelsOfCairosOwnWriter) {

@@ -6,6 +6,7 @@
 #include "sim/device.h"
 #include "sim/device_root.h"
 #include "sim/errors.h"
+#include "tests/device_folder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -44,21 +45,11 @@ protected:
                      lines.end());
     }
 
-    fs::path scratchFolder(const std::string& name) {
-        fs::path folder =
-            fs::temp_directory_path() / ("orlet-sim-test-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(folder);
-        scratch.push_back(folder);
-        return folder;
-    }
-
-    void TearDown() override {
-        for (const fs::path& folder : scratch)
-            fs::remove_all(folder);
-    }
+    // A path not yet taken, inside the test's scratch folder.
+    fs::path scratchFolder(const std::string& name) const { return scratch / name; }
 
     Lines warnings;
-    std::vector<fs::path> scratch;
+    ScratchFolder scratch{"sim-test"};
 };
 
 TEST_F(DeviceTest, APostingReachesEveryProcessTheSenderToo) {
@@ -396,9 +387,7 @@ TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictiona
     std::vector<std::uint8_t> dictionary = foundation::serializePropertyList(
         foundation::Value(foundation::Dictionary{{"darkMode", 1}}),
         foundation::PlistFormat::Binary);
-    std::ofstream(folder / "dark.plist", std::ios::binary)
-        .write(reinterpret_cast<const char*>(dictionary.data()),
-               static_cast<std::streamsize>(dictionary.size()));
+    writeBytes(folder / "dark.plist", dictionary);
 
     sim::DeviceOptions fromFolder = options();
     fromFolder.scriptFolder = folder.string();

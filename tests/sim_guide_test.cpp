@@ -7,12 +7,12 @@
 #include "sim/script_queries.h"
 #include "sim/script_runner.h"
 #include "sim/system_commands.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -82,8 +82,7 @@ std::vector<std::string> exampleScripts(const std::string& text) {
 }
 
 TEST(ScriptGuide, ItsExamplesAndTheReadmesRunAndPass) {
-    fs::path folder = fs::temp_directory_path() / ("orlet-guide-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    ScratchFolder folder{"guide"};
     std::vector<std::string> scripts = exampleScripts(guide());
     EXPECT_GE(scripts.size(), 5u);
     std::vector<std::string> readme = exampleScripts(textOf(ORLET_README));
@@ -101,7 +100,6 @@ TEST(ScriptGuide, ItsExamplesAndTheReadmesRunAndPass) {
         EXPECT_EQ(sim::ScriptRunner(device, out, err).run(input), sim::ExitSuccess)
             << script << err.str();
     }
-    fs::remove_all(folder);
 }
 
 } // namespace

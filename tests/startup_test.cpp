@@ -9,12 +9,12 @@
 #include "platform/platform.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
-#include <unistd.h>
 
 using foundation::Value;
 
@@ -22,14 +22,6 @@ namespace {
 
 class Orlet : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root =
-            std::filesystem::temp_directory_path() / ("orlet-startup-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
     void boot(platform::Profile profile = {}) {
         platform::setUp(profile, root.string(), "com.apple.springboard");
         OrletActivatorLoad();
@@ -38,10 +30,7 @@ protected:
 
     void writePreferences(const foundation::Dictionary& entries,
                           foundation::PlistFormat format = foundation::PlistFormat::Xml) {
-        auto bytes = foundation::serializePropertyList(Value(entries), format);
-        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        root.writePreferences(entries, format);
     }
 
     static std::vector<std::string> installed() {
@@ -52,7 +41,7 @@ protected:
         return rows;
     }
 
-    std::filesystem::path root;
+    DeviceFolder root{"startup"};
 };
 
 const std::vector<std::string> groupOrlet = {
@@ -123,8 +112,7 @@ TEST_F(Orlet, SettingsReadEveryKeyWithThePlatformsConversions) {
 
 TEST_F(Orlet, AnUnusableFileReadsAsEmpty) {
     for (const char* bytes : {"garbage", "<plist><array><true/></array></plist>"}) {
-        std::ofstream(root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist")
-            << bytes;
+        std::ofstream(root.preferencesFile()) << bytes;
         enabled = false;
         bannerMode = 2;
         loadSettings();

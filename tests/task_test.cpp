@@ -2,10 +2,10 @@
 
 #include "platform/foundation/task.h"
 #include "platform/platform.h"
+#include "tests/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using foundation::Data;
 using foundation::NSPipe;
@@ -18,18 +18,15 @@ namespace {
 class Tasks : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("orlet-task-" + std::to_string(getpid()));
-        fs::remove_all(root);
         fs::create_directories(root / "bin");
         for (const char* program : {"printf", "cat", "tr"})
             fs::create_symlink(fs::path("/usr/bin") / program, root / "bin" / program);
         platform::setUp({}, root.string(), "com.apple.springboard");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     static std::string text(const Data& data) { return {data.bytes.begin(), data.bytes.end()}; }
 
-    fs::path root;
+    ScratchFolder root{"task"};
 };
 
 TEST_F(Tasks, JoinsProgramsByPipesAndPassesArgumentsUntouched) {

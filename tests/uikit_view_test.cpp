@@ -1,3 +1,4 @@
+#include "tests/device_folder.h"
 #include "uikit_fixture.h"
 
 #include <cmath>
@@ -237,7 +238,7 @@ TEST_F(ViewTest, AttributeRangesCountUTF16Units) {
 
 TEST_F(ViewTest, ImagesReadTheirSizeFromThePNGHeader) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("uikit_images_" + std::to_string(getpid()));
+    ScratchFolder root{"images"};
     fs::create_directories(root / "art");
     auto writePNG = [&](const std::string& name, std::uint32_t width, std::uint32_t height) {
         std::ofstream file(root / "art" / name, std::ios::binary);
@@ -268,7 +269,6 @@ TEST_F(ViewTest, ImagesReadTheirSizeFromThePNGHeader) {
     EXPECT_EQ(plain->renderingMode(), UIImageRenderingModeAutomatic);
     EXPECT_EQ(UIImage::imageWithContentsOfFile("/art/text.png"), nullptr);
     EXPECT_EQ(UIImage::imageWithContentsOfFile("/art/missing.png"), nullptr);
-    fs::remove_all(root);
 }
 
 TEST_F(ViewTest, LayoutSubviewsIsSentThroughTheRuntime) {
