@@ -6,6 +6,8 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/uikit/UIKitControl.h"
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -93,6 +95,69 @@ TEST_F(AlertControls, AHeldDragThatLeavesTheRangeKeepsItsLastHeight) {
     drag({300, 260}, false);
     advance(0.3);
     expectDetails(collapsed, "collapsed again");
+}
+
+// Each edge of `sample` lies between that edge of `from` and of `to`.
+void expectBetween(CGRect sample, CGRect from, CGRect to, const std::string& what) {
+    const auto edges = [](CGRect r) {
+        return std::array<double, 4>{CGRectGetMinX(r), CGRectGetMinY(r), CGRectGetMaxX(r),
+                                     CGRectGetMaxY(r)};
+    };
+    const auto s = edges(sample), a = edges(from), b = edges(to);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        EXPECT_GE(s[i], std::fmin(a[i], b[i]) - 1e-9) << what << " edge " << i;
+        EXPECT_LE(s[i], std::fmax(a[i], b[i]) + 1e-9) << what << " edge " << i;
+    }
+}
+
+// Opening the details is one movement on screen, from the collapsed panel to the expanded one:
+// every instant on the way lies between the two, the panel staying centred in the window, in
+// portrait and turned alike.
+TEST_F(AlertControls, OpeningTheDetailsMovesStraightFromCollapsedToExpanded) {
+    struct Case {
+        const char* what;
+        double screenWidth, screenHeight;
+        long orientation;
+    };
+    const Case cases[] = {
+        {"375x667 portrait", 375, 667, 1},
+        {"375x667 landscape", 375, 667, 3},
+        {"320x568 landscape", 320, 568, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot(device("iPhone7,2", c.screenWidth, c.screenHeight));
+        build({}, c.orientation);
+        alert->_showAlert();
+        advance(0.2);
+        auto panel = view("alertView");
+        auto swiper = view("swiper");
+        const CGRect window = alert->window()->bounds();
+        const CGPoint middle = CGPointMake(CGRectGetMidX(window), CGRectGetMidY(window));
+        const auto centred = [&](double height) {
+            return CGRectMake(middle.x - 150, middle.y - height / 2, 300, height);
+        };
+        const CGRect panelFrom = centred(250), panelTo = centred(320);
+        expectRect(panel->presentationFrame(), panelFrom, "collapsed");
+        const CGRect swiperFrom = swiper->presentationFrame();
+
+        drag({350}, false);
+        double reached = 0;
+        for (double elapsed : {0.0, 0.02, 0.06, 0.125, 0.2, 0.24}) {
+            advance(elapsed - reached);
+            reached = elapsed;
+            const std::string when = "at " + std::to_string(elapsed) + " s";
+            expectBetween(panel->presentationFrame(), panelFrom, panelTo, "panel " + when);
+            EXPECT_DOUBLE_EQ(panel->presentationCenter().x, middle.x) << when;
+            EXPECT_DOUBLE_EQ(panel->presentationCenter().y, middle.y) << when;
+            expectBetween(swiper->presentationFrame(), swiperFrom, CGRectMake(0, 290, 300, 30),
+                          "swiper " + when);
+        }
+        advance(0.25 - reached);
+        expectRect(panel->presentationFrame(), panelTo, "expanded");
+        expectRect(swiper->presentationFrame(), CGRectMake(0, 290, 300, 30), "expanded swiper");
+        EXPECT_FALSE(panel->isAnimating());
+    }
 }
 
 TEST_F(AlertControls, TappingTheGrabberStripOrTheDimmingLayerDismisses) {
