@@ -1,6 +1,7 @@
 #include "platform/foundation/plist.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/plist_dict.h"
 #include "platform/foundation/plist_nesting.h"
 
 #include <bit>
@@ -119,17 +120,8 @@ Value fromNode(plist_t node) {
     }
     case PLIST_DICT: {
         Dictionary dictionary;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        while (true) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iterator, &key, &item);
-            if (!key) break;
-            dictionary.emplace(key, fromNode(item));
-            std::free(key);
-        }
-        std::free(iterator);
+        forEachDictItem(
+            node, [&](const char* key, plist_t item) { dictionary.emplace(key, fromNode(item)); });
         return Value(dictionary);
     }
     case PLIST_UID: {

@@ -1,8 +1,10 @@
 #include "platform/foundation/plist_nesting.h"
 
+#include "platform/foundation/plist_dict.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace foundation {
@@ -172,35 +174,29 @@ std::vector<plist_t> childrenOf(plist_t node) {
         for (std::uint32_t i = 0; i < count; ++i)
             children.push_back(plist_array_get_item(node, i));
     } else if (plist_get_node_type(node) == PLIST_DICT) {
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        while (true) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iterator, &key, &item);
-            if (!key) break;
-            std::free(key);
-            children.push_back(item);
-        }
-        std::free(iterator);
+        forEachDictItem(node, [&](const char*, plist_t item) { children.push_back(item); });
     }
     return children;
 }
 
 // A container's child to free next, with the key that names it in a dictionary.
-std::pair<plist_t, char*> someChild(plist_t node) {
+struct Child {
+    plist_t node = nullptr;
+    std::optional<std::string> key; // none in an array
+};
+
+Child someChild(plist_t node) {
     if (plist_get_node_type(node) == PLIST_ARRAY) {
         std::uint32_t count = plist_array_get_size(node);
-        return {count ? plist_array_get_item(node, count - 1) : nullptr, nullptr};
+        return {count ? plist_array_get_item(node, count - 1) : nullptr, std::nullopt};
     }
-    if (plist_get_node_type(node) != PLIST_DICT) return {nullptr, nullptr};
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(node, &iterator);
-    char* key = nullptr;
-    plist_t item = nullptr;
-    plist_dict_next_item(node, iterator, &key, &item);
-    std::free(iterator);
-    return {key ? item : nullptr, key};
+    Child first;
+    if (plist_get_node_type(node) == PLIST_DICT)
+        forEachDictItem(node, [&](const char* key, plist_t item) {
+            first = {item, key};
+            return false;
+        });
+    return first;
 }
 
 } // namespace
@@ -226,24 +222,22 @@ bool plistTreeIsBounded(plist_t root) {
 
 void freeDeepPlist(plist_t root) {
     // The path down to a leaf; a node leaves its parent only once it has no children of its own.
-    std::vector<std::pair<plist_t, char*>> path{{root, nullptr}};
+    std::vector<Child> path{{root, std::nullopt}};
     while (!path.empty()) {
-        std::pair<plist_t, char*> child = someChild(path.back().first);
-        if (child.first) {
-            path.push_back(child);
+        Child child = someChild(path.back().node);
+        if (child.node) {
+            path.push_back(std::move(child));
             continue;
         }
-        std::free(child.second);
-        auto [leaf, key] = path.back();
+        Child leaf = std::move(path.back());
         path.pop_back();
         if (path.empty()) {
-            plist_free(leaf);
-        } else if (key) {
-            plist_dict_remove_item(path.back().first, key);
+            plist_free(leaf.node);
+        } else if (leaf.key) {
+            plist_dict_remove_item(path.back().node, leaf.key->c_str());
         } else {
-            plist_array_remove_item(path.back().first, plist_array_get_size(path.back().first) - 1);
+            plist_array_remove_item(path.back().node, plist_array_get_size(path.back().node) - 1);
         }
-        std::free(key);
     }
 }
 
