@@ -56,3 +56,12 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
+
+void writePngHeader(const fs::path& file, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (std::uint32_t value : {width, height})
+        for (int shift : {24, 16, 8, 0})
+            bytes.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+    writeBytes(file, bytes);
+}

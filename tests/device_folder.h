@@ -52,3 +52,7 @@ public:
 
 // Writes bytes to a file as they are.
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// The start of a PNG file, its signature and header chunk: enough for an image's size, nothing
+// for its pixels.
+void writePngHeader(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height);

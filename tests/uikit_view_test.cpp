@@ -240,18 +240,9 @@ TEST_F(ViewTest, ImagesReadTheirSizeFromThePNGHeader) {
     namespace fs = std::filesystem;
     ScratchFolder root{"images"};
     fs::create_directories(root / "art");
-    auto writePNG = [&](const std::string& name, std::uint32_t width, std::uint32_t height) {
-        std::ofstream file(root / "art" / name, std::ios::binary);
-        const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-        file.write(reinterpret_cast<const char*>(head), sizeof head);
-        for (std::uint32_t v : {width, height})
-            for (int shift : {24, 16, 8, 0})
-                file.put(static_cast<char>((v >> shift) & 0xFF));
-    };
-    writePNG("bolt.png", 20, 20);
-    writePNG("bolt@2x.png", 40, 40);
-    writePNG("plain.png", 30, 16);
+    writePngHeader(root / "art/bolt.png", 20, 20);
+    writePngHeader(root / "art/bolt@2x.png", 40, 40);
+    writePngHeader(root / "art/plain.png", 30, 16);
     std::ofstream(root / "art" / "text.png") << "not an image";
     platform::setUp(platform::Profile{}, root.string(), "com.apple.springboard");
 
