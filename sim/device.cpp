@@ -20,10 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
-// Orlet's images and switch templates, drawn by make-assets into this folder beside the programs.
-constexpr const char* drawnAssets = "orlet-assets";
-constexpr const char* assetFolder = "/Library/Application Support/Orlet";
-// The platform's own images, drawn by make-assets too.
+// The package the build makes beside the programs, which a device has unless told otherwise.
+constexpr const char* builtPackage = ORLET_BUILT_PACKAGE;
+// The platform's own images, drawn by make-assets beside the programs.
 constexpr const char* drawnSystemAssets = "system-assets";
 constexpr const char* systemAssetFolder =
     "/System/Library/PrivateFrameworks/BulletinBoard.framework";
@@ -45,13 +44,6 @@ std::string findBinDir(const std::string& given) {
     return programFolder();
 }
 
-std::vector<ExtraPlugin> builtInPlugins(const std::string& binDir) {
-    return {
-        {"Orlet", binDir + "/Orlet.dylib", {Device::springBoard}},
-        {"OrletBannerUI", binDir + "/OrletBannerUI.dylib", {"com.apple.mobilesms.notification"}},
-    };
-}
-
 std::vector<std::uint8_t> filterPropertyList(const std::vector<std::string>& bundles) {
     foundation::Array list(bundles.begin(), bundles.end());
     foundation::Dictionary filter{{"Bundles", foundation::Value(list)}};
@@ -66,10 +58,11 @@ std::string secondsText(std::int64_t nanoseconds) {
 } // namespace
 
 Device::Device(DeviceOptions options)
-    : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root) {
+    : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
+      packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
     installPlugins();
     installSystemPrograms();
-    installAssets();
+    installSystemAssets();
     fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
 }
 
@@ -92,8 +85,12 @@ void Device::installPlugins() {
     if (access((binDir_ + "/orlet-process").c_str(), X_OK) != 0)
         throw DeviceFailure("no orlet-process in " + binDir_ +
                             " (build it, or set ORLET_BIN_DIR to the folder that has it)");
-    for (const ExtraPlugin& plugin : builtInPlugins(binDir_))
-        installPlugin(plugin);
+    fs::path built = fs::path(binDir_) / builtPackage;
+    if (!fs::exists(built))
+        throw DeviceFailure("no " + built.string() + " (build the orlet-package target)");
+    // A temporary device links the files of the build's unpacked copy; a kept device outlives the
+    // build, whose next package must not change it, so it unpacks its own.
+    builtByDefault_ = packages_.install(built, std::nullopt, !root_.kept());
     for (const ExtraPlugin& plugin : options_.extraPlugins)
         installPlugin(plugin);
 }
@@ -102,33 +99,23 @@ void Device::installPlugins() {
 // yet the device's entry is its own: `remove` unlinks the device's name and leaves the drawn file,
 // and nothing the device writes goes through a link (DeviceRoot replaces a file it writes). A kept
 // device outlives the build, whose next drawing must not change it, so it gets copies; so does a
-// device on another file system. A device without them still runs: Orlet then shows empty image
-// views, as on a phone that lacks the files.
-void Device::installAssets() {
-    fs::path drawn = fs::path(binDir_) / drawnAssets;
-    if (!fs::is_directory(drawn)) {
-        warn("no " + drawn.string() +
-             " (build the orlet-assets target): Orlet's images are missing");
-        return;
-    }
-    for (const auto& [from, to] :
-         {std::pair{drawn, assetFolder},
-          std::pair{fs::path(binDir_) / drawnSystemAssets, systemAssetFolder}}) {
-        if (!fs::is_directory(from)) continue;
-        fs::path installed = root_.hostPath(to);
-        fs::create_directories(installed);
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
-            fs::path target = installed / entry.path().lexically_relative(from);
-            if (entry.is_directory()) {
-                fs::create_directories(target);
-                continue;
-            }
-            std::error_code error;
-            fs::remove(target, error);
-            if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
-            if (root_.kept() || error)
-                fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+// device on another file system.
+void Device::installSystemAssets() {
+    fs::path drawn = fs::path(binDir_) / drawnSystemAssets;
+    if (!fs::is_directory(drawn)) return;
+    fs::path installed = root_.hostPath(systemAssetFolder);
+    fs::create_directories(installed);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
+        fs::path target = installed / entry.path().lexically_relative(drawn);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
         }
+        std::error_code error;
+        fs::remove(target, error);
+        if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
+        if (root_.kept() || error)
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
     }
 }
 
@@ -204,6 +191,28 @@ void Device::writePreferences() {
 // Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
 void Device::installColorBanners() {
     installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
+}
+
+void Device::installPackage(const std::string& file) {
+    fs::path deb(file);
+    if (deb.is_relative() && !options_.scriptFolder.empty())
+        deb = fs::path(options_.scriptFolder) / deb;
+    std::optional<std::string> replacing = std::exchange(builtByDefault_, std::nullopt);
+    try {
+        packages_.install(deb, replacing, false);
+    } catch (...) {
+        builtByDefault_ = replacing;
+        throw;
+    }
+}
+
+void Device::installNoPackage() {
+    if (builtByDefault_) packages_.uninstall(*std::exchange(builtByDefault_, std::nullopt));
+}
+
+void Device::uninstallPackage(const std::string& package) {
+    packages_.uninstall(package);
+    if (builtByDefault_ == package) builtByDefault_.reset();
 }
 
 void Device::remove(std::string_view devicePath) {

@@ -14,6 +14,7 @@
 #include "sim/battery_model.h"
 #include "sim/child_process.h"
 #include "sim/device_root.h"
+#include "sim/packages.h"
 #include "sim/preferences.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@
 
 namespace sim {
 
-// A plug-in installed beside Orlet's own, such as a test fixture.
+// A plug-in installed beside the packages' own, such as a test fixture.
 struct ExtraPlugin {
     std::string name;                 // installed as NAME.dylib with its filter NAME.plist
     std::string library;              // host path of the built library
@@ -73,8 +74,8 @@ class Device final {
 public:
     static constexpr const char* springBoard = "com.apple.springboard";
 
-    // Lays out the device folder. Raises ScriptError for a root folder it must not use and
-    // DeviceFailure when the built parts are missing.
+    // Lays out the device folder, with the built package installed. Raises ScriptError for a root
+    // folder it must not use and DeviceFailure when the built parts are missing.
     explicit Device(DeviceOptions options = {});
     // Ends and reaps every process; removes a temporary device folder.
     ~Device();
@@ -97,6 +98,12 @@ public:
     void writePreferences();
     // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
     void installColorBanners();
+    // `install FILE.deb` (relative to the script's folder), in place of the built package the
+    // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.
+    void installPackage(const std::string& file);
+    void installNoPackage();
+    void uninstallPackage(const std::string& package);
+    const Packages& packages() const { return packages_; }
     void remove(std::string_view devicePath);
     // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
     // (relative to the script's folder). Raises ScriptError when the folder has no battery, or
@@ -132,7 +139,7 @@ public:
     bool running(std::string_view bundleIdentifier) const;
     const DeviceRoot& root() const { return root_; }
     const DeviceOptions& options() const { return options_; }
-    // The folder of orlet-process, the plug-ins and the drawn images.
+    // The folder of orlet-process, the built package and the drawn images.
     const std::string& binDir() const { return binDir_; }
 
     // Ends every process; raises DeviceFailure naming each that ended badly (a crash at exit, a
@@ -155,7 +162,7 @@ private:
     BatteryModel& battery();
     void writeClock(int hour, int minute);
     void installPlugin(const ExtraPlugin& plugin);
-    void installAssets();
+    void installSystemAssets();
     Process& processFor(std::string_view bundleIdentifier);
     protocol::Reply exchange(Process& process, nlohmann::json request);
     void deliverPending();
@@ -167,6 +174,9 @@ private:
     DeviceOptions options_;
     std::string binDir_;
     DeviceRoot root_;
+    Packages packages_;
+    // The built package while it is installed as the device's default, not asked for.
+    std::optional<std::string> builtByDefault_;
     platform::Profile profile_;
     std::map<std::string, Preferences> preferences_; // by domain
     bool booted_ = false;

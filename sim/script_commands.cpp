@@ -251,10 +251,25 @@ CommandAction parsePrefsFormat(const Words& words) {
 }
 
 CommandAction parseInstall(const Words& words) {
-    if (words.size() != 1 || words[0] != "colorbanners")
-        throw ScriptError("usage: install colorbanners");
-    return [](Device& device) -> std::optional<nlohmann::json> {
-        device.installColorBanners();
+    expectCount(words, 1, "install colorbanners|none|FILE.deb");
+    const std::string& what = words[0];
+    if (what != "colorbanners" && what != "none" && !what.ends_with(".deb"))
+        throw ScriptError("install takes colorbanners, none or a FILE.deb, not " + what);
+    return [what](Device& device) -> std::optional<nlohmann::json> {
+        if (what == "colorbanners")
+            device.installColorBanners();
+        else if (what == "none")
+            device.installNoPackage();
+        else
+            device.installPackage(what);
+        return std::nullopt;
+    };
+}
+
+CommandAction parseUninstall(const Words& words) {
+    expectCount(words, 1, "uninstall PACKAGE");
+    return [package = words[0]](Device& device) -> std::optional<nlohmann::json> {
+        device.uninstallPackage(package);
         return std::nullopt;
     };
 }
@@ -432,10 +447,16 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"prefs-format", "prefs-format xml|binary [domain=ID]",
          "the property-list format the preferences file is written in (xml unless told)",
          CommandPhase::Anytime, &parsePrefsFormat},
-        {"install", "install colorbanners",
-         "installs the stand-in of the ColorBanners tweak (ColorBanners.dylib, filtered into "
-         "SpringBoard), whose preferences are domain=com.fennick.colorbanners",
+        {"install", "install colorbanners|none|FILE.deb",
+         "colorbanners: the stand-in of the ColorBanners tweak (ColorBanners.dylib, filtered into "
+         "SpringBoard), whose preferences are domain=com.fennick.colorbanners; FILE.deb (relative "
+         "to the script): that package, unpacked and recorded as dpkg does, in place of the built "
+         "package the device has otherwise; none: the device without the built package",
          CommandPhase::Setup, &parseInstall},
+        {"uninstall", "uninstall PACKAGE",
+         "removes an installed package (such as com.brennix.orlet): the files it installed and its "
+         "record",
+         CommandPhase::Setup, &parseUninstall},
         {"remove", "remove PATH", "deletes a file or folder of the device, such as a plug-in",
          CommandPhase::Anytime, &parseRemove},
         {"boot", "boot", "starts the device: SpringBoard with its plug-ins", CommandPhase::Anytime,

@@ -86,6 +86,10 @@ nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
     return device.inspect(process, "panel");
 }
 
+nlohmann::json answerPackages(Device& device, const QueryRequest&) {
+    return device.packages().toJson();
+}
+
 const ScriptQuery* findQuery(std::string_view name) {
     for (const ScriptQuery& query : scriptQueries())
         if (query.name == name) return &query;
@@ -176,6 +180,12 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "bulletins, null for another app's) and every dismissal SpringBoard was asked for",
          {},
          &answerBanner},
+        {"packages",
+         "show packages",
+         "the installed packages, in installation order: package, version and files (every "
+         "device path it installed, folders included, as dpkg lists them)",
+         {},
+         &answerPackages},
     };
     return queries;
 }

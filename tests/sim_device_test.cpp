@@ -288,34 +288,33 @@ TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {
                             "Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib"));
 }
 
-// The images are installed as links of the drawn files, yet each device's entries are its own:
-// removing one leaves the drawn file and every other device's, and a file the device writes in
-// the place of a linked one never changes what the link led to. A kept device has copies, which
-// the next build's drawing leaves as they are.
-TEST_F(DeviceTest, InstalledImagesShareTheDrawnBytesButNotTheEntries) {
+// The package's files are installed as links of the build's unpacked copy, yet each device's
+// entries are its own: removing one leaves every other device's, and a file the device writes in
+// the place of a linked one never changes what the link led to. A kept device has copies of its
+// own, which the next build leaves as they are.
+TEST_F(DeviceTest, InstalledImagesShareTheBuildsBytesButNotTheEntries) {
     const std::string image = "/Library/Application Support/Orlet/battery@2x.png";
     sim::Device first(options());
     sim::Device second(options());
-    fs::path drawn = first.binDir() + "/orlet-assets/battery@2x.png";
-    ASSERT_TRUE(fs::exists(drawn));
-    std::uintmax_t drawnSize = fs::file_size(drawn);
-    EXPECT_TRUE(fs::equivalent(first.root().hostPath(image), drawn));
+    fs::path installed = second.root().hostPath(image);
+    ASSERT_TRUE(fs::exists(installed));
+    std::uintmax_t size = fs::file_size(installed);
+    EXPECT_GE(fs::hard_link_count(installed), 3u);
     {
         sim::DeviceOptions keptOptions = options();
         keptOptions.root = scratchFolder("kept-images").string();
         sim::Device kept(keptOptions);
-        EXPECT_FALSE(fs::equivalent(kept.root().hostPath(image), drawn));
-        EXPECT_EQ(fs::file_size(kept.root().hostPath(image)), drawnSize);
+        EXPECT_EQ(fs::hard_link_count(kept.root().hostPath(image)), 1u);
+        EXPECT_EQ(fs::file_size(kept.root().hostPath(image)), size);
     }
 
     first.execute("remove '" + image + "'");
     EXPECT_FALSE(fs::exists(first.root().hostPath(image)));
-    EXPECT_EQ(fs::file_size(drawn), drawnSize);
-    EXPECT_EQ(fs::file_size(second.root().hostPath(image)), drawnSize);
+    EXPECT_EQ(fs::file_size(installed), size);
 
-    second.root().writeFile(image, {'n', 'e', 'w'});
-    EXPECT_EQ(fs::file_size(second.root().hostPath(image)), 3u);
-    EXPECT_EQ(fs::file_size(drawn), drawnSize);
+    first.root().writeFile(image, {'n', 'e', 'w'});
+    EXPECT_EQ(fs::file_size(first.root().hostPath(image)), 3u);
+    EXPECT_EQ(fs::file_size(installed), size);
 }
 
 class PreferencesFileTest : public DeviceTest {
