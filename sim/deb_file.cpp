@@ -94,7 +94,7 @@ Reader Unpacker::openMember(Member& member) const {
 void Unpacker::readFormat() {
     archive_read_support_format_ar(outer_.get());
     if (archive_read_open_filename(outer_.get(), deb_.c_str(), 64 * 1024) != ARCHIVE_OK)
-        refuse("cannot read it (" + errorOf(outer_.get()) + ")");
+        refuse("it is no Debian package (" + errorOf(outer_.get()) + ")");
     archive_entry* member = nullptr;
     if (archive_read_next_header(outer_.get(), &member) != ARCHIVE_OK)
         refuse("it is no Debian package (" + errorOf(outer_.get()) + ")");

@@ -1,0 +1,424 @@
+// The Debian package the build makes, and the device installing packages: the built package's
+// contents and control fields as dpkg-deb reads them, the device's record of what it installed,
+// a device without Orlet, and packages the device refuses, made at test time, each leaving nothing
+// behind.
+
+#include "sim/device.h"
+#include "sim/errors.h"
+#include "sim/packages.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* plugins = "/Library/MobileSubstrate/DynamicLibraries/";
+const std::string builtName = "com.brennix.orlet";
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    std::array<char, 4096> chunk;
+    std::size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        text.append(chunk.data(), got);
+    pclose(pipe);
+    return text;
+}
+
+// A member of a package's data archive: 'd' a folder, 'f' a file, 'l' a link, 'h' a hard link,
+// 'p' a pipe; `content` a file's bytes or what a link leads to.
+struct Member {
+    std::string path;
+    char kind;
+    std::string content;
+};
+
+la_ssize_t append(archive*, void* client, const void* buffer, size_t length) {
+    static_cast<std::string*>(client)->append(static_cast<const char*>(buffer), length);
+    return static_cast<la_ssize_t>(length);
+}
+
+// An archive written in memory, in libarchive's `format`, gzip-compressed when asked.
+class Writer {
+public:
+    Writer(int (*format)(archive*), bool gzip) : handle_(archive_write_new()) {
+        format(handle_);
+        if (gzip) archive_write_add_filter_gzip(handle_);
+        archive_write_set_bytes_in_last_block(handle_, 1);
+        archive_write_open(handle_, &bytes_, nullptr, append, nullptr);
+    }
+    ~Writer() { archive_write_free(handle_); }
+    void add(const std::string& path, unsigned type, const std::string& content,
+             const std::string& link = "", bool hard = false) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, path.c_str());
+        archive_entry_set_filetype(entry, type);
+        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
+        archive_entry_set_mtime(entry, 1484000000, 0);
+        if (!link.empty())
+            (hard ? archive_entry_set_hardlink : archive_entry_set_symlink)(entry, link.c_str());
+        archive_write_header(handle_, entry);
+        if (!content.empty()) archive_write_data(handle_, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+    std::string finish() {
+        archive_write_close(handle_);
+        return bytes_;
+    }
+
+private:
+    archive* handle_;
+    std::string bytes_;
+};
+
+std::string dataArchive(const std::vector<Member>& members) {
+    Writer tar(archive_write_set_format_gnutar, true);
+    for (const Member& member : members) {
+        switch (member.kind) {
+        case 'd':
+            tar.add(member.path, AE_IFDIR, "");
+            break;
+        case 'f':
+            tar.add(member.path, AE_IFREG, member.content);
+            break;
+        case 'l':
+            tar.add(member.path, AE_IFLNK, "", member.content);
+            break;
+        case 'h':
+            tar.add(member.path, AE_IFREG, "", member.content, true);
+            break;
+        case 'p':
+            tar.add(member.path, AE_IFIFO, "");
+            break;
+        }
+    }
+    return tar.finish();
+}
+
+const std::string goodControl = "Package: com.example.test\nVersion: 1.0-2\nArchitecture: all\n"
+                                "Description: a test\n more of it\n";
+const std::vector<Member> goodData = {
+    {"./", 'd', ""},
+    {"./Library/", 'd', ""},
+    {"./Library/Test/", 'd', ""},
+    {"./Library/Test/file.txt", 'f', "hello"},
+    {"./Library/Test/same.txt", 'h', "./Library/Test/file.txt"},
+    {"./Library/Test/link", 'l', "file.txt"},
+};
+
+// A package of ar members; "control" and "data" stand for their archives, the others are given.
+std::string deb(const std::string& control = goodControl,
+                const std::vector<Member>& data = goodData,
+                const std::vector<std::string>& members = {"debian-binary", "control", "data"}) {
+    Writer ar(archive_write_set_format_ar_svr4, false);
+    for (const std::string& name : members) {
+        if (name == "debian-binary") ar.add(name, AE_IFREG, "2.0\n");
+        if (name == "control") {
+            Writer tar(archive_write_set_format_gnutar, true);
+            tar.add("./control", AE_IFREG, control);
+            ar.add("control.tar.gz", AE_IFREG, tar.finish());
+        }
+        if (name == "data") ar.add("data.tar.gz", AE_IFREG, dataArchive(data));
+    }
+    return ar.finish();
+}
+
+std::vector<Member> goodDataWith(std::vector<Member> extra) {
+    std::vector<Member> data = goodData;
+    data.insert(data.end(), extra.begin(), extra.end());
+    return data;
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orlet-package-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        fs::path file = scratch / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+    static fs::path builtPackage(const sim::Device& device) {
+        return fs::path(device.binDir()) / ORLET_PACKAGE_FILE;
+    }
+    // Every entry of the device's folder: its kind and size, or where a link leads.
+    static std::map<std::string, std::string> snapshot(const sim::Device& device) {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(device.root().path())) {
+            std::string path = entry.path().lexically_relative(device.root().path()).string();
+            if (entry.is_symlink())
+                entries[path] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                entries[path] = "folder";
+            else
+                entries[path] = std::to_string(entry.file_size());
+        }
+        return entries;
+    }
+    static std::string read(const sim::Device& device, const std::string& devicePath) {
+        std::ifstream file(device.root().hostPath(devicePath));
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    fs::path scratch;
+};
+
+TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields) {
+    sim::Device device;
+    std::string deb = builtPackage(device).string();
+    std::string fields = output("dpkg-deb -f '" + deb + "'");
+    for (const std::string field :
+         {"Package: com.brennix.orlet\n", "Name: Orlet\n", "Version: " ORLET_VERSION "\n",
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
+          "Depends: mobilesubstrate, com.a3tweaks.flipswitch, libactivator\n", "Section: Tweaks\n",
+          "orlet-sim", "Linux"})
+        EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;
+
+    // dpkg-deb's list of the data, as "./PATH" each; the device installed exactly these.
+    std::set<std::string> listed;
+    std::istringstream contents(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t"));
+    for (std::string line; std::getline(contents, line);)
+        if (line != "./")
+            listed.insert(line.substr(1, line.back() == '/' ? line.size() - 2 : std::string::npos));
+    for (const std::string name :
+         {"Orlet.dylib", "Orlet.plist", "OrletBannerUI.dylib", "OrletBannerUI.plist"})
+        EXPECT_TRUE(listed.count(plugins + name)) << name;
+    for (const char* asset : {"/Library/Application Support/Orlet/battery@2x.png",
+                              "/Library/Application Support/Orlet/OrletFSNC10.bundle/Info.plist"})
+        EXPECT_TRUE(listed.count(asset)) << asset;
+    EXPECT_FALSE(listed.count("/System")) << "the platform's own images are not Orlet's";
+
+    nlohmann::json packages = device.query("show packages").at("packages");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_EQ(packages[0].at("version"), ORLET_VERSION);
+    std::vector<std::string> files = packages[0].at("files");
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), listed);
+    for (const std::string& file : files)
+        EXPECT_TRUE(fs::exists(device.root().hostPath(file))) << file;
+
+    std::string status = read(device, "/var/lib/dpkg/status");
+    EXPECT_EQ(status.rfind("Package: com.brennix.orlet\nStatus: install ok installed\n", 0), 0u)
+        << status;
+    std::string list = read(device, "/var/lib/dpkg/info/com.brennix.orlet.list");
+    EXPECT_EQ(list.rfind("/.\n/Library\n", 0), 0u) << list;
+}
+
+// Without the built package SpringBoard loads no plug-in, and its own alert shows.
+TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
+    for (const char* line : {"install none", "uninstall com.brennix.orlet"}) {
+        sim::Device device;
+        device.execute(line);
+        EXPECT_EQ(device.query("show packages").at("packages"), nlohmann::json::array()) << line;
+        EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.plist")));
+        EXPECT_EQ(read(device, "/var/lib/dpkg/status"), "");
+        EXPECT_FALSE(
+            fs::exists(device.root().hostPath("/var/lib/dpkg/info/com.brennix.orlet.list")));
+        device.execute("boot");
+        device.execute("alert lowpower");
+        nlohmann::json springBoard = device.query("show processes").at("processes")[0];
+        EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::array()) << line;
+        EXPECT_EQ(springBoard.at("classes"), nlohmann::json::array()) << line;
+        EXPECT_EQ(device.query("show system").at("system").at("stockAlerts"), 1) << line;
+        EXPECT_EQ(device.query("show windows").at("windows"), nlohmann::json::array()) << line;
+    }
+}
+
+TEST_F(PackageTest, APackageIsInstalledInPlaceOfTheBuiltOneAndUninstalledWhole) {
+    sim::Device device;
+    device.execute("install " + write("test.deb", deb()));
+    nlohmann::json packages = device.query("show packages").at("packages");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0].at("package"), "com.example.test");
+    EXPECT_EQ(packages[0].at("version"), "1.0-2");
+    EXPECT_EQ(packages[0].at("files"),
+              nlohmann::json::parse(R"(["/Library","/Library/Test","/Library/Test/file.txt",
+                "/Library/Test/same.txt","/Library/Test/link"])"));
+    EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.dylib")));
+    EXPECT_EQ(read(device, "/Library/Test/same.txt"), "hello");
+    EXPECT_EQ(fs::read_symlink(device.root().hostPath("/Library/Test/link")), "file.txt");
+    EXPECT_EQ(read(device, "/var/lib/dpkg/status"),
+              "Package: com.example.test\nStatus: install ok installed\nVersion: 1.0-2\n"
+              "Architecture: all\nDescription: a test\n more of it\n");
+
+    EXPECT_THROW(device.execute("uninstall com.brennix.orlet"), sim::ScriptError);
+    device.execute("uninstall com.example.test");
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library")));
+    EXPECT_EQ(device.query("show packages").at("packages"), nlohmann::json::array());
+    EXPECT_THROW(device.execute("uninstall com.example.test"), sim::ScriptError);
+    device.execute("boot");
+    EXPECT_THROW(device.execute("install none"), sim::ScriptError) << "a setup command";
+}
+
+TEST_F(PackageTest, APackageMayNotOverwriteAnothersFile) {
+    sim::Device device;
+    device.execute("install " + builtPackage(device).string());
+    std::string other =
+        write("other.deb",
+              deb(goodControl,
+                  {{"./Library/MobileSubstrate/DynamicLibraries/Orlet.dylib", 'f', "mine"}}));
+    auto before = snapshot(device);
+    try {
+        device.execute("install " + other);
+        ADD_FAILURE() << "installed over Orlet.dylib";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("belongs to com.brennix.orlet"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(snapshot(device), before);
+}
+
+struct BadPackage {
+    const char* what;
+    std::function<std::string(const sim::Device&)> bytes;
+    const char* message;
+};
+
+TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const BadPackage cases[] = {
+        {"no package", [](auto&) { return std::string("just some text\n"); },
+         "it is no Debian package"},
+        {"truncated",
+         [](const sim::Device& device) {
+             std::ifstream file(builtPackage(device), std::ios::binary);
+             std::string bytes(std::istreambuf_iterator<char>(file), {});
+             return bytes.substr(0, bytes.size() / 2);
+         },
+         "the package is damaged"},
+        {"no data",
+         [](auto&) {
+             return deb(goodControl, {}, {"debian-binary", "control"});
+         },
+         "it has no data archive"},
+        {"data first",
+         [](auto&) {
+             return deb(goodControl, goodData, {"debian-binary", "data"});
+         },
+         "where its control.tar archive belongs"},
+        {"no version", [&](auto&) { return deb(replace(goodControl, "Version: 1.0-2\n", "")); },
+         "has no Version field"},
+        {"another architecture",
+         [&](auto&) { return deb(replace(goodControl, "all", "iphoneos-arm")); },
+         "is for iphoneos-arm, not for this device's"},
+        {"a name that is a path",
+         [&](auto&) { return deb(replace(goodControl, "com.example.test", "../../x")); },
+         "is not one dpkg takes"},
+        {"an absolute path",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"/etc/x", 'f', "x"}}));
+         },
+         "an absolute path"},
+        {"a climbing path",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/../../x", 'f', "x"}}));
+         },
+         "climbs out with .."},
+        {"a link out",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/out", 'l', "../.."}}));
+         },
+         "leads outside the device"},
+        {"an absolute link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/out", 'l', "/etc"}}));
+         },
+         "leads outside the device"},
+        {"a link out through a link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/Test/up", 'l', "../.."},
+                                                   {"./Library/Test/out", 'l', "up/.."}}));
+         },
+         "leads outside the device"},
+        {"a file inside a link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/in", 'l', "Test"},
+                                                   {"./Library/in/x", 'f', "x"}}));
+         },
+         "inside its link /Library/in"},
+        {"a pipe",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/pipe", 'p', ""}}));
+         },
+         "which is no folder, file or link"},
+        {"a file twice",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/Test/file.txt", 'f', "x"}}));
+         },
+         "holds /Library/Test/file.txt twice"},
+        {"a file in a folder's place",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./var/mobile", 'f', "x"}}));
+         },
+         "the device's /var/mobile is a folder"},
+        {"a folder in a link's place",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./bin/grep/", 'd', ""}}));
+         },
+         "the device's /bin/grep is no folder"},
+    };
+    sim::Device device;
+    auto before = snapshot(device);
+    nlohmann::json packages = device.query("show packages");
+    int count = 0;
+    for (const BadPackage& bad : cases) {
+        std::string file = write("bad " + std::to_string(++count) + ".deb", bad.bytes(device));
+        try {
+            device.execute("install '" + file + "'");
+            ADD_FAILURE() << bad.what << ": installed";
+        } catch (const sim::ScriptError& error) {
+            std::string message = error.what();
+            EXPECT_EQ(message.rfind(file + ": ", 0), 0u) << bad.what << ": " << message;
+            EXPECT_NE(message.find(bad.message), std::string::npos) << bad.what << ": " << message;
+        }
+        EXPECT_EQ(snapshot(device), before) << bad.what;
+        EXPECT_EQ(device.query("show packages"), packages) << bad.what;
+    }
+}
+
+// The build's unpacked copy serves only the very file it was made from.
+TEST_F(PackageTest, AnUnpackedCopyThatNoLongerMatchesItsPackageIsNotUsed) {
+    fs::path deb = scratch / "copy.deb";
+    {
+        sim::Device device;
+        fs::copy_file(builtPackage(device), deb);
+    }
+    sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
+    const std::string image = "/Library/Application Support/Orlet/battery.png";
+    auto linksAfterInstall = [&] {
+        sim::DeviceRoot root;
+        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, std::nullopt, true);
+        return fs::hard_link_count(root.hostPath(image));
+    };
+    EXPECT_EQ(linksAfterInstall(), 2u);
+    fs::last_write_time(deb, fs::last_write_time(deb) + std::chrono::seconds(1));
+    EXPECT_EQ(linksAfterInstall(), 1u) << "the package changed since";
+    sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
+    fs::permissions(scratch / "copy.unpacked/tree" / fs::path(image).relative_path(),
+                    fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(linksAfterInstall(), 1u) << "a file of the copy changed since";
+}
+
+} // namespace
