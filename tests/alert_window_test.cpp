@@ -8,6 +8,7 @@
 #include "springboard/tweak.h"
 
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,57 +16,166 @@ namespace {
 struct SizeCase {
     const char* machine;
     double screenWidth, screenHeight;
-    CGRect alertFrame;
-    std::int32_t width, fontSize, spacing;
-    double boltX, rightColumnX, grabberX;
+    double width;          // the panel's, by size class
+    std::int32_t fontSize; // the message's and the details'
 };
 
-class AlertLayout : public AlertTest, public ::testing::WithParamInterface<SizeCase> {};
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.machine << " " << c.screenWidth << "x" << c.screenHeight;
+}
 
-TEST_P(AlertLayout, SizeClassAndFrames) {
+// The rows of the panel, top to bottom, hairlines between them.
+const std::vector<std::vector<const char*>> rows = {
+    {"alertIcon", "titleLabel", "messageLabel", "bolt"},
+    {"powerSavingButton"},
+    {"lineView"},
+    {"lowBright", "brightnessSlider", "highBright"},
+    {"lineView2"},
+    {"flipSwitchScrollView"},
+    {"lineView3"},
+    {"currentAmps", "maxAmps", "designAmps", "temprature", "cycles", "wearLevel"},
+    {"lineView4"},
+    {"swiper"},
+};
+
+CGRect unite(CGRect a, CGRect b) {
+    const double minX = std::fmin(CGRectGetMinX(a), CGRectGetMinX(b));
+    const double minY = std::fmin(CGRectGetMinY(a), CGRectGetMinY(b));
+    return CGRectMake(minX, minY, std::fmax(CGRectGetMaxX(a), CGRectGetMaxX(b)) - minX,
+                      std::fmax(CGRectGetMaxY(a), CGRectGetMaxY(b)) - minY);
+}
+
+bool contains(CGRect outer, CGRect inner) {
+    return CGRectGetMinX(inner) >= CGRectGetMinX(outer) &&
+           CGRectGetMinY(inner) >= CGRectGetMinY(outer) &&
+           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) &&
+           CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+}
+
+bool isHairline(const std::vector<const char*>& row) {
+    return row.size() == 1 && std::string_view(row[0]).starts_with("lineView");
+}
+
+class AlertLayout : public AlertTest, public ::testing::WithParamInterface<SizeCase> {
+protected:
+    CGRect frameOf(const char* identifier) { return view(identifier)->frame(); }
+
+    // The smallest rectangle around a row's views.
+    CGRect rowFrame(const std::vector<const char*>& row) {
+        CGRect all = frameOf(row[0]);
+        for (const char* identifier : row)
+            all = unite(all, frameOf(identifier));
+        return all;
+    }
+
+    // Each row starts below the one above it; a hairline lies on the edge between its neighbours.
+    void expectRowsStacked() {
+        for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+            const CGRect above = rowFrame(rows[i - 1]), row = rowFrame(rows[i]),
+                         below = rowFrame(rows[i + 1]);
+            if (isHairline(rows[i])) {
+                EXPECT_GE(CGRectGetMinY(row), CGRectGetMaxY(above)) << rows[i][0];
+                EXPECT_LE(CGRectGetMaxY(row), CGRectGetMinY(below) + 0.5) << rows[i][0];
+            } else if (!isHairline(rows[i - 1])) {
+                EXPECT_GE(CGRectGetMinY(row), CGRectGetMaxY(above)) << rows[i][0];
+            }
+        }
+    }
+
+    void expectCentredAcross(const char* identifier, double width) {
+        EXPECT_DOUBLE_EQ(CGRectGetMidX(frameOf(identifier)), width / 2) << identifier;
+    }
+};
+
+TEST_P(AlertLayout, FollowsTheScreenAndStacksItsRows) {
     const SizeCase& c = GetParam();
     boot(device(c.machine, c.screenWidth, c.screenHeight));
     build();
     const double W = c.width;
     const double portraitWidth = std::fmin(c.screenWidth, c.screenHeight);
     const double portraitHeight = std::fmax(c.screenWidth, c.screenHeight);
-    expectRect(alert->window()->frame(), CGRectMake(0, 0, portraitWidth, portraitHeight), "window");
-    // The panel is still enlarged for the zoom-in: its untransformed frame is the collapsed one.
+    auto window = alert->window();
+    expectRect(window->frame(), CGRectMake(0, 0, portraitWidth, portraitHeight), "window");
+    // The panel is still enlarged for the zoom-in: its untransformed frame is the collapsed one,
+    // centred on the screen.
     auto panel = view("alertView");
-    expectRect(panel->bounds(), CGRectMake(0, 0, c.alertFrame.size.width, 250), "alertView");
-    EXPECT_DOUBLE_EQ(panel->center().x, CGRectGetMidX(c.alertFrame));
-    EXPECT_DOUBLE_EQ(panel->center().y, CGRectGetMidY(c.alertFrame));
+    expectRect(panel->bounds(), CGRectMake(0, 0, W, 250), "alertView");
+    EXPECT_EQ(panel->center(), CGPointMake(portraitWidth / 2, portraitHeight / 2));
+    expectRect(frameOf("backdrop"), panel->bounds(), "backdrop");
 
-    const std::vector<std::pair<const char*, CGRect>> frames = {
-        {"alertIcon", CGRectMake(15, 15, 30, 30)},
-        {"titleLabel", CGRectMake(55, 15, 200, 15)},
-        {"messageLabel", CGRectMake(55, 30, 200, 15)},
-        {"bolt", CGRectMake(c.boltX, 20, 20, 20)},
-        {"powerSavingButton", CGRectMake(15, 60, W - 30, 30)},
-        {"lineView", CGRectMake(0, 105, W, 0.5)},
-        {"lowBright", CGRectMake(5, 115, 20, 20)},
-        {"brightnessSlider", CGRectMake(30, 105, W - 60, 40)},
-        {"highBright", CGRectMake(W - 25, 115, 20, 20)},
-        {"lineView2", CGRectMake(0, 145, W, 0.5)},
-        {"flipSwitchScrollView", CGRectMake(0, 150, W, 60)},
-        {"lineView3", CGRectMake(0, 215, W, 0.5)},
-        {"currentAmps", CGRectMake(5, 220, c.spacing, 20)},
-        {"maxAmps", CGRectMake(5, 240, c.spacing, 20)},
-        {"designAmps", CGRectMake(5, 260, c.spacing, 20)},
-        {"temprature", CGRectMake(c.rightColumnX, 220, 140, 20)},
-        {"cycles", CGRectMake(c.rightColumnX, 240, 140, 20)},
-        {"wearLevel", CGRectMake(c.rightColumnX, 260, 140, 20)},
-        {"lineView4", CGRectMake(0, 215, W, 0.5)},
-        {"swiper", CGRectMake(0, 220, W, 30)},
-        {"backdrop", CGRectMake(0, 0, W, 250)},
-    };
-    for (const auto& [identifier, frame] : frames)
-        expectRect(view(identifier)->frame(), frame, identifier);
-    // The grabber is turned by π: its frame is its bounds' box around the same centre.
+    // Collapsed, the grabber strip closes the panel and every view shown lies inside it; the
+    // details and their hairline wait below the toggles, unseen.
+    EXPECT_DOUBLE_EQ(CGRectGetMaxY(frameOf("swiper")), 250);
+    for (const auto& row : rows)
+        for (const char* identifier : row) {
+            const CGRect frame = frameOf(identifier);
+            if (view(identifier)->alpha() == 0) {
+                EXPECT_GE(CGRectGetMinY(frame), CGRectGetMinY(frameOf("lineView3"))) << identifier;
+                continue;
+            }
+            EXPECT_TRUE(contains(panel->bounds(), frame)) << identifier;
+        }
+
+    alert->_showAlert();
+    advance(0.2);
+    UIKitControl::pan(view("swiper"), {CGPointMake(W / 2, 350)}, false);
+    advance(0.3);
+    // Open: the details show between the toggles and the strip, still inside the centred panel.
+    expectRect(panel->bounds(), CGRectMake(0, 0, W, 320), "open alertView");
+    EXPECT_EQ(panel->center(), CGPointMake(portraitWidth / 2, portraitHeight / 2));
+    EXPECT_DOUBLE_EQ(CGRectGetMaxY(frameOf("swiper")), 320);
+    expectRowsStacked();
+    for (const auto& row : rows)
+        for (const char* identifier : row)
+            EXPECT_GE(CGRectGetMinX(frameOf(identifier)), 0) << identifier;
+
+    // Across: the full-width rows span the panel; the button, the slider and the grabber are
+    // centred; the brightness icons mirror each other round the slider.
+    for (const char* identifier :
+         {"lineView", "lineView2", "flipSwitchScrollView", "lineView3", "lineView4", "swiper"}) {
+        EXPECT_DOUBLE_EQ(CGRectGetMinX(frameOf(identifier)), 0) << identifier;
+        EXPECT_DOUBLE_EQ(CGRectGetWidth(frameOf(identifier)), W) << identifier;
+    }
+    for (const char* identifier : {"powerSavingButton", "brightnessSlider"})
+        expectCentredAcross(identifier, W);
+    // The grabber sits on whole points: centred to half a point on an odd width.
     auto grabber = view("grabber");
+    EXPECT_NEAR(grabber->center().x, W / 2, 0.5);
+    EXPECT_DOUBLE_EQ(grabber->center().y, CGRectGetHeight(frameOf("swiper")) / 2);
     expectRect(grabber->bounds(), CGRectMake(0, 0, 36, 10), "grabber");
-    EXPECT_DOUBLE_EQ(grabber->center().x, c.grabberX + 18);
-    EXPECT_DOUBLE_EQ(grabber->center().y, 15);
+    const CGRect low = frameOf("lowBright"), high = frameOf("highBright"),
+                 slider = frameOf("brightnessSlider");
+    EXPECT_DOUBLE_EQ(CGRectGetMinX(low), W - CGRectGetMaxX(high));
+    EXPECT_DOUBLE_EQ(CGRectGetMidY(low), CGRectGetMidY(slider));
+    EXPECT_DOUBLE_EQ(CGRectGetMidY(high), CGRectGetMidY(slider));
+    EXPECT_LE(CGRectGetMaxX(low), CGRectGetMinX(slider));
+    EXPECT_GE(CGRectGetMinX(high), CGRectGetMaxX(slider));
+
+    // The header: the texts right of the icon, one under the other; the bolt level with the icon
+    // at the far side.
+    const CGRect icon = frameOf("alertIcon"), title = frameOf("titleLabel"),
+                 message = frameOf("messageLabel"), bolt = frameOf("bolt");
+    EXPECT_GE(CGRectGetMinX(title), CGRectGetMaxX(icon));
+    EXPECT_DOUBLE_EQ(CGRectGetMinX(message), CGRectGetMinX(title));
+    EXPECT_DOUBLE_EQ(CGRectGetMinY(message), CGRectGetMaxY(title));
+    EXPECT_DOUBLE_EQ(CGRectGetMidY(bolt), CGRectGetMidY(icon));
+    EXPECT_GT(CGRectGetMinX(bolt), W / 2);
+    EXPECT_LE(CGRectGetMaxX(bolt), W - CGRectGetMinX(icon));
+
+    // The details: two columns of three rows that meet without overlapping, the left one at the
+    // brightness icon's inset.
+    const std::vector<const char*> left = {"currentAmps", "maxAmps", "designAmps"},
+                                   right = {"temprature", "cycles", "wearLevel"};
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const CGRect l = frameOf(left[i]), r = frameOf(right[i]);
+        EXPECT_DOUBLE_EQ(CGRectGetMinX(l), CGRectGetMinX(low)) << left[i];
+        EXPECT_DOUBLE_EQ(CGRectGetMinX(r), CGRectGetMaxX(l)) << right[i];
+        EXPECT_DOUBLE_EQ(CGRectGetMinY(r), CGRectGetMinY(l)) << right[i];
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(CGRectGetMinY(l), CGRectGetMaxY(frameOf(left[i - 1])));
+        }
+    }
+
     EXPECT_EQ(view<UILabel>("titleLabel")->font()->pointSize(), c.fontSize + 2);
     EXPECT_TRUE(view<UILabel>("titleLabel")->font()->isBold());
     EXPECT_EQ(view<UILabel>("messageLabel")->font()->pointSize(), c.fontSize);
@@ -74,23 +184,17 @@ TEST_P(AlertLayout, SizeClassAndFrames) {
               c.fontSize + 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Alert, AlertLayout,
-    ::testing::Values(
-        SizeCase{"iPhone6,2", 320, 568, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
-                 119},
-        // Reported in landscape: the portrait size is taken all the same.
-        SizeCase{"iPhone6,2", 568, 320, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
-                 119},
-        SizeCase{"iPhone7,2", 320, 568, CGRectMake(10, 159, 300, 250), 300, 12, 170, 260, 175, 132},
-        SizeCase{"iPhone7,2", 568, 320, CGRectMake(10, 159, 300, 250), 300, 12, 170, 260, 175, 132},
-        SizeCase{"iPhone7,2", 375, 667, CGRectMake(37.5, 208.5, 300, 250), 300, 12, 170, 260, 175,
-                 132},
-        // The model list is matched whole and case-sensitively.
-        SizeCase{"iphone6,2", 375, 667, CGRectMake(37.5, 208.5, 300, 250), 300, 12, 170, 260, 175,
-                 132},
-        SizeCase{"iPod7,1", 320, 568, CGRectMake(22.5, 159, 275, 250), 275, 11, 155, 235, 160,
-                 119}));
+INSTANTIATE_TEST_SUITE_P(Alert, AlertLayout,
+                         ::testing::Values(SizeCase{"iPhone6,2", 320, 568, 275, 11},
+                                           // Reported in landscape: the portrait size is taken.
+                                           SizeCase{"iPhone6,2", 568, 320, 275, 11},
+                                           SizeCase{"iPhone7,2", 320, 568, 300, 12},
+                                           SizeCase{"iPhone7,2", 568, 320, 300, 12},
+                                           SizeCase{"iPhone7,2", 375, 667, 300, 12},
+                                           // The model list is matched whole and
+                                           // case-sensitively.
+                                           SizeCase{"iphone6,2", 375, 667, 300, 12},
+                                           SizeCase{"iPod7,1", 320, 568, 275, 11}));
 
 TEST_F(AlertTest, BuiltHiddenTransparentAndEnlarged) {
     boot();
