@@ -6,6 +6,7 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/packages.h"
+#include "tests/device_folder.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -145,13 +146,6 @@ std::vector<Member> goodDataWith(std::vector<Member> extra) {
 
 class PackageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlet-package-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-
     std::string write(const std::string& name, const std::string& bytes) {
         fs::path file = scratch / name;
         std::ofstream(file, std::ios::binary) << bytes;
@@ -180,7 +174,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
-    fs::path scratch;
+    ScratchFolder scratch{"package-test"};
 };
 
 TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields) {
