@@ -2,7 +2,9 @@
 
 #include "sim/device.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,13 @@ TEST(OrletOnTheDevice, BootsWithItsTablesForEachSystem) {
         device.execute("boot");
         nlohmann::json hooks = device.query("show hooks");
         EXPECT_EQ(hooks["hooks"].size(), c.hooks);
+        // Every method Orlet adds returns nothing and takes an object for each colon.
+        for (const nlohmann::json& hook : hooks["hooks"]) {
+            if (hook["kind"] != "add") continue;
+            const std::string selector = hook["selector"];
+            const auto objects = static_cast<std::size_t>(std::ranges::count(selector, ':'));
+            EXPECT_EQ(hook["types"], "v@:" + std::string(objects, '@')) << selector;
+        }
         EXPECT_EQ(hooks["observers"].size(), c.observers);
         EXPECT_EQ(hooks["listeners"],
                   nlohmann::json::parse(
