@@ -176,6 +176,13 @@ TEST_P(AlertLayout, FollowsTheScreenAndStacksItsRows) {
         }
     }
 
+    // Every text has room for a line of its type.
+    for (const char* label : {"titleLabel", "messageLabel", "currentAmps", "maxAmps", "designAmps",
+                              "temprature", "cycles", "wearLevel"})
+        EXPECT_GE(CGRectGetHeight(frameOf(label)), view<UILabel>(label)->font()->pointSize())
+            << label;
+    EXPECT_GE(CGRectGetHeight(frameOf("powerSavingButton")),
+              view<UIButton>("powerSavingButton")->titleLabel()->font()->pointSize());
     EXPECT_EQ(view<UILabel>("titleLabel")->font()->pointSize(), c.fontSize + 2);
     EXPECT_TRUE(view<UILabel>("titleLabel")->font()->isBold());
     EXPECT_EQ(view<UILabel>("messageLabel")->font()->pointSize(), c.fontSize);
