@@ -3,8 +3,11 @@
 #include "platform/foundation/value.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/longlook.h"
+#include "platform/uikit/UIInterfaceAction.h"
 #include "sim/touch_controls.h"
+#include "sim/view_tree.h"
 
+#include <optional>
 #include <stdexcept>
 
 using frameworks::LongLookControl;
@@ -39,6 +42,20 @@ Id bulletinToExpand(const nlohmann::json& arguments) {
     return BulletinBoardControl::published().at(listed.front()).request;
 }
 
+// An entry of the action list: a title entry, or a custom one with the tree of its content view;
+// null for an object that is no entry.
+nlohmann::json entryNode(const Id& entry) {
+    auto action = entry.as<UIInterfaceAction>();
+    if (!action) return nullptr;
+    const auto& view = action->customContentView();
+    return {{"title", action->title()},
+            {"type", action->type()},
+            {"enabled", action->isEnabled()},
+            {"focused", action->isFocused()},
+            {"preferred", action->isPreferred()},
+            {"view", view ? viewNode(*view) : nlohmann::json(nullptr)}};
+}
+
 } // namespace
 
 nlohmann::json longLookControl(const nlohmann::json& arguments) {
@@ -58,7 +75,18 @@ nlohmann::json closeControl(const nlohmann::json&) {
 }
 
 nlohmann::json inspectLongLook() {
-    return LongLookControl::describe();
+    std::optional<LongLookControl::Description> look = LongLookControl::describe();
+    if (!look) return {{"longlook", nullptr}};
+    nlohmann::json actions = nlohmann::json::array();
+    for (const Id& entry : look->entries)
+        actions.push_back(entryNode(entry));
+    return {{"longlook",
+             {{"open", look->open},
+              {"section", look->section},
+              {"title", look->title},
+              {"message", look->message},
+              {"layoutPasses", look->layoutPasses},
+              {"actions", actions}}}};
 }
 
 } // namespace sim

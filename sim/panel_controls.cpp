@@ -4,6 +4,7 @@
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIViewController.h"
 #include "sim/screen_state.h"
+#include "sim/view_tree.h"
 
 namespace sim {
 
@@ -18,7 +19,7 @@ nlohmann::json inspectPanel() {
               {"width", bounds.size.width},
               {"height", bounds.size.height},
               {"instances", RemoteViewService::instances()},
-              {"view", UIKitControl::node(*root)}}}};
+              {"view", viewNode(*root)}}}};
 }
 
 nlohmann::json inspectScreenWindows() {

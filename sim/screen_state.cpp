@@ -11,6 +11,7 @@
 #include "platform/uikit/UISlider.h"
 #include "sim/bulletin_screen.h"
 #include "sim/paint_basics.h"
+#include "sim/view_tree.h"
 
 #include <algorithm>
 #include <chrono>
@@ -89,7 +90,7 @@ std::string dateText(const foundation::LocalTime& local) {
 Json visibleWindowNodes() {
     Json windows = Json::array();
     for (const std::shared_ptr<UIWindow>& window : UIKitControl::visibleWindows()) {
-        Json node = UIKitControl::node(*window);
+        Json node = viewNode(*window);
         showPresentation(*window, node);
         windows.push_back(std::move(node));
     }

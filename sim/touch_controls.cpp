@@ -1,6 +1,7 @@
 #include "sim/touch_controls.h"
 
 #include "platform/uikit/UIKitControl.h"
+#include "sim/view_tree.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -53,11 +54,11 @@ nlohmann::json rotateControl(const nlohmann::json& arguments) {
 }
 
 nlohmann::json viewControl(const nlohmann::json& arguments) {
-    return UIKitControl::viewQuery(arguments.at("id").get<std::string>());
+    return viewQuery(arguments.at("id").get<std::string>());
 }
 
 nlohmann::json inspectWindows() {
-    return UIKitControl::windowsQuery();
+    return windowsQuery();
 }
 
 } // namespace sim

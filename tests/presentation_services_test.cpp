@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
+#include "sim/view_tree.h"
 #include "tests/device_folder.h"
 
 #include <cmath>
@@ -173,7 +174,7 @@ TEST_F(Services, ASwitchButtonShowsItsSwitchAndFlipsIt) {
                                   foundation::CFSTR("com.a3tweaks.switch.bluetooth")),
               1);
     EXPECT_FALSE(frameworks::SwitchControl::setState("com.example.unknown", true));
-    nlohmann::json node = UIKitControl::node(*wifi);
+    nlohmann::json node = sim::viewNode(*wifi);
     EXPECT_EQ(node.at("switch"), "com.a3tweaks.switch.wifi");
     EXPECT_EQ(node.at("bundle"), bundlePath);
 }

@@ -1,4 +1,5 @@
 #include "platform/foundation/value.h"
+#include "sim/view_tree.h"
 #include "uikit_fixture.h"
 
 #include <string>
@@ -78,7 +79,7 @@ TEST_F(TouchFixture, AButtonTapSendsItsActionsThroughTheRuntime) {
     UIKitControl::tapAt({100, 234}); // the button's centre on the screen
     EXPECT_EQ(calls(), (std::vector<std::string>{"dismiss", "replacement"}));
 
-    nlohmann::json node = UIKitControl::node(*button);
+    nlohmann::json node = sim::viewNode(*button);
     ASSERT_EQ(node["actions"].size(), 2u);
     EXPECT_EQ(node["actions"][0]["action"], "pressed:");
     EXPECT_EQ(node["actions"][0]["target"], "TouchHandler");
@@ -152,7 +153,7 @@ TEST_F(TouchFixture, TargetsAreHeldWeakly) {
     }
     UIKitControl::tap(button);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(UIKitControl::node(*button)["actions"][0]["target"], nullptr);
+    EXPECT_EQ(sim::viewNode(*button)["actions"][0]["target"], nullptr);
 }
 
 TEST_F(TouchFixture, RotationReachesSpringBoardsWallpaperController) {

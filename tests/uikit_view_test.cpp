@@ -1,3 +1,4 @@
+#include "sim/view_tree.h"
 #include "tests/device_folder.h"
 #include "uikit_fixture.h"
 
@@ -157,7 +158,7 @@ TEST_F(ViewTest, AScrollViewsOffsetShiftsItsContent) {
     strip->setContentOffset({300, 0});
     EXPECT_EQ(UIKitControl::hitTest({30, 180}), second);
     EXPECT_EQ(UIKitControl::screenCenter(*second), CGPointMake(37.5, 180));
-    EXPECT_EQ(UIKitControl::node(*strip)["contentOffset"], nlohmann::json({300, 0}));
+    EXPECT_EQ(sim::viewNode(*strip)["contentOffset"], nlohmann::json({300, 0}));
 }
 
 TEST_F(ViewTest, ButtonsFallBackToTheNormalStatesTitleAndColour) {
@@ -335,7 +336,7 @@ TEST_F(ViewTest, ChevronClassFollowsTheSystemVersion) {
         ASSERT_TRUE(typed);
         EXPECT_EQ(typed->state(), 1);
         EXPECT_TRUE(objc::isKindOfClass(chevron, objc::objc_getClass("UIView")));
-        EXPECT_EQ(UIKitControl::node(*typed)["color"], nlohmann::json({1, 1, 1, 1}));
+        EXPECT_EQ(sim::viewNode(*typed)["color"], nlohmann::json({1, 1, 1, 1}));
     }
 }
 
@@ -363,7 +364,7 @@ TEST_F(ViewTest, NodesCarryTheQueryForm) {
     panel->addSubview(slider);
     w->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
 
-    nlohmann::json windows = UIKitControl::windowsQuery()["windows"];
+    nlohmann::json windows = sim::windowsQuery()["windows"];
     ASSERT_EQ(windows.size(), 1u);
     const nlohmann::json& root = windows[0];
     EXPECT_EQ(root["class"], "UIWindow");
@@ -393,8 +394,8 @@ TEST_F(ViewTest, NodesCarryTheQueryForm) {
     EXPECT_FLOAT_EQ(bar["value"].get<float>(), 0.5f);
     EXPECT_FLOAT_EQ(bar["maximum"].get<float>(), 0.99f);
     EXPECT_EQ(bar["tracking"], false);
-    EXPECT_EQ(UIKitControl::viewQuery("titleLabel")["view"]["text"], "Battery low");
-    EXPECT_EQ(UIKitControl::viewQuery("nothing")["view"], nullptr);
+    EXPECT_EQ(sim::viewQuery("titleLabel")["view"]["text"], "Battery low");
+    EXPECT_EQ(sim::viewQuery("nothing")["view"], nullptr);
 }
 
 } // namespace

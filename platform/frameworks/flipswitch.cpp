@@ -4,7 +4,6 @@
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/NSBundle.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIKitControl.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,13 +76,6 @@ void showStateOfButtonsFor(const std::string& identifier) {
     for (const auto& weak : buttons)
         if (auto button = weak.lock(); button && button->identifier == identifier)
             button->showState();
-}
-
-void describeToggle(const UIView& view, nlohmann::json& node) {
-    if (const auto* button = dynamic_cast<const FSSwitchButton*>(&view)) {
-        node["switch"] = button->identifier;
-        node["bundle"] = button->bundlePath;
-    }
 }
 
 Id& sharedPanelSlot() {
@@ -165,6 +157,12 @@ void SwitchControl::reset() {
     switchesInMemory() = defaultSwitches;
 }
 
+std::optional<SwitchToggle> switchToggleOf(const UIView& view) {
+    const auto* button = dynamic_cast<const FSSwitchButton*>(&view);
+    if (!button) return std::nullopt;
+    return SwitchToggle{button->identifier, button->bundlePath};
+}
+
 std::string switchGlyph(const foundation::Value& templateInfo, const std::string& bundlePath,
                         const std::string& identifier, bool on) {
     const char* state = on ? "on" : "off";
@@ -180,7 +178,6 @@ void registerSwitchPanelClasses() {
     SwitchControl::reset();
     liveButtons().clear();
     sharedPanelSlot() = Id();
-    UIKitControl::addNodeDescriber(&describeToggle);
     auto& runtime = objc::Runtime::shared();
     objc::Class panel = runtime.registerClass("FSSwitchPanel", "NSObject");
     runtime.defineClassMethod(panel, "sharedPanel", &sharedPanel, "@@:");

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+class UIView;
+
 namespace frameworks {
 
 // Where the device keeps its switches, as a device path: every process sees the same switches.
@@ -36,6 +38,14 @@ public:
 // bundle has none for it, nor a default one.
 std::string switchGlyph(const foundation::Value& templateInfo, const std::string& bundlePath,
                         const std::string& identifier, bool on);
+
+// What a switch's button (a view the panel made) toggles: the switch's identifier and the device
+// path of the template bundle it draws its glyphs from. None for any other view.
+struct SwitchToggle {
+    std::string identifier;
+    std::string bundlePath;
+};
+std::optional<SwitchToggle> switchToggleOf(const UIView& view);
 
 void registerSwitchPanelClasses();
 

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
-#include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/registration.h"
 
 #include <cctype>
@@ -69,18 +68,6 @@ std::shared_ptr<UIInterfaceAction> entryTitled(const NCNotificationLongLookViewC
             action && !action->customContentView() && action->title() == title)
             return action;
     return nullptr;
-}
-
-nlohmann::json describeEntry(const Id& entry) {
-    auto action = entry.as<UIInterfaceAction>();
-    if (!action) return nullptr;
-    const auto& view = action->customContentView();
-    return {{"title", action->title()},
-            {"type", action->type()},
-            {"enabled", action->isEnabled()},
-            {"focused", action->isFocused()},
-            {"preferred", action->isPreferred()},
-            {"view", view ? UIKitControl::node(*view) : nlohmann::json(nullptr)}};
 }
 
 } // namespace
@@ -179,22 +166,19 @@ void LongLookControl::interfaceDidRotate(long orientation) {
     if (auto latest = latestLongLook()) latest->turn(orientation);
 }
 
-nlohmann::json LongLookControl::describe() {
+std::optional<LongLookControl::Description> LongLookControl::describe() {
     auto look = latestLongLook();
-    if (!look) return {{"longlook", nullptr}};
+    if (!look) return std::nullopt;
     Id bulletin = look->notificationRequest() ? look->notificationRequest()->bulletin() : Id();
     auto root = std::dynamic_pointer_cast<_NCNotificationViewControllerView>(look->view());
-    nlohmann::json actions = nlohmann::json::array();
-    if (root)
-        for (const Id& entry : root->contentView()->interfaceActions()->objects())
-            actions.push_back(describeEntry(entry));
-    return {{"longlook",
-             {{"open", look->isOpen()},
-              {"section", textOf(bulletin, "section")},
-              {"title", textOf(bulletin, "title")},
-              {"message", textOf(bulletin, "message")},
-              {"layoutPasses", root ? root->layoutPasses() : 0},
-              {"actions", actions}}}};
+    Description description{look->isOpen(),
+                            textOf(bulletin, "section"),
+                            textOf(bulletin, "title"),
+                            textOf(bulletin, "message"),
+                            root ? root->layoutPasses() : 0,
+                            {}};
+    if (root) description.entries = root->contentView()->interfaceActions()->objects();
+    return description;
 }
 
 void LongLookControl::reset() {

@@ -30,8 +30,9 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 class UIButton;
 class UIImage;
@@ -141,8 +142,16 @@ public:
     static void close();
     // SpringBoard turned to `orientation`: the open long look turns with it.
     static void interfaceDidRotate(long orientation);
-    // `{"longlook":null}` or the latest long look with its entries.
-    static nlohmann::json describe();
+    // What the latest long look shows: whether it is open, its bulletin's texts, how many layout
+    // passes its root view has had, and the entries of its action list (whatever objects they
+    // are). None before the first long look.
+    struct Description {
+        bool open = false;
+        std::string section, title, message;
+        long layoutPasses = 0;
+        std::vector<objc::Id> entries;
+    };
+    static std::optional<Description> describe();
     static void reset();
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The device's control of UIKit in one process: the windows on screen, view trees as JSON nodes,
-// finding views, and touches delivered like a finger's. Plug-ins never include this header.
+// The device's control of UIKit in one process: the windows on screen, finding views, and touches
+// delivered like a finger's. Plug-ins never include this header. What a view shows is read through
+// the view classes' own accessors.
 //
 // Touch failures (no such view, a view that cannot be touched, no recogniser) raise
 // std::runtime_error with a message for the script's user.
@@ -10,7 +11,6 @@
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UIWindow.h"
 
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
@@ -24,18 +24,6 @@ public:
     // The view with the identifier: searched in the windows from front to back (visible before
     // hidden), each tree depth first. None when there is none.
     static std::shared_ptr<UIView> findView(std::string_view identifier);
-
-    // A view tree in the query node form; numbers are rounded to nine decimals.
-    static nlohmann::json node(const UIView& view);
-    // `{"windows":[NODE…]}` of the visible windows, back to front.
-    static nlohmann::json windowsQuery();
-    // `{"view":NODE}`, null when there is no such view.
-    static nlohmann::json viewQuery(std::string_view identifier);
-
-    // Adds keys to the nodes of a platform view class this library does not know (a toggle's
-    // "switch" and "bundle"); called for every view after the standard keys are set.
-    using NodeDescriber = void (*)(const UIView& view, nlohmann::json& node);
-    static void addNodeDescriber(NodeDescriber describer);
 
     // The view a finger at `point` (screen coordinates) touches: windows front to back.
     static std::shared_ptr<UIView> hitTest(CGPoint point);
