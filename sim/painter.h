@@ -25,12 +25,14 @@ public:
     void paintWindow(const Json& window) { paintView(window, systemBlue); }
 
 private:
+    // The screen under the windows (home_screen_painting.cpp).
     void paintWallpaper();
     void paintIcons();
     void paintLockScreen();
     void paintPadlock(double centreX);
     void paintStatusBattery(double right);
 
+    // Views and their content (view_painting.cpp; backdrops in backdrop_painting.cpp).
     void paintView(const Json& node, const Colour& inheritedTint);
     bool placeView(const Json& node, const Rect& frame);
     void paintContent(const Json& node, const Rect& bounds, const Colour& tint);
