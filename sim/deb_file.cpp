@@ -157,6 +157,10 @@ std::optional<fs::path> Unpacker::memberPath(const char* raw) const {
 void Unpacker::checkLink(const fs::path& relative, const std::string& target) const {
     std::string shown = "/" + relative.string() + " -> " + target;
     if (target.empty()) refuse("it holds the link " + shown + ", which leads nowhere");
+    for (char c : target)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            refuse("it holds the link /" + relative.string() +
+                   ", whose target has a control character");
     if (target.starts_with('/'))
         refuse("it holds the link " + shown + ", which leads outside the device");
     std::ptrdiff_t depth =
@@ -341,64 +345,6 @@ std::map<std::string, std::string> parseControl(std::string_view control) {
 PackageContents unpackDebFile(const fs::path& deb, const fs::path& into,
                               std::string_view architecture) {
     return Unpacker(deb, into, architecture).run();
-}
-
-namespace {
-
-constexpr std::array<std::pair<PackageEntry::Kind, const char*>, 3> kindNames = {{
-    {PackageEntry::Kind::Folder, "folder"},
-    {PackageEntry::Kind::File, "file"},
-    {PackageEntry::Kind::Link, "link"},
-}};
-
-// "/a/b": absolute, and no part empty, "." or "..".
-bool plainDevicePath(std::string_view path) {
-    if (!path.starts_with('/')) return false;
-    for (std::size_t start = 1; start <= path.size();) {
-        std::size_t end = std::min(path.find('/', start), path.size());
-        std::string_view part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-} // namespace
-
-nlohmann::json contentsToJson(const PackageContents& contents) {
-    nlohmann::json entries = nlohmann::json::array();
-    for (const PackageEntry& item : contents.entries) {
-        const char* kind = "file";
-        for (const auto& [value, name] : kindNames)
-            if (value == item.kind) kind = name;
-        entries.push_back({{"path", item.path},
-                           {"kind", kind},
-                           {"mode", item.mode},
-                           {"target", item.target},
-                           {"size", item.size},
-                           {"modified", item.modified}});
-    }
-    return {{"control", contents.control}, {"entries", entries}};
-}
-
-PackageContents contentsFromJson(const nlohmann::json& json) {
-    PackageContents contents;
-    contents.control = json.at("control").get<std::string>();
-    contents.fields = parseControl(contents.control);
-    for (const nlohmann::json& entry : json.at("entries")) {
-        PackageEntry item;
-        item.path = entry.at("path").get<std::string>();
-        if (!plainDevicePath(item.path)) throw ScriptError("no device path: " + item.path);
-        std::string kind = entry.at("kind").get<std::string>();
-        for (const auto& [value, name] : kindNames)
-            if (kind == name) item.kind = value;
-        item.mode = entry.at("mode").get<std::uint32_t>();
-        item.target = entry.at("target").get<std::string>();
-        item.size = entry.at("size").get<std::uintmax_t>();
-        item.modified = entry.at("modified").get<std::int64_t>();
-        contents.entries.push_back(std::move(item));
-    }
-    return contents;
 }
 
 } // namespace sim

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +42,5 @@ PackageContents unpackDebFile(const std::filesystem::path& deb, const std::files
 // The control fields of a control file; raises ScriptError for a missing Package, Version or
 // Architecture, and for a package name or version dpkg would not take.
 std::map<std::string, std::string> parseControl(std::string_view control);
-
-nlohmann::json contentsToJson(const PackageContents& contents);
-PackageContents contentsFromJson(const nlohmann::json& json);
 
 } // namespace sim

@@ -3,7 +3,9 @@
 #include "sim/errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,8 +20,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* statusPath = "/var/lib/dpkg/status";
 constexpr const char* infoFolder = "/var/lib/dpkg/info/";
-constexpr const char* contentsFile = "contents.json";
+// The copy's list of entries: the package's size and time on the first line, then an entry a
+// line, "KIND MODE SIZE MODIFIED PATH [TARGET]" separated by tabs, which no member's name holds.
+constexpr const char* contentsFile = "contents";
+constexpr const char* controlFile = "control";
 constexpr const char* treeFolder = "tree";
+constexpr std::array<std::pair<PackageEntry::Kind, char>, 3> kindLetters = {{
+    {PackageEntry::Kind::Folder, 'd'},
+    {PackageEntry::Kind::File, 'f'},
+    {PackageEntry::Kind::Link, 'l'},
+}};
 
 fs::path unpackedCopyOf(const fs::path& deb) {
     fs::path copy = deb;
@@ -30,10 +40,69 @@ std::int64_t modifiedOf(const struct stat& info) {
     return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-nlohmann::json fileStamp(const fs::path& file) {
+std::string fileStamp(const fs::path& file) {
     struct stat info {};
-    if (stat(file.c_str(), &info) != 0) return nullptr;
-    return {{"size", info.st_size}, {"modified", modifiedOf(info)}};
+    if (stat(file.c_str(), &info) != 0) return "";
+    return std::to_string(info.st_size) + "\t" + std::to_string(modifiedOf(info));
+}
+
+std::optional<std::string> wholeFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
+}
+
+// "/a/b": absolute, and no part empty, "." or "..".
+bool plainDevicePath(std::string_view path) {
+    if (!path.starts_with('/')) return false;
+    for (std::size_t start = 1; start <= path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+template <typename Number> bool readNumber(std::string_view text, Number& number) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::optional<PackageEntry> entryFromLine(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0; start <= line.size();) {
+        std::size_t end = std::min(line.find('\t', start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    PackageEntry item;
+    auto kind = std::find_if(kindLetters.begin(), kindLetters.end(), [&](const auto& letter) {
+        return fields[0].size() == 1 && fields[0][0] == letter.second;
+    });
+    if (kind == kindLetters.end() ||
+        fields.size() != (kind->first == PackageEntry::Kind::Link ? 6u : 5u) ||
+        !readNumber(fields[1], item.mode) || !readNumber(fields[2], item.size) ||
+        !readNumber(fields[3], item.modified) || !plainDevicePath(fields[4]))
+        return std::nullopt;
+    item.kind = kind->first;
+    item.path = fields[4];
+    if (fields.size() == 6) item.target = fields[5];
+    return item;
+}
+
+std::string lineOf(const PackageEntry& item) {
+    char kind = 'f';
+    for (const auto& [value, letter] : kindLetters)
+        if (value == item.kind) kind = letter;
+    std::string line = std::string(1, kind) + "\t" + std::to_string(item.mode) + "\t" +
+                       std::to_string(item.size) + "\t" + std::to_string(item.modified) + "\t" +
+                       item.path;
+    if (item.kind == PackageEntry::Kind::Link) line += "\t" + item.target;
+    return line + "\n";
 }
 
 fs::path inside(const fs::path& folder, const std::string& devicePath) {
@@ -129,18 +198,28 @@ std::string Packages::record(const PackageContents& contents) {
 // The copy is the build's own, made by the same reader from this very file, so it holds a sound
 // package; it is used only while the file is the one it was made from.
 std::optional<PackageContents> Packages::readUnpackedCopy(const fs::path& deb) const {
-    std::ifstream file(unpackedCopyOf(deb) / contentsFile, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object() ||
-        json.value("package", nlohmann::json()) != fileStamp(deb))
-        return std::nullopt;
+    fs::path copy = unpackedCopyOf(deb);
+    std::optional<std::string> lines = wholeFile(copy / contentsFile);
+    std::optional<std::string> control = wholeFile(copy / controlFile);
+    std::string stamp = fileStamp(deb) + "\n";
+    if (!lines || !control || !lines->starts_with(stamp)) return std::nullopt;
+    PackageContents contents;
+    contents.control = std::move(*control);
     try {
-        return contentsFromJson(json);
-    } catch (const std::exception&) {
+        contents.fields = parseControl(contents.control);
+    } catch (const ScriptError&) {
         return std::nullopt;
     }
+    for (std::size_t start = stamp.size(); start < lines->size();) {
+        std::size_t end = lines->find('\n', start);
+        if (end == std::string::npos) return std::nullopt;
+        std::optional<PackageEntry> item =
+            entryFromLine(std::string_view(*lines).substr(start, end - start));
+        if (!item) return std::nullopt;
+        contents.entries.push_back(std::move(*item));
+        start = end + 1;
+    }
+    return contents;
 }
 
 // Links every file of the copy into its place, each checked to be as unpacked. Answers false,
@@ -176,25 +255,33 @@ bool Packages::linkIn(const PackageContents& contents, const fs::path& tree) con
 // file takes a folder's place or the other way round, and nothing goes through a link.
 void Packages::checkPlacement(const fs::path& deb, const PackageContents& contents,
                               const std::optional<std::string>& replacing) const {
-    std::set<std::string> folders;
+    // Folders of the package the device has none of yet, nor anything inside them.
+    std::set<std::string> folders, absent;
     for (const PackageEntry& item : contents.entries) {
         bool folder = item.kind == PackageEntry::Kind::Folder;
-        if (folder) folders.insert(item.path);
         if (const Installed* other = owner(item.path); !folder && other &&
                                                        other->package != contents.package() &&
                                                        (!replacing || other->package != *replacing))
             throw ScriptError(deb.string() + ": its " + item.path + " belongs to " +
                               other->package + ", which is installed");
+        std::string parent = item.path.substr(0, item.path.rfind('/'));
+        if (absent.count(parent)) {
+            if (folder) absent.insert(item.path);
+            continue;
+        }
+        if (folder) folders.insert(item.path);
         // The entry itself, then each folder on its way that the package does not hold itself.
         std::string path = item.path;
         for (bool own = true; !path.empty(); own = false) {
             struct stat info {};
             bool wantsFolder = folder || !own;
-            if (lstat((root_.path().string() + path).c_str(), &info) == 0 &&
-                wantsFolder != S_ISDIR(info.st_mode))
+            if (lstat((root_.path().string() + path).c_str(), &info) != 0) {
+                if (own && folder) absent.insert(path);
+            } else if (wantsFolder != S_ISDIR(info.st_mode)) {
                 throw ScriptError(deb.string() + ": the device's " + path + " is " +
                                   (wantsFolder ? "no folder" : "a folder") + ", so its " +
                                   item.path + " cannot go there");
+            }
             path.resize(path.rfind('/'));
             if (folders.count(path)) break;
         }
@@ -275,9 +362,14 @@ void writeUnpackedCopy(const fs::path& deb, std::string_view architecture) {
     partial += ".partial";
     fs::remove_all(partial);
     fs::create_directories(partial / treeFolder);
-    nlohmann::json json = contentsToJson(unpackDebFile(deb, partial / treeFolder, architecture));
-    json["package"] = fileStamp(deb);
-    std::ofstream(partial / contentsFile) << json.dump(1) << '\n';
+    PackageContents contents = unpackDebFile(deb, partial / treeFolder, architecture);
+    std::ofstream lines(partial / contentsFile, std::ios::binary);
+    lines << fileStamp(deb) << '\n';
+    for (const PackageEntry& item : contents.entries)
+        lines << lineOf(item);
+    std::ofstream(partial / controlFile, std::ios::binary) << contents.control;
+    if (!lines) throw DeviceFailure("cannot write " + (partial / contentsFile).string());
+    lines.close();
     fs::remove_all(copy);
     fs::rename(partial, copy);
 }
