@@ -89,8 +89,9 @@ void Device::installPlugins() {
     if (!fs::exists(built))
         throw DeviceFailure("no " + built.string() + " (build the orlet-package target)");
     // A temporary device links the files of the build's unpacked copy; a kept device outlives the
-    // build, whose next package must not change it, so it unpacks its own.
-    builtByDefault_ = packages_.install(built, std::nullopt, !root_.kept());
+    // build, whose next package must not change it, so it gets copies of its own.
+    builtByDefault_ = packages_.install(
+        built, std::nullopt, root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
     for (const ExtraPlugin& plugin : options_.extraPlugins)
         installPlugin(plugin);
 }
@@ -199,7 +200,7 @@ void Device::installPackage(const std::string& file) {
         deb = fs::path(options_.scriptFolder) / deb;
     std::optional<std::string> replacing = std::exchange(builtByDefault_, std::nullopt);
     try {
-        packages_.install(deb, replacing, false);
+        packages_.install(deb, replacing, Packages::FromCopy::No);
     } catch (...) {
         builtByDefault_ = replacing;
         throw;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -140,6 +141,20 @@ bool matches(const PackageEntry& item, const struct stat& info) {
            (item.kind == PackageEntry::Kind::Link || (info.st_mode & 0777) == item.mode);
 }
 
+// A file of its own with the copy's bytes, permissions and time, or a link to the same target.
+bool copyEntry(const PackageEntry& item, const std::string& source, const std::string& target) {
+    std::error_code error;
+    if (item.kind == PackageEntry::Kind::Link) {
+        if (symlink(item.target.c_str(), target.c_str()) != 0) return false;
+    } else if (!fs::copy_file(source, target, error) || chmod(target.c_str(), item.mode) != 0) {
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(item.modified / 1000000000),
+                                       static_cast<long>(item.modified % 1000000000)}};
+    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::string paragraph(const std::string& control) {
     std::string text;
     std::size_t start = 0;
@@ -161,15 +176,16 @@ Packages::Packages(const DeviceRoot& root, std::string architecture)
     : root_(root), architecture_(std::move(architecture)) {}
 
 std::string Packages::install(const fs::path& deb, const std::optional<std::string>& replacing,
-                              bool mayLink) {
+                              FromCopy fromCopy) {
     if (!fs::is_regular_file(deb))
         throw ScriptError("cannot install " + deb.string() + ": there is no such file");
     std::optional<PackageContents> contents;
-    if (mayLink) contents = readUnpackedCopy(deb);
+    if (fromCopy != FromCopy::No) contents = readUnpackedCopy(deb);
     if (contents) {
         checkPlacement(deb, *contents, replacing);
         removeEarlier(*contents, replacing);
-        if (linkIn(*contents, unpackedCopyOf(deb) / treeFolder)) return record(*contents);
+        if (placeFromCopy(*contents, unpackedCopyOf(deb) / treeFolder, fromCopy))
+            return record(*contents);
     }
     Staging staging(root_);
     contents = unpackDebFile(deb, staging.path(), architecture_);
@@ -222,9 +238,11 @@ std::optional<PackageContents> Packages::readUnpackedCopy(const fs::path& deb) c
     return contents;
 }
 
-// Links every file of the copy into its place, each checked to be as unpacked. Answers false,
-// with the device as it was, when one is not (or cannot be linked): the package is then read.
-bool Packages::linkIn(const PackageContents& contents, const fs::path& tree) const {
+// Links or copies every file of the copy into its place, each checked to be as unpacked. Answers
+// false, with the device as it was, when one is not (or cannot be placed): the package is then
+// read.
+bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tree,
+                             FromCopy how) const {
     std::vector<std::string> made;
     bool linked = true;
     for (const PackageEntry& item : contents.entries) {
@@ -239,7 +257,8 @@ bool Packages::linkIn(const PackageContents& contents, const fs::path& tree) con
         std::string source = tree.string() + item.path;
         struct stat info {};
         if (lstat(source.c_str(), &info) != 0 || !matches(item, info) ||
-            link(source.c_str(), target.c_str()) != 0) {
+            !(how == FromCopy::Link ? link(source.c_str(), target.c_str()) == 0
+                                    : copyEntry(item, source, target))) {
             linked = false;
             break;
         }

@@ -22,14 +22,17 @@ namespace sim {
 
 class Packages final {
 public:
+    // Whether a package is installed from the build's unpacked copy beside it, when that copy
+    // still matches it: its files hard links of the copy's, or copies of their own.
+    enum class FromCopy { No, Link, Copy };
+
     Packages(const DeviceRoot& root, std::string architecture);
 
     // Installs FILE.deb, in place of the package `replacing` names (when installed) and of an
-    // earlier version of itself; answers the package's name. With `mayLink` the files may be hard
-    // links of the build's unpacked copy beside the file, when that copy still matches it. Raises
+    // earlier version of itself; answers the package's name. Raises
     // ScriptError for a package the device cannot take, leaving the device as it was.
     std::string install(const std::filesystem::path& deb,
-                        const std::optional<std::string>& replacing, bool mayLink);
+                        const std::optional<std::string>& replacing, FromCopy fromCopy);
     // Removes the files the package installed (folders only once empty, and none another
     // package holds) and its record; raises ScriptError when it is not installed.
     void uninstall(const std::string& package);
@@ -46,7 +49,8 @@ private:
     };
 
     std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
-    bool linkIn(const PackageContents& contents, const std::filesystem::path& tree) const;
+    bool placeFromCopy(const PackageContents& contents, const std::filesystem::path& tree,
+                       FromCopy how) const;
     void removeEarlier(const PackageContents& contents,
                        const std::optional<std::string>& replacing);
     std::string record(const PackageContents& contents);

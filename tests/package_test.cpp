@@ -392,8 +392,27 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
     }
 }
 
-// The build's unpacked copy serves only the very file it was made from.
-TEST_F(PackageTest, AnUnpackedCopyThatNoLongerMatchesItsPackageIsNotUsed) {
+// Every file, folder and link under a device's folder but its records: kind, permissions,
+// size and time of each (a folder's time is when it was made, as with dpkg).
+std::map<std::string, std::string> placed(const sim::DeviceRoot& root) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.path())) {
+        std::string path = entry.path().lexically_relative(root.path()).string();
+        if (path.starts_with(".device") || path.starts_with("var")) continue;
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        entries[path] = std::to_string(info.st_mode);
+        if (!S_ISDIR(info.st_mode))
+            entries[path] += " " + std::to_string(info.st_size) + " " +
+                             std::to_string(info.st_mtim.tv_sec) + "." +
+                             std::to_string(info.st_mtim.tv_nsec);
+    }
+    return entries;
+}
+
+// The build's unpacked copy serves only the very file it was made from, and what it places is
+// what reading the package places.
+TEST_F(PackageTest, TheUnpackedCopyPlacesWhatThePackageHoldsWhileItMatches) {
     fs::path deb = scratch / "copy.deb";
     {
         sim::Device device;
@@ -401,18 +420,24 @@ TEST_F(PackageTest, AnUnpackedCopyThatNoLongerMatchesItsPackageIsNotUsed) {
     }
     sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
     const std::string image = "/Library/Application Support/Orlet/battery.png";
-    auto linksAfterInstall = [&] {
+    using From = sim::Packages::FromCopy;
+    auto install = [&](From how) {
         sim::DeviceRoot root;
-        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, std::nullopt, true);
-        return fs::hard_link_count(root.hostPath(image));
+        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, std::nullopt, how);
+        return std::pair(placed(root), fs::hard_link_count(root.hostPath(image)));
     };
-    EXPECT_EQ(linksAfterInstall(), 2u);
+    auto [read, readLinks] = install(From::No);
+    EXPECT_EQ(readLinks, 1u);
+    EXPECT_EQ(install(From::Link), std::pair(read, std::uintmax_t{2}));
+    EXPECT_EQ(install(From::Copy), std::pair(read, std::uintmax_t{1}));
+
     fs::last_write_time(deb, fs::last_write_time(deb) + std::chrono::seconds(1));
-    EXPECT_EQ(linksAfterInstall(), 1u) << "the package changed since";
+    EXPECT_EQ(install(From::Link).second, 1u) << "the package changed since";
     sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
     fs::permissions(scratch / "copy.unpacked/tree" / fs::path(image).relative_path(),
                     fs::perms::owner_exec, fs::perm_options::add);
-    EXPECT_EQ(linksAfterInstall(), 1u) << "a file of the copy changed since";
+    EXPECT_EQ(install(From::Link), std::pair(read, std::uintmax_t{1}))
+        << "a file of the copy changed since";
 }
 
 } // namespace
