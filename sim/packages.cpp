@@ -238,13 +238,13 @@ std::optional<PackageContents> Packages::readUnpackedCopy(const fs::path& deb) c
     return contents;
 }
 
-// Links or copies every file of the copy into its place, each checked to be as unpacked. Answers
-// false, with the device as it was, when one is not (or cannot be placed): the package is then
-// read.
+// Links or copies every file of the copy into its place, each checked to be as unpacked; a file
+// that cannot be linked (the device on another file system) is copied. Answers false, with the
+// device as it was, when one is not as unpacked or cannot be placed: the package is then read.
 bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tree,
                              FromCopy how) const {
     std::vector<std::string> made;
-    bool linked = true;
+    bool placed = true;
     for (const PackageEntry& item : contents.entries) {
         std::string target = root_.path().string() + item.path;
         if (item.kind == PackageEntry::Kind::Folder) {
@@ -257,17 +257,17 @@ bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tr
         std::string source = tree.string() + item.path;
         struct stat info {};
         if (lstat(source.c_str(), &info) != 0 || !matches(item, info) ||
-            !(how == FromCopy::Link ? link(source.c_str(), target.c_str()) == 0
-                                    : copyEntry(item, source, target))) {
-            linked = false;
+            !((how == FromCopy::Link && link(source.c_str(), target.c_str()) == 0) ||
+              copyEntry(item, source, target))) {
+            placed = false;
             break;
         }
         made.push_back(target);
     }
-    if (!linked)
+    if (!placed)
         for (auto path = made.rbegin(); path != made.rend(); ++path)
             ::remove(path->c_str());
-    return linked;
+    return placed;
 }
 
 // Everything is checked before anything moves: no file of another package is overwritten, no
