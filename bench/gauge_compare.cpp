@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
     int rounds = 100;
     app.add_option("--rounds", rounds, "rounds, each running every contender once")
         ->check(CLI::PositiveNumber);
+    std::string only;
+    app.add_option("--only", only, "run just this contender, untimed, for a profiler to watch")
+        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "floor", "limit"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -156,6 +159,13 @@ int main(int argc, char** argv) {
             {"floor", runFloor, {}},
             {"limit", runLimit, {}},
         };
+        if (!only.empty()) {
+            auto chosen = std::find_if(contenders.begin(), contenders.end(),
+                                       [&only](const Contender& c) { return c.name == only; });
+            for (int round = 0; round < rounds; ++round)
+                chosen->run();
+            return 0;
+        }
         for (Contender& contender : contenders)
             contender.run(); // warm the caches before anything counts
         for (int round = 0; round < rounds; ++round) {

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "tests/device_folder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,47 @@ TEST_F(Tasks, ResolvesLaunchPathsInsideTheDevice) {
     auto task = NSTask::new_();
     task->setLaunchPath("/bin/cat");
     EXPECT_THROW(task->launch(), objc::NSException);
+}
+
+// The program's own view of its signals, from the kernel: the "SigBlk:" or "SigIgn:" mask.
+std::uint64_t signalMask(const std::string& status, const std::string& field) {
+    std::size_t at = status.find(field);
+    return at == std::string::npos ? ~0ULL
+                                   : std::stoull(status.substr(at + field.size()), nullptr, 16);
+}
+
+TEST_F(Tasks, StartsProgramsWithNoBlockedSignalAndPipeSignalsAtTheirDefault) {
+    // A host that ignores SIGPIPE and SIGHUP, blocks SIGUSR2 and handles SIGUSR1 while it starts a
+    // program: none of it reaches the program.
+    struct sigaction ignore {
+    }, handle{}, oldPipe{}, oldHup{}, oldUsr1{};
+    ignore.sa_handler = SIG_IGN;
+    handle.sa_handler = [](int) {};
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigaction(SIGHUP, &ignore, &oldHup);
+    sigaction(SIGUSR1, &handle, &oldUsr1);
+    sigset_t blocked, oldMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+
+    fs::create_symlink("/proc/self/status", root / "status");
+    auto task = NSTask::new_();
+    task->setLaunchPath("/bin/cat");
+    task->setArguments({(root / "status").string()});
+    auto out = NSPipe::new_();
+    task->setStandardOutput(out);
+    task->launch();
+    std::string status = text(out->fileHandleForReading()->readDataToEndOfFile());
+
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    sigaction(SIGHUP, &oldHup, nullptr);
+    sigaction(SIGUSR1, &oldUsr1, nullptr);
+    EXPECT_EQ(signalMask(status, "SigBlk:"), 0u) << status;
+    std::uint64_t ignored = signalMask(status, "SigIgn:");
+    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << status;
+    EXPECT_EQ(ignored & (1ULL << (SIGHUP - 1)), 0u) << status;
 }
 
 TEST_F(Tasks, RefusesWhatCannotBeLaunched) {

@@ -1,12 +1,11 @@
 #include "platform/foundation/task.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/task_spawn.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
@@ -53,50 +52,6 @@ Stream streamFor(const objc::Id& pipeOrHandle, bool childWrites) {
     }
     raise("NSInvalidArgumentException", "a standard stream must be an NSPipe or an NSFileHandle");
 }
-
-class SpawnActions {
-public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-
-    void redirect(int fd, int target) {
-        if (fd >= 0) posix_spawn_file_actions_adddup2(&actions_, fd, target);
-    }
-    // Only the three standard streams survive into the program.
-    void closeTheRest() { posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1); }
-    const posix_spawn_file_actions_t* get() const { return &actions_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-};
-
-class SpawnAttributes {
-public:
-    // A program starts with no blocked signals and the default handling of the signals a host
-    // commonly ignores, so a pipeline whose reader has gone ends instead of spinning.
-    SpawnAttributes() {
-        posix_spawnattr_init(&attributes_);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes_, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        for (int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-            sigaddset(&defaults, signal);
-        posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    const posix_spawnattr_t* get() const { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_;
-};
 
 void reap(int pid) {
     int status = 0;
@@ -230,19 +185,13 @@ void NSTask::launch() {
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    SpawnActions actions;
-    actions.redirect(input.fd, STDIN_FILENO);
-    actions.redirect(output.fd, STDOUT_FILENO);
-    actions.closeTheRest();
-    SpawnAttributes attributes;
-    pid_t pid = 0;
     std::vector<char*> environment = deviceEnvironment();
-    int error = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(),
-                            environment.data());
-    if (error != 0)
-        raise("NSInvalidArgumentException",
-              "launch path not accessible: " + launchPath_ + " (" + std::strerror(error) + ")");
-    pid_ = pid;
+    SpawnResult spawned =
+        spawnProgram({program.c_str(), argv.data(), environment.data(), input.fd, output.fd});
+    if (spawned.error != 0)
+        raise("NSInvalidArgumentException", "launch path not accessible: " + launchPath_ + " (" +
+                                                std::strerror(spawned.error) + ")");
+    pid_ = spawned.pid;
     if (input.closeAfterLaunch) input.closeAfterLaunch->closeFile();
     if (output.closeAfterLaunch) output.closeAfterLaunch->closeFile();
 }
