@@ -5,38 +5,24 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/gallery.h"
-#include "sim/live/live_server.h"
+#include "sim/live/serve.h"
 #include "sim/profiles.h"
 #include "sim/script_commands.h"
 #include "sim/script_queries.h"
 #include "sim/script_runner.h"
+#include "sim/stop_signal.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
+#include <unistd.h>
 
 namespace {
-
-// Set by the first SIGINT, SIGTERM or SIGHUP: the run stops before its next line and the device
-// still shuts down and removes its folder. A second signal ends the program at once.
-volatile std::sig_atomic_t stopSignal = 0;
-
-void recordStop(int signal) {
-    stopSignal = signal;
-}
-
-void stopOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = recordStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-}
 
 // The script's language for --help, from the very tables the runner uses.
 std::string scriptHelp() {
@@ -95,7 +81,7 @@ int runScript(const std::string& file, const std::string& root) {
     try {
         sim::Device device(options);
         sim::ScriptRunner runner(device, std::cout, std::cerr);
-        runner.stopWhenSignalled(&stopSignal);
+        runner.stopWhenSignalled(&sim::stopSignal);
         if (file != "-") runner.setFileName(file);
         return runner.run(*script);
     } catch (const sim::ScriptError& error) {
@@ -107,64 +93,20 @@ int runScript(const std::string& file, const std::string& root) {
     }
 }
 
-// The lines of a script as written, for the live page's saved script.
-std::vector<std::string> linesOf(std::istream& script) {
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(script, line);)
-        lines.push_back(line);
-    return lines;
-}
-
+// Serving becomes the orlet-live program beside this one (see sim/live/serve.h).
 int serve(const std::string& file, const std::string& root, int port) {
-    sim::DeviceOptions options;
-    options.root = root;
-    std::vector<std::string> lines;
-    if (!file.empty()) {
-        std::ifstream input;
-        if (file != "-") {
-            input.open(file);
-            if (!input) {
-                std::cerr << "orlet-sim: cannot read " << file << '\n';
-                return sim::ExitBadScript;
-            }
-            options.scriptFolder = std::filesystem::absolute(file).parent_path().string();
-        }
-        lines = linesOf(file == "-" ? std::cin : input);
-    }
-    try {
-        sim::Device device(options);
-        sim::ScriptRunner runner(device, std::cout, std::cerr);
-        runner.stopWhenSignalled(&stopSignal);
-        std::string text;
-        for (const std::string& line : lines)
-            text += line + "\n";
-        std::istringstream script(text);
-        if (int status = runner.runLines(script); status != sim::ExitSuccess) return status;
-        if (!device.booted()) {
-            device.execute("boot");
-            lines.push_back("boot");
-        }
-        sim::LiveServer server(device, lines);
-        int bound = server.bind(port);
-        std::cerr << "orlet-sim: the device is at http://127.0.0.1:" << bound
-                  << "/ (Ctrl-C ends it)" << std::endl;
-        std::thread watcher([&] {
-            while (!stopSignal)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            server.stop();
-        });
-        server.run();
-        if (!stopSignal) stopSignal = SIGTERM; // the server ended of itself: let the watcher go
-        watcher.join();
-        device.shutDown();
-        return sim::ExitSuccess;
-    } catch (const sim::ScriptError& error) {
-        std::cerr << "orlet-sim: " << error.what() << '\n';
-        return sim::ExitBadScript;
-    } catch (const std::exception& error) {
-        std::cerr << "orlet-sim: " << error.what() << '\n';
-        return sim::ExitDeviceFailed;
-    }
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::string program = (self.parent_path() / sim::liveProgramName).string();
+    std::string portText = std::to_string(port);
+    std::vector<const char*> arguments = {program.c_str(), "--port", portText.c_str()};
+    if (!root.empty()) arguments.insert(arguments.end(), {"--root", root.c_str()});
+    if (!file.empty()) arguments.insert(arguments.end(), {"--", file.c_str()});
+    arguments.push_back(nullptr);
+    execv(program.c_str(), const_cast<char* const*>(arguments.data()));
+    std::cerr << "orlet-sim: cannot serve: " << program << ": " << std::strerror(errno)
+              << " (build the orlet-live target)\n";
+    return sim::ExitDeviceFailed;
 }
 
 int writeGallery(const std::string& file, const std::vector<std::string>& scripts) {
@@ -242,7 +184,7 @@ int main(int argc, char** argv) {
         int status = app.exit(error);
         return status == 0 ? 0 : sim::ExitBadScript;
     }
-    stopOnSignals();
+    sim::stopOnSignals();
     if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
     if (galleryCommand->parsed()) return writeGallery(galleryFile, galleryScripts);
     return runScript(file, root);

@@ -1,0 +1,28 @@
+// orlet-live: the device behind a local web page. `orlet-sim serve` becomes this program, with the
+// options it was given; see orlet-sim serve --help.
+
+#include "sim/errors.h"
+#include "sim/live/serve.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    CLI::App app{"orlet-live: runs a device behind a web page on 127.0.0.1 (orlet-sim serve "
+                 "starts it)"};
+    std::string file;
+    std::string root;
+    int port = 8941;
+    app.add_option("FILE", file, "A script to run first (- for standard input)");
+    app.add_option("--port", port, "The port to listen on (0: one the system picks)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    app.add_option("--root", root, "Lay the device out in DIR and keep it afterwards")
+        ->type_name("DIR");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        int status = app.exit(error);
+        return status == 0 ? 0 : sim::ExitBadScript;
+    }
+    return sim::serveLive(file, root, port);
+}
