@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +35,21 @@ bool place(int fd, int target) {
     return dup2(fd, target) == target;
 }
 
+// Closes every descriptor above the standard streams; one by one up to `limit` on a kernel that
+// cannot close a range.
+bool closeTheRest(int limit) {
+    if (close_range(STDERR_FILENO + 1, ~0U, 0) == 0) return true;
+    if (errno != ENOSYS) return false;
+    for (int fd = STDERR_FILENO + 1; fd < limit; ++fd)
+        close(fd);
+    return true;
+}
+
 // The child between vfork and execve. It runs on the waiting parent thread's stack and memory, so
 // it only makes system calls and writes `error`. The parent's signal handlers are its code in its
 // memory: every handled signal goes to its default before any signal is unblocked.
-[[noreturn]] void becomeProgram(const SpawnRequest& request, volatile int& error) {
+[[noreturn]] void becomeProgram(const SpawnRequest& request, int descriptorLimit,
+                                volatile int& error) {
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current {};
         if (signal == SIGKILL || signal == SIGSTOP || sigaction(signal, nullptr, &current) != 0)
@@ -49,7 +61,7 @@ bool place(int fd, int target) {
         sigaction(signal, &fallback, nullptr);
     }
     if (!place(request.input, STDIN_FILENO) || !place(request.output, STDOUT_FILENO) ||
-        close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
+        !closeTheRest(descriptorLimit)) {
         error = errno;
         _exit(127);
     }
@@ -69,9 +81,13 @@ SpawnResult spawnProgram(const SpawnRequest& request) {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    rlimit descriptors{};
+    getrlimit(RLIMIT_NOFILE, &descriptors);
+    int descriptorLimit =
+        descriptors.rlim_cur > 65536 ? 65536 : static_cast<int>(descriptors.rlim_cur);
     volatile int error = 0;
     pid_t pid = vfork();
-    if (pid == 0) becomeProgram(request, error);
+    if (pid == 0) becomeProgram(request, descriptorLimit, error);
     int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) return {0, forkError};
