@@ -177,8 +177,11 @@ Packages::Packages(const DeviceRoot& root, std::string architecture)
 
 std::string Packages::install(const fs::path& deb, const std::optional<std::string>& replacing,
                               FromCopy fromCopy) {
-    if (!fs::is_regular_file(deb))
-        throw ScriptError("cannot install " + deb.string() + ": there is no such file");
+    std::error_code error;
+    fs::file_status status = fs::status(deb, error);
+    if (!fs::is_regular_file(status))
+        throw ScriptError("cannot install " + deb.string() + ": " +
+                          (fs::exists(status) ? "it is no file" : "there is no such file"));
     std::optional<PackageContents> contents;
     if (fromCopy != FromCopy::No) contents = readUnpackedCopy(deb);
     if (contents) {
