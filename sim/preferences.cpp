@@ -52,9 +52,8 @@ std::string Preferences::devicePathOf(const std::string& domain) {
 bool Preferences::isDomain(std::string_view domain) {
     auto alphanumeric = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     if (domain.empty() || !alphanumeric(domain.front())) return false;
-    return std::all_of(domain.begin(), domain.end(), [&](char c) {
-        return alphanumeric(c) || c == '.' || c == '-' || c == '_';
-    });
+    return std::all_of(domain.begin(), domain.end(),
+                       [&](char c) { return alphanumeric(c) || c == '.' || c == '-' || c == '_'; });
 }
 
 Preferences::Entry Preferences::parseEntry(std::string_view text) {
