@@ -10,7 +10,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
 #include "sim/bulletin_screen.h"
-#include "sim/paint_basics.h"
+#include "sim/painter_module.h"
 #include "sim/view_tree.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace sim {
 
-using paint::Json;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -123,6 +123,16 @@ ScreenState currentScreen() {
     return screen;
 }
 
+namespace {
+
+// A window's level, 0 when it has none.
+double windowLevel(const Json& window) {
+    auto level = window.find("level");
+    return level != window.end() && level->is_number() ? level->get<double>() : 0;
+}
+
+} // namespace
+
 Json takeScreenshot(const Json& arguments) {
     if (!arguments.contains("path") || !arguments.at("path").is_string())
         throw std::runtime_error("screenshot needs the path of the file to write");
@@ -130,15 +140,15 @@ Json takeScreenshot(const Json& arguments) {
     // Other processes' windows come in front of every window of this one, whatever their level.
     double front = 0;
     for (const Json& window : screen.windows)
-        front = std::max(front, paint::number(window, "level", 0));
+        front = std::max(front, windowLevel(window));
     if (arguments.contains("above"))
         for (Json window : arguments.at("above")) {
-            window["level"] = std::max(front, paint::number(window, "level", 0));
+            window["level"] = std::max(front, windowLevel(window));
             screen.windows.push_back(std::move(window));
         }
-    ScreenPicture picture(screen);
-    picture.writePng(arguments.at("path").get<std::string>());
-    return {{"width", picture.pixelWidth()}, {"height", picture.pixelHeight()}};
+    PictureSize size =
+        painterModule().writeScreenshot(screen, arguments.at("path").get<std::string>());
+    return {{"width", size.width}, {"height", size.height}};
 }
 
 } // namespace sim
