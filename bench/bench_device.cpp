@@ -1,11 +1,6 @@
 #include "bench/bench_device.h"
 
-#include "platform/foundation/plist.h"
 #include "platform/platform.h"
-
-#include <fstream>
-#include <stdexcept>
-#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
@@ -15,32 +10,14 @@ fs::path programFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-BenchDevice::BenchDevice() {
-    std::string pattern = (fs::temp_directory_path() / "orlet-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a device folder");
-    root_ = pattern;
-    fs::create_directories(root_ / "usr/sbin");
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "var/mobile/Library/Preferences");
-    fs::create_symlink(programFolder() / "ioreg", root_ / "usr/sbin/ioreg");
-    fs::create_symlink("/bin/grep", root_ / "bin/grep");
-    fs::create_symlink("/bin/sed", root_ / "bin/sed");
-    fs::create_symlink("/bin/true", root_ / "bin/true"); // for the floor of do-nothing programs
-    frameworks::writeBatteryState(root_.string(), benchBattery());
-}
-
-BenchDevice::~BenchDevice() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
-void BenchDevice::writePreferences(const foundation::Dictionary& entries) const {
-    auto bytes =
-        foundation::serializePropertyList(foundation::Value(entries), foundation::PlistFormat::Xml);
-    std::ofstream(root_ / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist",
-                  std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+BenchDevice::BenchDevice() : DeviceFolder("bench") {
+    fs::create_directories(*this / "usr/sbin");
+    fs::create_directories(*this / "bin");
+    fs::create_symlink(programFolder() / "ioreg", *this / "usr/sbin/ioreg");
+    fs::create_symlink("/bin/grep", *this / "bin/grep");
+    fs::create_symlink("/bin/sed", *this / "bin/sed");
+    fs::create_symlink("/bin/true", *this / "bin/true"); // for the floor of do-nothing programs
+    frameworks::writeBatteryState(string(), benchBattery());
 }
 
 void BenchDevice::boot(const std::string& system) const {
@@ -49,7 +26,7 @@ void BenchDevice::boot(const std::string& system) const {
     profile.machine = "iPhone9,1";
     profile.screenWidth = 375;
     profile.screenHeight = 667;
-    platform::setUp(profile, root_.string(), "com.apple.springboard");
+    platform::setUp(profile, string(), "com.apple.springboard");
 }
 
 frameworks::BatteryState benchBattery() {

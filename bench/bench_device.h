@@ -3,8 +3,8 @@
 // What the benchmarks share: a device folder laid out for this process's own platform (the
 // registry tool, grep and sed, a battery, the preferences), and the folder of the built programs.
 
-#include "platform/foundation/value.h"
 #include "platform/frameworks/battery_state.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <string>
@@ -15,21 +15,14 @@ namespace bench {
 // The folder this program was built into, beside orlet-process, the plug-ins and ioreg.
 std::filesystem::path programFolder();
 
-// A fresh temporary device folder, removed with the object.
-class BenchDevice final {
+// A fresh temporary device folder with the programs the gauge runs, removed with the object.
+class BenchDevice final : public DeviceFolder {
 public:
     BenchDevice();
-    ~BenchDevice();
-    BenchDevice(const BenchDevice&) = delete;
-    BenchDevice& operator=(const BenchDevice&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
-    void writePreferences(const foundation::Dictionary& entries) const;
+    const std::filesystem::path& root() const { return path(); }
     // Sets up this process's platform as SpringBoard on the device, with `system` as its version.
     void boot(const std::string& system = "10.3.1") const;
-
-private:
-    std::filesystem::path root_;
 };
 
 // The battery every benchmark reads: 523 of 620 mAh, designed for 810, 321 cycles.

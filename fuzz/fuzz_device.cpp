@@ -14,23 +14,14 @@ FuzzDevice& FuzzDevice::shared() {
 }
 
 FuzzDevice::FuzzDevice() {
-    std::string pattern = (fs::temp_directory_path() / "orlet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the device");
-    root_ = pattern;
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "usr/sbin");
-    fs::create_directories(root_ / "var/mobile/Library/Preferences");
-    fs::create_symlink("/bin/grep", root_ / "bin/grep");
-    fs::create_symlink("/bin/sed", root_ / "bin/sed");
-}
-
-FuzzDevice::~FuzzDevice() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    fs::create_directories(folder_ / "bin");
+    fs::create_directories(folder_ / "usr/sbin");
+    fs::create_symlink("/bin/grep", folder_ / "bin/grep");
+    fs::create_symlink("/bin/sed", folder_ / "bin/sed");
 }
 
 fs::path FuzzDevice::hostPath(const std::string& devicePath) const {
-    return root_ / fs::path(devicePath).relative_path();
+    return folder_ / fs::path(devicePath).relative_path();
 }
 
 void FuzzDevice::writeFile(const std::string& devicePath, const std::uint8_t* data,
@@ -47,7 +38,7 @@ void FuzzDevice::writeProgram(const std::string& devicePath, const std::string& 
 }
 
 void FuzzDevice::boot(platform::Profile profile) {
-    platform::setUp(profile, root_.string(), "com.apple.springboard");
+    platform::setUp(profile, folder_.string(), "com.apple.springboard");
 }
 
 } // namespace fuzz

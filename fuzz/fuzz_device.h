@@ -5,6 +5,7 @@
 // platform of this process runs on it as SpringBoard.
 
 #include "platform/platform.h"
+#include "testing/device_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ class FuzzDevice final {
 public:
     static FuzzDevice& shared();
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return folder_.path(); }
     std::filesystem::path hostPath(const std::string& devicePath) const;
 
     // Replaces the file at a device path with these bytes.
@@ -30,11 +31,10 @@ public:
 
 private:
     FuzzDevice();
-    ~FuzzDevice();
     FuzzDevice(const FuzzDevice&) = delete;
     FuzzDevice& operator=(const FuzzDevice&) = delete;
 
-    std::filesystem::path root_;
+    DeviceFolder folder_{"fuzz"};
 };
 
 } // namespace fuzz

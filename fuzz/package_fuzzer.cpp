@@ -4,6 +4,7 @@
 
 #include "sim/deb_file.h"
 #include "sim/errors.h"
+#include "testing/device_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,14 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own under TMPDIR, which scripts/fuzz removes afterwards.
+// A folder of this process's own under TMPDIR, removed when the process ends.
 const fs::path& scratch() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "package-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
+    static const ScratchFolder folder("package-fuzz");
+    return folder.path();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIKit.h"
 #include "springboard/OrletAlert.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

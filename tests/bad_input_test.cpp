@@ -5,7 +5,7 @@
 
 #include "platform/foundation/plist.h"
 #include "plist_shapes.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIKitControl.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

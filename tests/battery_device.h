@@ -7,7 +7,7 @@
 #include "platform/foundation/value.h"
 #include "platform/frameworks/battery_state.h"
 #include "platform/platform.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 #include "platform/uikit/UIImage.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <fstream>

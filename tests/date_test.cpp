@@ -3,7 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/platform.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
 #include "plist_shapes.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <algorithm>
 #include <cmath>

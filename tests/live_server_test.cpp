@@ -3,7 +3,7 @@
 
 #include "sim/device.h"
 #include "sim/live/live_server.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

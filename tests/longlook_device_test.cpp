@@ -5,7 +5,7 @@
 #include "picture_pixels.h"
 #include "sim/device.h"
 #include "sim/errors.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <array>
 #include <cairo.h>

@@ -13,7 +13,7 @@
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitControl.h"
 #include "springboard/tweak.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "sim/device.h"
 #include "sim/errors.h"
 #include "sim/packages.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <archive.h>
 #include <archive_entry.h>

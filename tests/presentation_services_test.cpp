@@ -12,7 +12,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
 #include "sim/view_tree.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cmath>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "platform/uikit/UIKitControl.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

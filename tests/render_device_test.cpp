@@ -7,7 +7,7 @@
 #include "platform/frameworks/flipswitch.h"
 #include "sim/device.h"
 #include "sim/errors.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cairo.h>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "picture_pixels.h"
 #include "sim/render.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <array>
 #include <cairo.h>

@@ -3,7 +3,7 @@
 
 #include "picture_pixels.h"
 #include "sim/png_file.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cairo.h>
 #include <cstdint>

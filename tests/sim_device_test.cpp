@@ -6,7 +6,7 @@
 #include "sim/device.h"
 #include "sim/device_root.h"
 #include "sim/errors.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include "sim/script_queries.h"
 #include "sim/script_runner.h"
 #include "sim/system_commands.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -16,7 +16,7 @@
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cmath>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/task.h"
 #include "platform/platform.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <csignal>
 #include <filesystem>

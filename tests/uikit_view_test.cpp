@@ -1,5 +1,5 @@
 #include "sim/view_tree.h"
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 #include "uikit_fixture.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tests/device_folder.h"
+#include "testing/device_folder.h"
 
 #include <cerrno>
 #include <cstdlib>
