@@ -1,6 +1,7 @@
 #include "bench/bench_device.h"
 
 #include "platform/platform.h"
+#include "testing/example_battery.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,7 @@ BenchDevice::BenchDevice() : DeviceFolder("bench") {
     fs::create_symlink("/bin/grep", *this / "bin/grep");
     fs::create_symlink("/bin/sed", *this / "bin/sed");
     fs::create_symlink("/bin/true", *this / "bin/true"); // for the floor of do-nothing programs
-    frameworks::writeBatteryState(string(), benchBattery());
+    frameworks::writeBatteryState(string(), exampleBattery());
 }
 
 void BenchDevice::boot(const std::string& system) const {
@@ -27,19 +28,6 @@ void BenchDevice::boot(const std::string& system) const {
     profile.screenWidth = 375;
     profile.screenHeight = 667;
     platform::setUp(profile, string(), "com.apple.springboard");
-}
-
-frameworks::BatteryState benchBattery() {
-    frameworks::BatteryState battery;
-    battery.level = 84;
-    battery.currentCapacity = 523;
-    battery.maxCapacity = 620;
-    battery.designCapacity = 810;
-    battery.amperage = -300;
-    battery.temperature = 945;
-    battery.cycles = 321;
-    battery.voltage = 3900;
-    return battery;
 }
 
 std::vector<std::string> switchIdentifiers(int count) {

@@ -25,9 +25,6 @@ public:
     void boot(const std::string& system = "10.3.1") const;
 };
 
-// The battery every benchmark reads: 523 of 620 mAh, designed for 810, 321 cycles.
-frameworks::BatteryState benchBattery();
-
 // `count` switch identifiers: the five of the default strip, then made-up ones.
 std::vector<std::string> switchIdentifiers(int count);
 

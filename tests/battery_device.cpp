@@ -42,19 +42,6 @@ void writeSupply(const fs::path& folder,
         std::ofstream(folder / name) << value << "\n";
 }
 
-frameworks::BatteryState exampleBattery() {
-    frameworks::BatteryState state;
-    state.level = 84;
-    state.currentCapacity = 523;
-    state.maxCapacity = 620;
-    state.designCapacity = 810;
-    state.amperage = -300;
-    state.temperature = 945;
-    state.cycles = 321;
-    state.voltage = 3900;
-    return state;
-}
-
 ProgramRun runProgram(const std::vector<std::string>& argv, bool quietErrors) {
     int fds[2];
     if (pipe(fds) != 0) return {-1, ""};

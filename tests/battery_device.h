@@ -8,6 +8,7 @@
 #include "platform/frameworks/battery_state.h"
 #include "platform/platform.h"
 #include "testing/device_folder.h"
+#include "testing/example_battery.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -51,10 +52,6 @@ struct ProgramRun {
 };
 // Runs a program directly (no shell) and collects its standard output.
 ProgramRun runProgram(const std::vector<std::string>& argv, bool quietErrors = false);
-
-// The battery of the record and gauge examples: 523 of 620 mAh, designed for 810, 9.45 °C, 321
-// cycles, drawing 300 mA.
-frameworks::BatteryState exampleBattery();
 
 namespace foundation {
 // How a failed expectation shows a value.
