@@ -3,6 +3,7 @@
 #include "sim/errors.h"
 
 #include <archive.h>
+#include <algorithm>
 #include <archive_entry.h>
 #include <array>
 #include <cctype>
@@ -38,6 +39,12 @@ struct Member {
     archive* outer;
     std::array<char, 64 * 1024> buffer;
 };
+
+// Whether `path` lies inside the folder `folder`.
+bool inside(const fs::path& path, const fs::path& folder) {
+    auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end() && path != folder;
+}
 
 la_ssize_t readMember(archive*, void* client, const void** buffer) {
     auto* member = static_cast<Member*>(client);
@@ -180,6 +187,9 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
     PackageEntry item;
     item.path = "/" + relative.string();
     item.mode = static_cast<std::uint32_t>(archive_entry_perm(entry)) & 0777;
+    if (*relative.begin() == deviceStateFolder)
+        refuse("it holds " + item.path + ", inside /" + deviceStateFolder + ", " +
+               deviceStateWhat);
     if (!seen_.insert(relative).second) refuse("it holds " + item.path + " twice");
     for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
         if (links_.count(parent))
@@ -204,6 +214,11 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
         item.kind = PackageEntry::Kind::Link;
         item.target = archive_entry_symlink(entry) ? archive_entry_symlink(entry) : "";
         checkLink(relative, item.target);
+        // An entry before it that lies inside it went there before the link did; the link would
+        // stand over a folder of the package, or the entry would be moved in through the link.
+        if (auto next = seen_.upper_bound(relative);
+            next != seen_.end() && inside(*next, relative))
+            refuse("it holds /" + next->string() + " inside its link " + item.path);
         links_.insert(relative);
         break;
     default:

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 #include "sim/profiles.h"
 #include "sim/script_commands.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <unistd.h>
@@ -115,8 +117,10 @@ void Device::installSystemAssets() {
         std::error_code error;
         fs::remove(target, error);
         if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
-        if (root_.kept() || error)
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        if (root_.kept() || error) {
+            std::ifstream drawnFile(entry.path(), std::ios::binary);
+            platform::replaceFile(target, std::string(std::istreambuf_iterator<char>(drawnFile), {}));
+        }
     }
 }
 
