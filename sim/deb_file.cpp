@@ -2,8 +2,8 @@
 
 #include "sim/errors.h"
 
-#include <archive.h>
 #include <algorithm>
+#include <archive.h>
 #include <archive_entry.h>
 #include <array>
 #include <cctype>
@@ -188,7 +188,10 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
     item.path = "/" + relative.string();
     item.mode = static_cast<std::uint32_t>(archive_entry_perm(entry)) & 0777;
     if (*relative.begin() == deviceStateFolder)
-        refuse("it holds " + item.path + ", inside /" + deviceStateFolder + ", " +
+        refuse("it holds " + item.path + ", " +
+               (relative == deviceStateFolder
+                    ? std::string("which is ")
+                    : "inside /" + std::string(deviceStateFolder) + ", ") +
                deviceStateWhat);
     if (!seen_.insert(relative).second) refuse("it holds " + item.path + " twice");
     for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
@@ -216,8 +219,7 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
         checkLink(relative, item.target);
         // An entry before it that lies inside it went there before the link did; the link would
         // stand over a folder of the package, or the entry would be moved in through the link.
-        if (auto next = seen_.upper_bound(relative);
-            next != seen_.end() && inside(*next, relative))
+        if (auto next = seen_.upper_bound(relative); next != seen_.end() && inside(*next, relative))
             refuse("it holds /" + next->string() + " inside its link " + item.path);
         links_.insert(relative);
         break;

@@ -89,14 +89,13 @@ void replaceRegularFile(const fs::path& path,
         return std::runtime_error("cannot write " + path.string() + ": " + why);
     };
     if (holdsOtherThanRegularFile(path)) throw fail("it is not a regular file");
-    std::optional<std::string> problem =
-        platform::replaceFileWith(path, [&](std::FILE* file) {
-            std::string written = write(file);
-            // Checked again just before the rename, which would replace whatever is there by then.
-            if (written.empty() && holdsOtherThanRegularFile(path))
-                written = "it is not a regular file";
-            return written;
-        });
+    std::optional<std::string> problem = platform::replaceFileWith(path, [&](std::FILE* file) {
+        std::string written = write(file);
+        // Checked again just before the rename, which would replace whatever is there by then.
+        if (written.empty() && holdsOtherThanRegularFile(path))
+            written = "it is not a regular file";
+        return written;
+    });
     if (problem) throw fail(*problem);
 }
 

@@ -390,9 +390,8 @@ Packages::LinkWay Packages::wayOf(const PackageEntry& link, const PackageContent
 // Nothing over or inside what the device keeps for itself, and no link there.
 void Packages::checkGuards(const fs::path& deb, const PackageContents& contents) const {
     auto within = [](const std::string& path, const std::string& guarded) {
-        return path == guarded ||
-               (path.starts_with(guarded) && path.size() > guarded.size() &&
-                path[guarded.size()] == '/');
+        return path == guarded || (path.starts_with(guarded) && path.size() > guarded.size() &&
+                                   path[guarded.size()] == '/');
     };
     for (const PackageEntry& item : contents.entries)
         for (const Guard& guard : guards_)
@@ -409,12 +408,11 @@ void Packages::checkGuards(const fs::path& deb, const PackageContents& contents)
         for (std::size_t step = 0; step < way.paths.size(); ++step)
             for (const Guard& guard : guards_)
                 if (within(way.paths[step], guard.path))
-                    throw ScriptError(
-                        deb.string() + ": " + shown + ", which leads " +
-                        (guard.folder                             ? "into "
-                         : step + 1 == way.paths.size() && way.atEnd ? "onto "
-                                                                    : "through ") +
-                        guard.path + ", " + guard.what);
+                    throw ScriptError(deb.string() + ": " + shown + ", which leads " +
+                                      (guard.folder                                ? "into "
+                                       : step + 1 == way.paths.size() && way.atEnd ? "onto "
+                                                                                   : "through ") +
+                                      guard.path + ", " + guard.what);
         if (way.out)
             throw ScriptError(deb.string() + ": " + shown + ", which leads outside the device");
     }

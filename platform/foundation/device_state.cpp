@@ -1,7 +1,6 @@
 #include "platform/foundation/device_state.h"
 
 #include "platform/foundation/environment.h"
-
 #include "platform/foundation/replace_file.h"
 
 #include <filesystem>

@@ -33,8 +33,8 @@ std::pair<int, fs::path> openTemporary(const fs::path& folder) {
             number >>= 4;
         }
         fs::path temporary = folder / (".orlet-" + suffix + ".partial");
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
+        int fd =
+            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return {fd, temporary};
     }
     errno = EEXIST;
