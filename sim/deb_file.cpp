@@ -170,8 +170,9 @@ void Unpacker::checkLink(const fs::path& relative, const std::string& target) co
                    ", whose target has a control character");
     if (target.starts_with('/'))
         refuse("it holds the link " + shown + ", which leads outside the device");
-    std::ptrdiff_t depth =
-        std::distance(relative.parent_path().begin(), relative.parent_path().end());
+    // One path for both ends: iterators of two copies of it make no range.
+    const fs::path folder = relative.parent_path();
+    std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
     bool down = false;
     for (const fs::path& part : fs::path(target)) {
         if (part == "..") {
