@@ -1,10 +1,10 @@
 #include "platform/frameworks/bulletinboard.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/banner_pulldown.h"
 #include "platform/frameworks/springboard.h"
-#include "platform/platform.h"
 #include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIImage.h"
 

@@ -1,5 +1,6 @@
 #include "platform/frameworks/springboard.h"
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/NSBundle.h"
 #include "platform/frameworks/battery_saver.h"
@@ -8,7 +9,6 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/longlook.h"
-#include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 
 using objc::Id;
