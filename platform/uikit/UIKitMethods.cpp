@@ -16,6 +16,7 @@ void registerViewClasses() {
     objc::Class view =
         runtime.registerClass(UIView::className, responder, objc::factoryFor<UIView>());
     defineViewMethods(view);
+    defineViewWindowMethod(view);
     registerClass<UIWindow>(UIView::className);
     defineLabelMethods(registerClass<UILabel>(UIView::className));
     registerClass<UIImageView>(UIView::className);
