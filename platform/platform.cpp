@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
@@ -32,6 +33,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
 
     foundation::registerFoundationClasses();
     registerArrayClasses();
+    registerBundleClasses();
     foundation::registerTaskClasses();
     foundation::registerDateClasses();
     foundation::registerUUIDClasses();

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/NSBundle.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/battery_state.h"
 #include "platform/frameworks/bulletinboard.h"
@@ -242,7 +241,6 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
         runtime.define(away, "isLocked", &isLocked, "c@:");
     }
     registerBulletinBoardClasses(profile);
-    registerBundleClasses();
     registerBatterySaverClasses(profile);
     registerSwitchPanelClasses();
     registerLongLookClasses(profile);
