@@ -2,7 +2,7 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/bulletinboard.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"

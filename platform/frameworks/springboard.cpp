@@ -2,6 +2,7 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/battery_state.h"
 #include "platform/frameworks/bulletinboard.h"
@@ -241,6 +242,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
         runtime.define(away, "isLocked", &isLocked, "c@:");
     }
     registerBulletinBoardClasses(profile);
+    registerBannerControllerClasses(profile);
     registerBatterySaverClasses(profile);
     registerSwitchPanelClasses();
     registerLongLookClasses(profile);
