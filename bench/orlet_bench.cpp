@@ -6,6 +6,7 @@
 #include "springboard/OrletAlert.h"
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 
 #include <benchmark/benchmark.h>
 
