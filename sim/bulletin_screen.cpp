@@ -2,6 +2,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/banner_pulldown.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/springboard.h"

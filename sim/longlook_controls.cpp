@@ -1,6 +1,7 @@
 #include "sim/longlook_controls.h"
 
 #include "platform/foundation/value.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/longlook.h"
 #include "platform/uikit/UIInterfaceAction.h"

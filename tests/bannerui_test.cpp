@@ -30,7 +30,8 @@ protected:
         platform::MainQueue::shared().clear();
     }
 
-    void boot(const std::string& bundle = kExtension) {
+    // A fresh process, before the plug-in's start-up routine runs in it.
+    void setUpProcess(const std::string& bundle = kExtension) {
         platform::setUp(platform::Profile{}, root.string(), bundle);
         platform::NotificationHub::shared().router = [this](const platform::Posting& posting) {
             postings.push_back(posting);
@@ -38,6 +39,9 @@ protected:
         platform::ServiceMessages::shared().router = [this](const platform::ServiceMessage& sent) {
             messages.push_back(sent);
         };
+    }
+    void boot(const std::string& bundle = kExtension) {
+        setUpProcess(bundle);
         OrletBannerUIStartup();
     }
 
@@ -105,26 +109,107 @@ TEST_F(BannerUI, EveryOtherProcessGetsNothing) {
     }
 }
 
-TEST_F(BannerUI, TheExtensionGetsTheClassWithItsMethodsInOrder) {
+TEST_F(BannerUI, TheExtensionGetsAControllerClassOfItsOwn) {
     boot();
     objc::Class controller = objc::objc_getClass(kController);
     ASSERT_TRUE(controller);
     EXPECT_STREQ(objc::class_getName(objc::class_getSuperclass(controller)),
                  "CKInlineReplyViewController");
-    std::vector<std::string> installed;
-    for (const auto& change : objc::Runtime::shared().changes())
-        installed.push_back(change.className + " " + change.selector + " " + change.kind + " " +
-                            change.types);
-    EXPECT_EQ(installed, (std::vector<std::string>{
-                             "OrletBannerViewController init replace @@:",
-                             "OrletBannerViewController viewDidLoad replace v@:",
-                             "OrletBannerViewController viewWillDisappear: replace v@:c",
-                             "OrletBannerViewController viewDidLayoutSubviews replace v@:",
-                             "OrletBannerViewController preferredContentHeight replace d@:",
-                             "OrletBannerViewController exit add v@:",
-                             "OrletBannerViewController changeBrightness add v@:",
-                             "OrletBannerViewController powerSavingMde add v@:",
-                         }));
+    EXPECT_EQ(objc::Runtime::shared().classesCreatedAtRunTime(),
+              std::vector<std::string>{kController});
+    // The base class is left as it was: its own controller still shows an empty 44-point view.
+    EXPECT_EQ(RemoteViewService::present("CKInlineReplyViewController", {320, {0, 64}, 0}), 44.0);
+    EXPECT_TRUE(rootView()->subviews().empty());
+    for (const char* action : {"exit", "changeBrightness", "powerSavingMde"}) {
+        objc::SEL selector = objc::sel_registerName(action);
+        EXPECT_FALSE(
+            objc::class_respondsToSelector(objc::class_getSuperclass(controller), selector))
+            << action;
+        EXPECT_TRUE(objc::class_respondsToSelector(controller, selector)) << action;
+    }
+}
+
+// What the base class heard while the host showed the panel and took it away, each with what the
+// panel held at that moment.
+std::vector<std::string>& baseHeard() {
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+Id baseInit(Id self, SEL) {
+    baseHeard().push_back("init");
+    return self;
+}
+void baseViewDidLoad(Id self, SEL) {
+    auto root = objc::msgSend<Id>(self, "view").as<UIView>();
+    baseHeard().push_back("viewDidLoad with " + std::to_string(root->subviews().size()) + " views");
+}
+void baseViewDidLayoutSubviews(Id, SEL) {
+    double width = powerSavingButton ? powerSavingButton->frame().size.width : -1;
+    baseHeard().push_back("viewDidLayoutSubviews with the power button " +
+                          std::to_string(static_cast<int>(width)) + " wide");
+}
+void baseViewWillDisappear(Id, SEL, objc::BOOL animated) {
+    bool shown = brightnessSlider && brightnessSlider->superview();
+    baseHeard().push_back(std::string("viewWillDisappear: ") + (animated ? "YES" : "NO") +
+                          (shown ? " with the slider shown" : " without the slider"));
+}
+IMP basePreferredContentHeightBefore;
+CGFloat basePreferredContentHeight(Id self, SEL _cmd) {
+    baseHeard().push_back("preferredContentHeight");
+    return basePreferredContentHeightBefore.call<CGFloat>(self, _cmd);
+}
+
+// Each replaced message the host sends runs the base class's own first, before the panel's work;
+// the height is the panel's alone.
+TEST_F(BannerUI, EveryReplacedMessageRunsTheBaseClassFirst) {
+    setUpProcess();
+    objc::Class base = objc::objc_getClass("CKInlineReplyViewController");
+    objc::class_addMethod(base, objc::sel_registerName("init"), &baseInit, "@@:");
+    objc::class_addMethod(base, objc::sel_registerName("viewDidLoad"), &baseViewDidLoad, "v@:");
+    objc::class_addMethod(base, objc::sel_registerName("viewDidLayoutSubviews"),
+                          &baseViewDidLayoutSubviews, "v@:");
+    objc::class_addMethod(base, objc::sel_registerName("viewWillDisappear:"),
+                          &baseViewWillDisappear, "v@:c");
+    objc::MSHookMessageEx(base, objc::sel_registerName("preferredContentHeight"),
+                          &basePreferredContentHeight, &basePreferredContentHeightBefore);
+    OrletBannerUIStartup();
+    baseHeard().clear();
+
+    EXPECT_EQ(present(), 170.0);
+    RemoteViewService::dismiss();
+    EXPECT_EQ(baseHeard(), (std::vector<std::string>{
+                               "init",
+                               "viewDidLoad with 0 views",
+                               "viewDidLayoutSubviews with the power button 0 wide",
+                               "viewWillDisappear: YES with the slider shown",
+                           }));
+}
+
+struct ActionCase {
+    const char* control;
+    unsigned long events;
+    const char* action;
+};
+
+// Each control sends its action to the controller that made it, for the event a finger makes.
+TEST_F(BannerUI, TheControlsSendTheirActionsToTheirController) {
+    boot();
+    present();
+    const ActionCase cases[] = {
+        {"closeButton", UIControlEventTouchUpInside, "exit"},
+        {"powerSavingButton", UIControlEventTouchUpInside, "powerSavingMde"},
+        {"brightnessSlider", UIControlEventValueChanged, "changeBrightness"},
+    };
+    for (const ActionCase& c : cases) {
+        auto control = std::dynamic_pointer_cast<UIControl>(panelView(c.control));
+        ASSERT_TRUE(control) << c.control;
+        ASSERT_EQ(control->targetActions().size(), 1u) << c.control;
+        const UIControl::TargetAction& bound = control->targetActions()[0];
+        EXPECT_TRUE(bound.target.lock() == RemoteViewService::controller()) << c.control;
+        EXPECT_STREQ(objc::sel_getName(bound.action), c.action) << c.control;
+        EXPECT_EQ(bound.events, c.events) << c.control;
+    }
 }
 
 // The base class answers its own height; a plug-in that changes the base changes nothing here.

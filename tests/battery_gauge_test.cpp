@@ -5,6 +5,7 @@
 #include "platform/runtime/objc.h"
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "tests/battery_device.h"
 
 #include <algorithm>
@@ -169,6 +170,28 @@ TEST(BatterySnapshot, WidensNegativeFiguresBySignExtension) {
                                                      {"Temperature", Value(-5)}}));
     EXPECT_EQ(instantAmperage, -2147483648LL);
     EXPECT_EQ(temperature, -5);
+}
+
+TEST(BatterySnapshot, HandsOnEveryFigureAsOneValue) {
+    fullyCharged = true;
+    currentCapacity = 1;
+    maxCapacity = 2;
+    instantAmperage = -3;
+    designCapacity = 4;
+    temperature = 5;
+    cycleCount = 6;
+    isCharging = true;
+    BatterySnapshot snapshot = batterySnapshot();
+    EXPECT_TRUE(snapshot.fullyCharged);
+    EXPECT_EQ(snapshot.currentCapacity, 1);
+    EXPECT_EQ(snapshot.maxCapacity, 2);
+    EXPECT_EQ(snapshot.instantAmperage, -3);
+    EXPECT_EQ(snapshot.designCapacity, 4);
+    EXPECT_EQ(snapshot.temperature, 5);
+    EXPECT_EQ(snapshot.cycleCount, 6);
+    EXPECT_TRUE(snapshot.isCharging);
+    fullyCharged = isCharging = false;
+    EXPECT_FALSE(batterySnapshot().fullyCharged || batterySnapshot().isCharging);
 }
 
 // The figures in the order they are sampled, flags as 0 and 1.

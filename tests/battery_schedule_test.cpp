@@ -5,6 +5,7 @@
 #include "platform/foundation/dispatch.h"
 #include "springboard/schedule.h"
 #include "springboard/settings.h"
+#include "springboard/state.h"
 #include "tests/battery_device.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,10 @@
 // record's texts, to the character.
 
 #include "platform/frameworks/battery.h"
+#include "springboard/alert_record.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "springboard/wording.h"
 #include "tests/battery_device.h"
 
@@ -23,20 +25,22 @@ protected:
         switchesPerPage = 5;
     }
 
-    // SpringBoard's charger state and percentage, and the snapshot's figures.
+    // SpringBoard's charger state and percentage, and the figures of the snapshot handed to
+    // getTitles.
     void battery(bool charging, std::int32_t level, std::int64_t current = 0, std::int64_t max = 0,
                  std::int64_t amperage = 0, bool full = false) {
         frameworks::BatteryState state;
         state.charging = charging;
         state.level = level;
         frameworks::BatteryControl::apply(state);
-        currentCapacity = current;
-        maxCapacity = max;
-        instantAmperage = amperage;
-        fullyCharged = full;
+        snapshot.currentCapacity = current;
+        snapshot.maxCapacity = max;
+        snapshot.instantAmperage = amperage;
+        snapshot.fullyCharged = full;
     }
 
     BatteryDevice device;
+    BatterySnapshot snapshot;
 };
 
 TEST_F(Wording, PicksTheLevelTitle) {
@@ -58,7 +62,7 @@ TEST_F(Wording, PicksTheLevelTitle) {
     for (const auto& [level, title] : cases) {
         SCOPED_TRACE(level);
         battery(false, level);
-        getTitles();
+        getTitles(snapshot);
         EXPECT_EQ(batteryLevel, level);
         EXPECT_EQ(titleB, Value(title));
         EXPECT_EQ(titleA, Value(title));
@@ -106,7 +110,7 @@ TEST_F(Wording, EstimatesTheTimeToAFullCharge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.duration);
         battery(true, 50, c.current, c.max, c.amperage);
-        getTitles();
+        getTitles(snapshot);
         std::string message = std::string("Time left to charge \u2245 ") + c.duration;
         EXPECT_EQ(messageA, Value(message));
         EXPECT_EQ(messageB, Value(message));
@@ -117,7 +121,7 @@ TEST_F(Wording, EstimatesTheTimeToAFullCharge) {
 
 TEST_F(Wording, AskForTheChargerToBeUnpluggedWhenFull) {
     battery(true, 100, 1810, 1810, 20, true);
-    getTitles();
+    getTitles(snapshot);
     EXPECT_TRUE(isCharging);
     EXPECT_EQ(titleB, Value("Full Battery"));
     EXPECT_EQ(titleA, Value("Full Battery 100%"));
@@ -127,7 +131,7 @@ TEST_F(Wording, AskForTheChargerToBeUnpluggedWhenFull) {
 
 TEST_F(Wording, TellsThePercentageLeftOnBattery) {
     battery(false, 15, 0, 0, 0, true);
-    getTitles();
+    getTitles(snapshot);
     EXPECT_FALSE(isCharging);
     EXPECT_EQ(titleA, Value("Low Battery"));
     EXPECT_EQ(titleB, Value("Low Battery"));
@@ -142,7 +146,7 @@ TEST_F(Wording, ReadsNoChargerAtLevelZeroWithoutSpringBoardsController) {
     frameworks::BatteryState state;
     state.charging = true;
     frameworks::BatteryControl::apply(state);
-    getTitles();
+    getTitles(snapshot);
     EXPECT_FALSE(isCharging);
     EXPECT_EQ(batteryLevel, 0);
     EXPECT_EQ(titleA, Value("Low Battery"));
@@ -154,20 +158,57 @@ TEST_F(Wording, ReadsTheCurvedPercentageBelowEight) {
     profile.systemVersion = "7.1.2";
     device.boot(profile);
     battery(false, 47);
-    getTitles();
+    getTitles(snapshot);
     EXPECT_EQ(titleA, Value("Half Full Battery"));
     EXPECT_EQ(messageA, Value("47% of battery remaining"));
 }
 
+// getTitles composes from the snapshot it is handed, and answers it with the charger state it read
+// and the window's texts it stored.
+TEST_F(Wording, ComposesFromTheSnapshotItIsHandedAndAnswersIt) {
+    fullyCharged = true;
+    currentCapacity = 0;
+    maxCapacity = 9000;
+    instantAmperage = 1;
+    isCharging = false;
+    battery(true, 50, 1500, 2000, -1000);
+    snapshot.designCapacity = 810;
+    snapshot.temperature = 945;
+    snapshot.cycleCount = 321;
+    AlertWording wording = getTitles(snapshot);
+    EXPECT_EQ(messageA, Value("Time left to charge \u2245 21min 00sec"))
+        << "not the process's figures";
+    EXPECT_TRUE(isCharging);
+    EXPECT_EQ(wording.title, titleA);
+    EXPECT_EQ(wording.message, messageA);
+    EXPECT_TRUE(wording.snapshot.isCharging) << "SpringBoard's charger state, as read";
+    EXPECT_FALSE(wording.snapshot.fullyCharged);
+    EXPECT_EQ(wording.snapshot.currentCapacity, 1500);
+    EXPECT_EQ(wording.snapshot.maxCapacity, 2000);
+    EXPECT_EQ(wording.snapshot.instantAmperage, -1000);
+    EXPECT_EQ(wording.snapshot.designCapacity, 810);
+    EXPECT_EQ(wording.snapshot.temperature, 945);
+    EXPECT_EQ(wording.snapshot.cycleCount, 321);
+
+    battery(false, 50);
+    EXPECT_FALSE(getTitles(snapshot).snapshot.isCharging);
+    EXPECT_FALSE(isCharging);
+}
+
 class AlertRecord : public Wording {
 protected:
-    void figures(std::int64_t current, std::int64_t max, std::int64_t design,
-                 std::int64_t hundredths, std::int64_t cycles) {
-        currentCapacity = current;
-        maxCapacity = max;
-        designCapacity = design;
-        temperature = hundredths;
-        cycleCount = cycles;
+    // A wording with the record's figures and texts of its own.
+    static AlertWording wordingOf(std::int64_t current, std::int64_t max, std::int64_t design,
+                                  std::int64_t hundredths, std::int64_t cycles) {
+        AlertWording wording;
+        wording.snapshot.currentCapacity = current;
+        wording.snapshot.maxCapacity = max;
+        wording.snapshot.designCapacity = design;
+        wording.snapshot.temperature = hundredths;
+        wording.snapshot.cycleCount = cycles;
+        wording.title = Value("Low Battery");
+        wording.message = Value("20% of battery remaining");
+        return wording;
     }
     static std::string text(const Value& record, const char* key) {
         return record.objectForKey(key).textOr("<not a text>");
@@ -175,10 +216,11 @@ protected:
 };
 
 TEST_F(AlertRecord, HoldsElevenEntriesMadeFromTheSnapshot) {
-    battery(true, 84, 0, 0, 1000);
-    getTitles();
-    figures(523, 620, 810, 945, 321);
-    Value record = alertRecord();
+    battery(true, 84, 523, 620, 1000);
+    snapshot.designCapacity = 810;
+    snapshot.temperature = 945;
+    snapshot.cycleCount = 321;
+    Value record = alertRecord(getTitles(snapshot));
     ASSERT_TRUE(record.dictionary());
     EXPECT_EQ(record.dictionary()->size(), 11u);
     EXPECT_EQ(record.objectForKey("alertTitle"), titleA);
@@ -194,6 +236,24 @@ TEST_F(AlertRecord, HoldsElevenEntriesMadeFromTheSnapshot) {
     EXPECT_EQ(record.objectForKey("appsPerRow"), Value(5));
 }
 
+// The texts, the charger state and the figures are the wording's, whatever the process-wide
+// values hold by the time the record is built.
+TEST_F(AlertRecord, TakesEverythingButTheSettingsFromTheWordingItIsHanded) {
+    battery(false, 15);
+    getTitles(snapshot);
+    currentCapacity = maxCapacity = designCapacity = 1;
+    AlertWording wording = wordingOf(523, 620, 810, 945, 321);
+    wording.title = Value("Half Full Battery 50%");
+    wording.message = Value("Unplug device from charger");
+    wording.snapshot.isCharging = true;
+    Value record = alertRecord(wording);
+    EXPECT_EQ(record.objectForKey("alertTitle"), Value("Half Full Battery 50%"));
+    EXPECT_EQ(record.objectForKey("alertMessage"), Value("Unplug device from charger"));
+    EXPECT_EQ(record.objectForKey("isCharging"), Value(true));
+    EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: 523 mAh");
+    EXPECT_EQ(text(record, "wearLevel"), "Wear Level: 23%");
+}
+
 TEST_F(AlertRecord, RendersEveryWearLevel) {
     const struct {
         std::int64_t max, design;
@@ -204,17 +264,14 @@ TEST_F(AlertRecord, RendersEveryWearLevel) {
             {620, 0, "Wear Level: -inf%"}, {-620, 0, "Wear Level: inf%"},
             {0, 0, "Wear Level: nan%"}, // 0 / 0, which x86 makes a negative NaN
         };
-    for (const auto& c : cases) {
-        figures(0, c.max, c.design, 0, 0);
-        EXPECT_EQ(text(alertRecord(), "wearLevel"), c.text) << c.max << "/" << c.design;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(text(alertRecord(wordingOf(0, c.max, c.design, 0, 0)), "wearLevel"), c.text)
+            << c.max << "/" << c.design;
 }
 
 TEST_F(AlertRecord, ShowsZerosBeforeAnySampling) {
     battery(false, 100);
-    getTitles();
-    figures(0, 0, 0, 0, 0);
-    Value record = alertRecord();
+    Value record = alertRecord(getTitles(BatterySnapshot{}));
     EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: 0 mAh");
     EXPECT_EQ(text(record, "maxCapacity"), "Max Capacity: 0 mAh");
     EXPECT_EQ(text(record, "designCapacity"), "Design Capacity: 0 mAh");
@@ -224,10 +281,7 @@ TEST_F(AlertRecord, ShowsZerosBeforeAnySampling) {
 }
 
 TEST_F(AlertRecord, RendersNegativeAndHalfFigures) {
-    battery(false, 100);
-    getTitles();
-    figures(-1, 2147483647, 1, -1005, 0);
-    Value record = alertRecord();
+    Value record = alertRecord(wordingOf(-1, 2147483647, 1, -1005, 0));
     EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: -1 mAh");
     EXPECT_EQ(text(record, "maxCapacity"), "Max Capacity: 2147483647 mAh");
     EXPECT_EQ(text(record, "temprature"),
@@ -240,15 +294,15 @@ TEST_F(AlertRecord, KeepsTheLowThirtyTwoBitsOfSwitchesPerPage) {
         {5, 5}, {0, 0}, {-1, -1}, {(std::int64_t{1} << 32) + 7, 7}, {0x80000000LL, -2147483648}};
     for (const auto& [setting, perRow] : cases) {
         switchesPerPage = setting;
-        EXPECT_EQ(alertRecord().objectForKey("appsPerRow"), Value(perRow)) << setting;
+        EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("appsPerRow"), Value(perRow)) << setting;
     }
 }
 
 TEST_F(AlertRecord, AsksForTheDarkAppearanceWhenBuilt) {
     darkMode = 1;
-    EXPECT_EQ(alertRecord().objectForKey("darkMode"), Value(true));
+    EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("darkMode"), Value(true));
     darkMode = 3;
-    EXPECT_EQ(alertRecord().objectForKey("darkMode"), Value(false));
+    EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("darkMode"), Value(false));
 }
 
 } // namespace

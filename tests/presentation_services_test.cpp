@@ -1,8 +1,8 @@
 // The services SpringBoard and Orlet's window rely on: Low Power Mode, display brightness, template
 // bundles and switches, the lock screen, alert items and the low-battery alert, without Orlet.
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/NSBundle.h"
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/display_brightness.h"

@@ -95,7 +95,7 @@ bool orletInsteadOfTheStockAlert() {
 }
 
 Id orletsBulletin() {
-    getTitles();
+    getTitles(batterySnapshot());
     Id bulletin = objc::msgSend<Id>(Id(objc::objc_getClass("BBBulletinRequest")), "new");
     objc::msgSend<void>(bulletin, "setSectionID:", foundation::CFSTR("com.apple.Preferences"));
     objc::msgSend<void>(bulletin, "setTitle:", foundation::box(titleB));

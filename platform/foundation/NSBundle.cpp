@@ -1,4 +1,4 @@
-#include "platform/frameworks/NSBundle.h"
+#include "platform/foundation/NSBundle.h"
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
