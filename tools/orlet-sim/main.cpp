@@ -176,15 +176,15 @@ std::string unknown(const char* kind, const std::string& word,
 // goes or an option nobody has; empty when the fault lies elsewhere (a missing argument, a bad
 // value).
 std::string notUnderstood(const CLI::App& app) {
-    std::vector<CLI::App*> chosen = app.get_subcommands();
-    const CLI::App& where = chosen.empty() ? app : *chosen.front();
-    for (std::string word : where.remaining()) {
-        if (word.size() > 1 && word.front() == '-') {
-            word = word.substr(0, word.find('='));
-            return unknown("option", word, optionNames(where));
+    std::vector<const CLI::App*> levels = {&app};
+    for (const CLI::App* chosen : app.get_subcommands())
+        levels.push_back(chosen);
+    for (const CLI::App* level : levels)
+        for (std::string word : level->remaining()) {
+            if (word.size() > 1 && word.front() == '-')
+                return unknown("option", word.substr(0, word.find('=')), optionNames(*level));
+            if (levels.size() == 1) return unknown("subcommand", word, subcommandNames(app));
         }
-        if (chosen.empty()) return unknown("subcommand", word, subcommandNames(app));
-    }
     return {};
 }
 
