@@ -2,8 +2,8 @@
 // over a big alert, screenshots, and the PNG writer alone.
 
 #include "bench/bench_device.h"
-#include "sim/device.h"
-#include "sim/png_file.h"
+#include "sim/device/device.h"
+#include "sim/painter/png_file.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

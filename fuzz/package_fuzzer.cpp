@@ -2,8 +2,8 @@
 // A package the device cannot take must be refused with ScriptError; any other exception escapes
 // and counts as a fault, and so does anything written beside the folder.
 
-#include "sim/deb_file.h"
 #include "sim/errors.h"
+#include "sim/root/deb_file.h"
 #include "testing/device_folder.h"
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // with ScriptError; any other exception escapes and counts as a fault.
 
 #include "sim/errors.h"
-#include "sim/expectation.h"
-#include "sim/script_commands.h"
+#include "sim/script/expectation.h"
+#include "sim/script/script_commands.h"
 #include "sim/words.h"
 
 #include <cstddef>

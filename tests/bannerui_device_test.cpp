@@ -3,7 +3,7 @@
 // the ColorBanners stand-in.
 
 #include "platform/foundation/plist.h"
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The battery and the wall clock of a booted device: the script's `battery`, `clock` and `device
 // battery=host`, as SpringBoard, the registry tool and Orlet's gauge reader see them.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "tests/battery_device.h"
 

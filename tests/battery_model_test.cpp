@@ -1,7 +1,7 @@
 // The device's battery model and its registry tool: realistic defaults, the `battery` command, the
 // host's battery read from a power-supply folder, and the tool run by hand in a device.
 
-#include "sim/battery_model.h"
+#include "sim/device/battery_model.h"
 #include "sim/errors.h"
 #include "tests/battery_device.h"
 #include "tools/ioreg/registry_text.h"

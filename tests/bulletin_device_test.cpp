@@ -3,7 +3,7 @@
 // fully-charged notice, the Dismiss command, and the banner's pictures.
 
 #include "picture_pixels.h"
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 
 #include <array>

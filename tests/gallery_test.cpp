@@ -1,7 +1,7 @@
 // The tour's gallery: what each picture is captioned with, the device it shows and the lines that
 // led to it, and a page that holds the script's text safely.
 
-#include "sim/gallery.h"
+#include "sim/script/gallery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The live device's web API, in process: a booted device behind the server on a port the system
 // picks, driven by an HTTP client as the page drives it.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/live/live_server.h"
 #include "testing/device_folder.h"
 

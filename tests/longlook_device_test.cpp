@@ -3,7 +3,7 @@
 // and pictured, and the lines the script refuses.
 
 #include "picture_pixels.h"
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "testing/device_folder.h"
 

@@ -1,6 +1,6 @@
 // Orlet injected into SpringBoard on a booted device, checked through the device's queries.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

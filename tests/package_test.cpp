@@ -3,9 +3,9 @@
 // a device without Orlet, and packages the device refuses, made at test time, each leaving nothing
 // behind.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/packages.h"
+#include "sim/root/packages.h"
 #include "testing/device_folder.h"
 
 #include <archive.h>

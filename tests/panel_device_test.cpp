@@ -2,7 +2,7 @@
 // Messages notification extension (started for it, with OrletBannerUI injected) for Orlet's
 // controller, shows its panel under the banner, and takes the panel's commands.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The system services through the device script: Low Power Mode, brightness, the lock,
 // SpringBoard's alert items and `show system`, with Orlet in SpringBoard.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
-#include "sim/view_tree.h"
+#include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "picture_pixels.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/flipswitch.h"
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "testing/device_folder.h"
 

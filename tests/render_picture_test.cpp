@@ -2,7 +2,7 @@
 // out, and the content kinds that change pixels (text weight, template tint, blur).
 
 #include "picture_pixels.h"
-#include "sim/render.h"
+#include "sim/painter/render.h"
 #include "testing/device_folder.h"
 
 #include <array>

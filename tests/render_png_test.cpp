@@ -2,7 +2,7 @@
 // stores, transparent and opaque pictures alike, and a file it cannot write is an error.
 
 #include "picture_pixels.h"
-#include "sim/png_file.h"
+#include "sim/painter/png_file.h"
 #include "testing/device_folder.h"
 
 #include <cairo.h>

@@ -3,9 +3,9 @@
 // folder, injection, and processes that crash or raise.
 
 #include "platform/foundation/plist.h"
-#include "sim/device.h"
-#include "sim/device_root.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/root/device_root.h"
 #include "testing/device_folder.h"
 
 #include <csignal>

@@ -1,12 +1,12 @@
-// The script guide, sim/SCRIPT.md, against the language it describes: every command, query,
+// The script guide, sim/script/SCRIPT.md, against the language it describes: every command, query,
 // button and part of `show system` is named in it, and its examples and the README's run and pass.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
-#include "sim/script_runner.h"
-#include "sim/system_commands.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
+#include "sim/script/script_runner.h"
+#include "sim/script/system_commands.h"
 #include "testing/device_folder.h"
 
 #include <filesystem>

@@ -1,10 +1,10 @@
 // The pieces of the device script that are pure rules: splitting words, paths into answers, the
 // values `prefs` writes, and the profile's form in the device folder.
 
+#include "sim/device/preferences.h"
 #include "sim/errors.h"
-#include "sim/json_path.h"
-#include "sim/preferences.h"
-#include "sim/profiles.h"
+#include "sim/ipc/profiles.h"
+#include "sim/script/json_path.h"
 #include "sim/word_shapes.h"
 #include "sim/words.h"
 

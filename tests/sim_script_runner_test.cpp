@@ -2,9 +2,9 @@
 // "line N: message" and status 2, a failed expect with what it found and status 1, a failing
 // device with status 3.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/script_runner.h"
+#include "sim/script/script_runner.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

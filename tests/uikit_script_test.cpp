@@ -1,8 +1,8 @@
 // The device script's touch, rotation and view commands: which words they take.
 
 #include "sim/errors.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
 
 #include <gtest/gtest.h>
 

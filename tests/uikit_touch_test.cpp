@@ -1,5 +1,5 @@
 #include "platform/foundation/value.h"
-#include "sim/view_tree.h"
+#include "sim/process/view_tree.h"
 #include "uikit_fixture.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "sim/view_tree.h"
+#include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
 #include "uikit_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "sim/live/live_server.h"
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/live/live_page.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
 #include "sim/words.h"
 
 #include <filesystem>

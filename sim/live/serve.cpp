@@ -1,10 +1,10 @@
 #include "sim/live/serve.h"
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/live/live_server.h"
-#include "sim/script_runner.h"
-#include "sim/stop_signal.h"
+#include "sim/script/script_runner.h"
+#include "sim/script/stop_signal.h"
 
 #include <chrono>
 #include <csignal>
