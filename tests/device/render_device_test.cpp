@@ -2,12 +2,12 @@
 // picture's size for each screen, the script command's errors, and the fixture's views where they
 // are, left out when hidden or transparent, and part way along while they move.
 
-#include "picture_pixels.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/flipswitch.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "testing/device_folder.h"
+#include "testing/picture_pixels.h"
 
 #include <cairo.h>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The PNG writer of the screenshots: what it stores decodes to the pixels Cairo's own writer
 // stores, transparent and opaque pictures alike, and a file it cannot write is an error.
 
-#include "picture_pixels.h"
 #include "sim/painter/png_file.h"
 #include "testing/device_folder.h"
+#include "testing/picture_pixels.h"
 
 #include <cairo.h>
 #include <cstdint>

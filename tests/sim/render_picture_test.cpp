@@ -1,9 +1,9 @@
 // Screen pictures drawn from described screens: the picture's size, where views land, what is left
 // out, and the content kinds that change pixels (text weight, template tint, blur).
 
-#include "picture_pixels.h"
 #include "sim/painter/render.h"
 #include "testing/device_folder.h"
+#include "testing/picture_pixels.h"
 
 #include <array>
 #include <cairo.h>

@@ -2,10 +2,10 @@
 // or Notification Centre, its controls reached by touch, its entry chosen, the long look turned
 // and pictured, and the lines the script refuses.
 
-#include "picture_pixels.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "testing/device_folder.h"
+#include "testing/picture_pixels.h"
 
 #include <array>
 #include <cairo.h>

@@ -2,9 +2,9 @@
 // banner controller holds, the delayed publication, the bulletin's identity on iOS 9 and 10, the
 // fully-charged notice, the Dismiss command, and the banner's pictures.
 
-#include "picture_pixels.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "testing/picture_pixels.h"
 
 #include <array>
 #include <cairo.h>
