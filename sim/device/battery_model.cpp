@@ -1,15 +1,15 @@
 #include "sim/device/battery_model.h"
 
-#include "sim/errors.h"
-#include "sim/words.h"
+#include "sim/device/device_refusal.h"
+#include "sim/word_shapes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -43,14 +43,6 @@ std::int64_t designCapacityOf(std::string_view machine) {
     return 1810; // a phone of a model the table does not know
 }
 
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 // One power supply folder: each file holds one value and a line end.
 class SupplyFolder {
 public:
@@ -66,7 +58,7 @@ public:
     }
     std::optional<std::int64_t> number(const char* name) const {
         auto value = text(name);
-        return value ? wholeNumber(*value) : std::nullopt;
+        return value ? wholeNumberOf(*value) : std::nullopt;
     }
 
 private:
@@ -142,46 +134,16 @@ frameworks::BatteryState readSupply(const SupplyFolder& battery, bool charger) {
     return state;
 }
 
-struct NumberSetting {
-    std::string_view key;
-    std::int64_t frameworks::BatteryState::*field;
-};
-
-constexpr NumberSetting numberSettings[] = {
-    {"current", &frameworks::BatteryState::currentCapacity},
-    {"max", &frameworks::BatteryState::maxCapacity},
-    {"design", &frameworks::BatteryState::designCapacity},
-    {"amperage", &frameworks::BatteryState::amperage},
-    {"temperature", &frameworks::BatteryState::temperature},
-    {"cycles", &frameworks::BatteryState::cycles},
-};
-
-bool yesOrNo(std::string_view key, std::string_view value) {
-    if (std::optional<bool> flag = flagWord(value)) return *flag;
-    throw ScriptError("battery: " + std::string(key) + "=" + std::string(value) +
-                      " is not yes or no");
-}
-
-std::int64_t figure(std::string_view key, std::string_view value, std::int64_t minimum,
-                    std::int64_t maximum) {
-    auto number = wholeNumber(value);
-    if (!number || *number < minimum || *number > maximum)
-        throw ScriptError("battery: " + std::string(key) + "=" + std::string(value) +
-                          " is not a whole number from " + std::to_string(minimum) + " to " +
-                          std::to_string(maximum));
-    return *number;
-}
-
 // A figure given alone moves the ones that follow from it, as in a real battery: the level and
 // the charge in it, a charger and the current flowing in. Figures given together stay as given.
-void keepTogether(frameworks::BatteryState& battery, const std::set<std::string_view>& given) {
+void keepTogether(frameworks::BatteryState& battery, const BatteryChange& given) {
     double full = static_cast<double>(battery.maxCapacity);
-    if (given.contains("level") && !given.contains("current"))
+    if (given.level && !given.currentCapacity)
         battery.currentCapacity = std::llround(full * std::clamp(battery.level, 0, 100) / 100.0);
-    if (given.contains("current") && !given.contains("level") && battery.maxCapacity > 0)
+    if (given.currentCapacity && !given.level && battery.maxCapacity > 0)
         battery.level = static_cast<std::int32_t>(std::clamp<std::int64_t>(
             std::llround(100.0 * static_cast<double>(battery.currentCapacity) / full), 0, 100));
-    if (given.contains("charging") && !given.contains("amperage")) {
+    if (given.charging && !given.amperage) {
         if (battery.charging)
             battery.amperage = chargerAmperage;
         else if (battery.amperage > 0)
@@ -210,46 +172,31 @@ BatteryModel BatteryModel::fromPowerSupply(const std::filesystem::path& folder) 
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
         supplies.push_back(entry.path());
     if (error)
-        throw ScriptError("battery: cannot read " + folder.string() + ": " + error.message());
+        throw DeviceRefusal("battery: cannot read " + folder.string() + ": " + error.message());
     std::sort(supplies.begin(), supplies.end());
     for (const auto& path : supplies) {
         SupplyFolder supply(path);
         if (supply.text("type") != "Battery" || supply.number("present") == 0) continue;
         return BatteryModel(readSupply(supply, chargerOnline(supplies)));
     }
-    throw ScriptError("battery: no battery under " + folder.string());
+    throw DeviceRefusal("battery: no battery under " + folder.string());
 }
 
-void BatteryModel::change(const std::vector<std::string>& words) {
+void BatteryModel::change(const BatteryChange& change) {
     frameworks::BatteryState next = state_;
-    std::set<std::string_view> given;
-    for (const std::string& word : words) {
-        std::size_t equals = word.find('=');
-        if (equals == std::string::npos)
-            throw ScriptError("battery: '" + word + "' is not KEY=VALUE");
-        std::string_view key = std::string_view(word).substr(0, equals);
-        std::string_view value = std::string_view(word).substr(equals + 1);
-        given.insert(key);
-        if (key == "level") {
-            next.level = static_cast<std::int32_t>(
-                figure(key, value, std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max()));
-        } else if (key == "charging") {
-            next.charging = yesOrNo(key, value);
-        } else if (key == "full") {
-            next.fullyCharged = yesOrNo(key, value);
-        } else {
-            auto setting = std::find_if(std::begin(numberSettings), std::end(numberSettings),
-                                        [&](const NumberSetting& row) { return row.key == key; });
-            if (setting == std::end(numberSettings))
-                throw ScriptError("battery: unknown setting '" + std::string(key) +
-                                  "' (level, charging, full, current, max, design, amperage, "
-                                  "temperature, cycles)");
-            next.*(setting->field) = figure(key, value, std::numeric_limits<std::int64_t>::min(),
-                                            std::numeric_limits<std::int64_t>::max());
-        }
-    }
-    keepTogether(next, given);
+    auto take = [](auto& field, const auto& given) {
+        if (given) field = *given;
+    };
+    take(next.level, change.level);
+    take(next.charging, change.charging);
+    take(next.fullyCharged, change.fullyCharged);
+    take(next.currentCapacity, change.currentCapacity);
+    take(next.maxCapacity, change.maxCapacity);
+    take(next.designCapacity, change.designCapacity);
+    take(next.amperage, change.amperage);
+    take(next.temperature, change.temperature);
+    take(next.cycles, change.cycles);
+    keepTogether(next, change);
     state_ = next;
 }
 

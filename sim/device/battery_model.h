@@ -6,12 +6,26 @@
 
 #include "platform/frameworks/battery_state.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <string>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace sim {
+
+// The figures a change of the battery sets; the others stay as they are, or move with them (see
+// BatteryModel::change).
+struct BatteryChange {
+    std::optional<std::int32_t> level; // percent
+    std::optional<bool> charging;      // a charger is connected
+    std::optional<bool> fullyCharged;
+    std::optional<std::int64_t> currentCapacity; // mAh
+    std::optional<std::int64_t> maxCapacity;
+    std::optional<std::int64_t> designCapacity;
+    std::optional<std::int64_t> amperage;    // mA
+    std::optional<std::int64_t> temperature; // hundredths of a degree Celsius
+    std::optional<std::int64_t> cycles;
+};
 
 class BatteryModel final {
 public:
@@ -22,18 +36,15 @@ public:
     static BatteryModel forMachine(std::string_view machine);
     // The first battery under `folder` (a folder of power supplies, each a folder of one-value
     // files: type, status, capacity, charge_* or energy_*, current_now, voltage_now, cycle_count,
-    // temp). Raises ScriptError when the folder has no battery.
+    // temp). Raises DeviceRefusal when the folder has no battery.
     static BatteryModel fromPowerSupply(const std::filesystem::path& folder);
 
     const frameworks::BatteryState& state() const { return state_; }
 
-    // The words of a `battery` command: level=N charging=yes|no full=yes|no current=mAh max=mAh
-    // design=mAh amperage=mA temperature=N (hundredths of a degree Celsius) cycles=N. Figures
-    // given together are taken as given; one given alone moves what follows from it: level= the
-    // charge in the battery, current= the level, charging= the current (a charger's when on, an
-    // idle phone's when off). charging also says whether a charger is connected. Raises
-    // ScriptError for a word it cannot take, and then changes nothing.
-    void change(const std::vector<std::string>& words);
+    // Figures given together are taken as given; one given alone moves what follows from it: the
+    // level the charge in the battery, the charge the level, charging the current (a charger's
+    // when on, an idle phone's when off).
+    void change(const BatteryChange& change);
 
     // Writes the battery into the device at `deviceRoot`, replacing what was there.
     void writeInto(const std::filesystem::path& deviceRoot) const;

@@ -2,10 +2,9 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
+#include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/ipc/profiles.h"
-#include "sim/script/script_commands.h"
-#include "sim/words.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,36 +151,6 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
     fs::create_symlink(fs::absolute(plugin.library), link);
 }
 
-std::optional<nlohmann::json> Device::execute(std::string_view line) {
-    std::vector<std::string> words = splitWords(line);
-    if (words.empty()) return std::nullopt;
-    if (shutDown_) throw DeviceFailure("the device has shut down");
-    const ScriptCommand* command = findScriptCommand(words.front());
-    if (!command) throw ScriptError(unknownCommand(words.front()));
-    if (command->phase == CommandPhase::Setup && booted_)
-        throw ScriptError(words.front() + " is a setup command: it must come before boot");
-    if (command->phase == CommandPhase::Event && !booted_)
-        throw ScriptError(words.front() + " needs a booted device: boot first");
-    CommandAction action;
-    try {
-        action = command->parse(std::vector<std::string>(words.begin() + 1, words.end()));
-    } catch (const ScriptError&) {
-        throw;
-    } catch (const std::exception& error) {
-        // Reading the words touches nothing of the device: whatever fails there is the line's.
-        throw ScriptError(words.front() + ": a word it cannot take (" + error.what() + ")");
-    }
-    std::optional<nlohmann::json> answer = action(*this);
-    settle();
-    return answer;
-}
-
-nlohmann::json Device::query(std::string_view line) {
-    std::optional<nlohmann::json> answer = execute(line);
-    if (!answer) throw ScriptError(std::string(line) + " is no query");
-    return std::move(*answer);
-}
-
 void Device::writePreferences() {
     for (const auto& [domain, preferences] : preferences_)
         if (preferences.present())
@@ -221,7 +190,8 @@ void Device::remove(std::string_view devicePath) {
 }
 
 void Device::useHostBattery(const std::string& powerSupplyFolder) {
-    if (battery_) throw ScriptError("the battery is set already: choose the host's before battery");
+    if (battery_)
+        throw DeviceRefusal("the battery is set already: choose the host's before battery");
     fs::path folder(powerSupplyFolder);
     if (folder.is_relative() && !options_.scriptFolder.empty())
         folder = fs::path(options_.scriptFolder) / folder;
@@ -233,8 +203,8 @@ BatteryModel& Device::battery() {
     return *battery_;
 }
 
-void Device::changeBattery(const std::vector<std::string>& words) {
-    battery().change(words);
+void Device::changeBattery(const BatteryChange& change) {
+    battery().change(change);
     if (!booted_) return;
     battery_->writeInto(root_.path());
     if (running(springBoard))
@@ -264,7 +234,7 @@ void Device::writeClock(int hour, int minute) {
 }
 
 void Device::boot() {
-    if (booted_) throw ScriptError("the device has already booted");
+    if (booted_) throw DeviceRefusal("the device has already booted");
     std::string profile = profileToJson(profile_).dump(2) + "\n";
     root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
     writePreferences();
@@ -275,7 +245,7 @@ void Device::boot() {
 }
 
 void Device::launch(const std::string& bundleIdentifier) {
-    if (running(bundleIdentifier)) throw ScriptError(bundleIdentifier + " is already running");
+    if (running(bundleIdentifier)) throw DeviceRefusal(bundleIdentifier + " is already running");
     startProcess(bundleIdentifier);
     settle();
 }
@@ -400,7 +370,7 @@ Device::Process& Device::processFor(std::string_view bundleIdentifier) {
     for (Process& process : processes_)
         if (process.child->running() && process.child->bundleIdentifier() == bundleIdentifier)
             return process;
-    throw ScriptError(std::string(bundleIdentifier) + " is not running");
+    throw DeviceRefusal(std::string(bundleIdentifier) + " is not running");
 }
 
 bool Device::running(std::string_view bundleIdentifier) const {

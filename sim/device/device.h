@@ -1,9 +1,9 @@
 #pragma once
 
 // The simulated device: a device folder with the plug-ins installed, one `orlet-process` per
-// running app, the notifications between them, and the virtual clock. `orlet-sim` and the tests
-// drive it through the same calls: a script line at a time with `execute` and `query`, or the typed
-// calls below that the script's commands are made of.
+// running app, the notifications between them, and the virtual clock. It runs processes and
+// answers controls; the script (sim/script/) reads lines into the typed calls below, so
+// `orlet-sim` and the tests drive it through the same calls.
 //
 // The device is deterministic: after every command it runs the processes, in launch order, until
 // nothing is due at the current instant in any of them; postings are carried to every process, the
@@ -74,7 +74,7 @@ class Device final {
 public:
     static constexpr const char* springBoard = "com.apple.springboard";
 
-    // Lays out the device folder, with the built package installed. Raises ScriptError for a root
+    // Lays out the device folder, with the built package installed. Raises RootRefusal for a root
     // folder it must not use and DeviceFailure when the built parts are missing.
     explicit Device(DeviceOptions options = {});
     // Ends and reaps every process; removes a temporary device folder.
@@ -82,11 +82,8 @@ public:
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // Runs one script line, then the device until nothing is due now; answers the query's object
-    // for a query, none otherwise. Raises ScriptError, ExpectationFailed or DeviceFailure.
-    std::optional<nlohmann::json> execute(std::string_view line);
-    // `execute` for a line that must be a query such as "show hooks".
-    nlohmann::json query(std::string_view line);
+    // The calls below raise DeviceRefusal for a request out of place, RootRefusal for a package or
+    // device path the device cannot take, and DeviceFailure when the device itself fails.
 
     // Setup, before boot.
     platform::Profile& profile() { return profile_; }
@@ -106,8 +103,8 @@ public:
     const Packages& packages() const { return packages_; }
     void remove(std::string_view devicePath);
     // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
-    // (relative to the script's folder). Raises ScriptError when the folder has no battery, or
-    // when the script has set the battery already.
+    // (relative to the script's folder). Raises DeviceRefusal when the folder has no battery, or
+    // when the battery is set already.
     void useHostBattery(const std::string& powerSupplyFolder);
 
     // Events.
@@ -118,9 +115,9 @@ public:
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
     void wait(std::int64_t nanoseconds);
-    // `battery KEY=VALUE…` (BatteryModel::change): before boot it sets the starting battery, after
-    // it SpringBoard receives the change. The registry tool prints the battery as it is now.
-    void changeBattery(const std::vector<std::string>& words);
+    // Before boot it sets the starting battery, after it SpringBoard receives the change
+    // (BatteryModel::change). The registry tool prints the battery as it is now.
+    void changeBattery(const BatteryChange& change);
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
     // A control of sim/process/process_controls.h, run in one process.
@@ -145,6 +142,7 @@ public:
     // Ends every process; raises DeviceFailure naming each that ended badly (a crash at exit, a
     // leak report…). The device takes no more events afterwards.
     void shutDown();
+    bool hasShutDown() const { return shutDown_; }
 
 private:
     struct Process {

@@ -1,6 +1,6 @@
 #include "sim/root/deb_file.h"
 
-#include "sim/errors.h"
+#include "sim/root/root_refusal.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -54,7 +54,7 @@ public:
 
 private:
     [[noreturn]] void refuse(const std::string& why) const {
-        throw ScriptError(deb_.string() + ": " + why);
+        throw RootRefusal(deb_.string() + ": " + why);
     }
     // The member's own error, or the outer archive's when that is what failed beneath it.
     [[noreturn]] void damaged(archive* inner) const {
@@ -128,7 +128,7 @@ void Unpacker::readControl(PackageContents& contents) {
     if (contents.control.empty()) refuse("its control archive holds no control file");
     try {
         contents.fields = parseControl(contents.control);
-    } catch (const ScriptError& error) {
+    } catch (const RootRefusal& error) {
         refuse(error.what());
     }
     const std::string& architecture = contents.fields.at("Architecture");
@@ -295,18 +295,18 @@ constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 void checkFields(const std::map<std::string, std::string>& fields) {
     for (const char* name : {"Package", "Version", "Architecture"})
         if (!fields.count(name) || fields.at(name).empty())
-            throw ScriptError(std::string("its control file has no ") + name + " field");
+            throw RootRefusal(std::string("its control file has no ") + name + " field");
     const std::string& package = fields.at("Package");
     if (package.size() < 2 || lowerAndDigits.find(package[0]) == std::string::npos ||
         !allOf(package, std::string(lowerAndDigits) + "+-."))
-        throw ScriptError("its package name " + package +
+        throw RootRefusal("its package name " + package +
                           " is not one dpkg takes (lower-case letters, digits, + - .)");
     const std::string& version = fields.at("Version");
     if (!std::isdigit(static_cast<unsigned char>(version[0])) ||
         !allOf(version, std::string(letters) + "0123456789.+~:-"))
-        throw ScriptError("its version " + version + " is not one dpkg takes");
+        throw RootRefusal("its version " + version + " is not one dpkg takes");
     if (!allOf(fields.at("Architecture"), std::string(lowerAndDigits) + "-"))
-        throw ScriptError("its architecture " + fields.at("Architecture") +
+        throw RootRefusal("its architecture " + fields.at("Architecture") +
                           " is not one dpkg takes");
 }
 
@@ -326,17 +326,17 @@ std::map<std::string, std::string> parseControl(std::string_view control) {
             break; // one paragraph only
         }
         if (line[0] == ' ' || line[0] == '\t') {
-            if (last.empty()) throw ScriptError("its control file starts with a continuation line");
+            if (last.empty()) throw RootRefusal("its control file starts with a continuation line");
             fields[last] += "\n" + line;
             continue;
         }
         std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0)
-            throw ScriptError("its control file has a line that is no field: " + line);
+            throw RootRefusal("its control file has a line that is no field: " + line);
         last = line.substr(0, colon);
         std::size_t value = line.find_first_not_of(" \t", colon + 1);
         if (!fields.emplace(last, value == std::string::npos ? "" : line.substr(value)).second)
-            throw ScriptError("its control file has the field " + last + " twice");
+            throw RootRefusal("its control file has the field " + last + " twice");
     }
     checkFields(fields);
     return fields;

@@ -33,13 +33,13 @@ struct PackageContents {
     const std::string& version() const { return fields.at("Version"); }
 };
 
-// Unpacks `deb` into `into` (an empty folder) and answers what it holds. Raises ScriptError naming
+// Unpacks `deb` into `into` (an empty folder) and answers what it holds. Raises RootRefusal naming
 // the file and what is wrong for anything that is no sound package for a device of `architecture`
 // (a package of "all" is one for every device); `into` may then hold part of the data.
 PackageContents unpackDebFile(const std::filesystem::path& deb, const std::filesystem::path& into,
                               std::string_view architecture);
 
-// The control fields of a control file; raises ScriptError for a missing Package, Version or
+// The control fields of a control file; raises RootRefusal for a missing Package, Version or
 // Architecture, and for a package name or version dpkg would not take.
 std::map<std::string, std::string> parseControl(std::string_view control);
 

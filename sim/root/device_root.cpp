@@ -1,6 +1,7 @@
 #include "sim/root/device_root.h"
 
 #include "sim/errors.h"
+#include "sim/root/root_refusal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,16 +71,16 @@ void makeKeptFolder(const fs::path& folder) {
     std::error_code error;
     if (!fs::exists(folder, error)) {
         fs::create_directories(folder, error);
-        if (error) throw ScriptError("cannot make " + folder.string() + ": " + error.message());
+        if (error) throw RootRefusal("cannot make " + folder.string() + ": " + error.message());
         return;
     }
-    if (!fs::is_directory(folder)) throw ScriptError(folder.string() + " is not a folder");
+    if (!fs::is_directory(folder)) throw RootRefusal(folder.string() + " is not a folder");
 }
 
 void emptyKeptFolder(const fs::path& folder) {
     if (fs::is_empty(folder)) return;
     if (!fs::is_directory(folder / deviceMarker))
-        throw ScriptError(folder.string() + " is not empty and holds no earlier device");
+        throw RootRefusal(folder.string() + " is not empty and holds no earlier device");
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         fs::remove_all(entry.path());
 }
@@ -96,7 +97,7 @@ DeviceRoot::DeviceRoot(const std::string& folder) {
         makeKeptFolder(path_);
         lock_ = lockFolder(path_);
         if (lock_ < 0)
-            throw ScriptError(path_.string() +
+            throw RootRefusal(path_.string() +
                               " is the device folder of another run that is still going: give "
                               "each run a folder of its own");
         kept_ = true;
@@ -127,10 +128,10 @@ void DeviceRoot::release() {
 fs::path DeviceRoot::hostPath(std::string_view devicePath) const {
     fs::path path(devicePath);
     if (!path.is_absolute())
-        throw ScriptError("a device path must start with /: " + std::string(devicePath));
+        throw RootRefusal("a device path must start with /: " + std::string(devicePath));
     for (const fs::path& part : path)
         if (part == "..")
-            throw ScriptError("a device path must not climb with ..: " + std::string(devicePath));
+            throw RootRefusal("a device path must not climb with ..: " + std::string(devicePath));
     return (path_ / path.relative_path()).lexically_normal();
 }
 
@@ -151,18 +152,18 @@ void DeviceRoot::writeFile(std::string_view devicePath,
 void DeviceRoot::remove(std::string_view devicePath) const {
     fs::path host = hostPath(devicePath);
     if (host.lexically_relative(path_) == ".")
-        throw ScriptError("the device's / cannot be removed");
+        throw RootRefusal("the device's / cannot be removed");
     // A folder on the way that is a link must not lead the removal out of the device.
     std::error_code error;
     fs::path parent = fs::weakly_canonical(host.parent_path(), error);
     fs::path root = fs::weakly_canonical(path_, error);
     auto [end, ignored] = std::mismatch(root.begin(), root.end(), parent.begin(), parent.end());
     if (error || end != root.end())
-        throw ScriptError(std::string(devicePath) + " leads out of the device");
+        throw RootRefusal(std::string(devicePath) + " leads out of the device");
     fs::file_status status = fs::symlink_status(host, error);
     if (error && error != std::errc::no_such_file_or_directory)
-        throw ScriptError("cannot remove " + std::string(devicePath) + ": " + error.message());
-    if (!fs::exists(status)) throw ScriptError("the device has no " + std::string(devicePath));
+        throw RootRefusal("cannot remove " + std::string(devicePath) + ": " + error.message());
+    if (!fs::exists(status)) throw RootRefusal("the device has no " + std::string(devicePath));
     fs::remove_all(host, error);
     if (error) throw DeviceFailure("cannot remove " + host.string() + ": " + error.message());
 }

@@ -17,7 +17,7 @@ namespace sim {
 class DeviceRoot final {
 public:
     // An empty `folder` makes a temporary one. A named folder is made when missing and emptied when
-    // it holds an earlier device; a folder that holds anything else is refused (ScriptError), so a
+    // it holds an earlier device; a folder that holds anything else is refused (RootRefusal), so a
     // mistyped name never wipes someone's files, and so is one that another device holds.
     explicit DeviceRoot(const std::string& folder = "");
     ~DeviceRoot();
@@ -27,13 +27,13 @@ public:
     const std::filesystem::path& path() const { return path_; }
     bool kept() const { return kept_; }
 
-    // The host path of an absolute device path such as "/var/mobile"; raises ScriptError for a
+    // The host path of an absolute device path such as "/var/mobile"; raises RootRefusal for a
     // path that is not absolute or that climbs out of the device with "..".
     std::filesystem::path hostPath(std::string_view devicePath) const;
     // Writes a file at a device path, making its folders; a new file in place of whatever entry was
     // there, so nothing is written through a link.
     void writeFile(std::string_view devicePath, const std::vector<std::uint8_t>& bytes) const;
-    // Removes a file or folder at a device path; raises ScriptError when there is none.
+    // Removes a file or folder at a device path; raises RootRefusal when there is none.
     void remove(std::string_view devicePath) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "sim/root/packages.h"
 
 #include "sim/errors.h"
+#include "sim/root/root_refusal.h"
 
 #include <algorithm>
 #include <array>
@@ -180,7 +181,7 @@ std::string Packages::install(const fs::path& deb, const std::optional<std::stri
     std::error_code error;
     fs::file_status status = fs::status(deb, error);
     if (!fs::is_regular_file(status))
-        throw ScriptError("cannot install " + deb.string() + ": " +
+        throw RootRefusal("cannot install " + deb.string() + ": " +
                           (fs::exists(status) ? "it is no file" : "there is no such file"));
     std::optional<PackageContents> contents;
     if (fromCopy != FromCopy::No) contents = readUnpackedCopy(deb);
@@ -226,7 +227,7 @@ std::optional<PackageContents> Packages::readUnpackedCopy(const fs::path& deb) c
     contents.control = std::move(*control);
     try {
         contents.fields = parseControl(contents.control);
-    } catch (const ScriptError&) {
+    } catch (const RootRefusal&) {
         return std::nullopt;
     }
     for (std::size_t start = stamp.size(); start < lines->size();) {
@@ -284,7 +285,7 @@ void Packages::checkPlacement(const fs::path& deb, const PackageContents& conten
         if (const Installed* other = owner(item.path); !folder && other &&
                                                        other->package != contents.package() &&
                                                        (!replacing || other->package != *replacing))
-            throw ScriptError(deb.string() + ": its " + item.path + " belongs to " +
+            throw RootRefusal(deb.string() + ": its " + item.path + " belongs to " +
                               other->package + ", which is installed");
         std::string parent = item.path.substr(0, item.path.rfind('/'));
         if (absent.count(parent)) {
@@ -300,7 +301,7 @@ void Packages::checkPlacement(const fs::path& deb, const PackageContents& conten
             if (lstat((root_.path().string() + path).c_str(), &info) != 0) {
                 if (own && folder) absent.insert(path);
             } else if (wantsFolder != S_ISDIR(info.st_mode)) {
-                throw ScriptError(deb.string() + ": the device's " + path + " is " +
+                throw RootRefusal(deb.string() + ": the device's " + path + " is " +
                                   (wantsFolder ? "no folder" : "a folder") + ", so its " +
                                   item.path + " cannot go there");
             }
@@ -327,7 +328,7 @@ void Packages::moveIn(const PackageContents& contents, const fs::path& staging) 
 void Packages::uninstall(const std::string& package) {
     auto found = std::find_if(installed_.begin(), installed_.end(),
                               [&](const Installed& record) { return record.package == package; });
-    if (found == installed_.end()) throw ScriptError("no package " + package + " is installed");
+    if (found == installed_.end()) throw RootRefusal("no package " + package + " is installed");
     Installed record = std::move(*found);
     installed_.erase(found);
     for (auto path = record.files.rbegin(); path != record.files.rend(); ++path) {

@@ -30,11 +30,11 @@ public:
 
     // Installs FILE.deb, in place of the package `replacing` names (when installed) and of an
     // earlier version of itself; answers the package's name. Raises
-    // ScriptError for a package the device cannot take, leaving the device as it was.
+    // RootRefusal for a package the device cannot take, leaving the device as it was.
     std::string install(const std::filesystem::path& deb,
                         const std::optional<std::string>& replacing, FromCopy fromCopy);
     // Removes the files the package installed (folders only once empty, and none another
-    // package holds) and its record; raises ScriptError when it is not installed.
+    // package holds) and its record; raises RootRefusal when it is not installed.
     void uninstall(const std::string& package);
     bool installed(const std::string& package) const;
     // {"packages":[{"package","version","files"}]}, in installation order.
@@ -67,7 +67,7 @@ private:
 
 // The build's copy of a package's data beside it (`NAME.unpacked` beside `NAME.deb`): the tree
 // unpacked from it and `contents.json`, what it holds with the file's size and time, so that a
-// copy that no longer matches its package is never used. Raises ScriptError as `install` does.
+// copy that no longer matches its package is never used. Raises RootRefusal as `install` does.
 void writeUnpackedCopy(const std::filesystem::path& deb, std::string_view architecture);
 
 } // namespace sim

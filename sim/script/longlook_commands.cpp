@@ -6,8 +6,8 @@
 
 namespace sim {
 
-CommandAction parseLongLook(const std::vector<std::string>& words) {
-    const std::string usage = "longlook [section=ID title=T message=M]";
+CommandAction parseLongLook(const ScriptCommand& command, const std::vector<std::string>& words) {
+    const std::string& usage = command.usage;
     nlohmann::json arguments = nlohmann::json::object();
     for (const std::string& word : words) {
         std::size_t equals = word.find('=');
@@ -25,14 +25,14 @@ CommandAction parseLongLook(const std::vector<std::string>& words) {
     return touching(Device::springBoard, "longlook", arguments);
 }
 
-CommandAction parseChoose(const std::vector<std::string>& words) {
+CommandAction parseChoose(const ScriptCommand& command, const std::vector<std::string>& words) {
     if (words.size() != 1)
-        throw ScriptError("usage: choose TITLE (quote a title of several words)");
+        throw ScriptError("usage: " + command.usage + " (quote a title of several words)");
     return touching(Device::springBoard, "choose", {{"title", words[0]}});
 }
 
-CommandAction parseClose(const std::vector<std::string>& words) {
-    if (!words.empty()) throw ScriptError("usage: close");
+CommandAction parseClose(const ScriptCommand& command, const std::vector<std::string>& words) {
+    if (!words.empty()) throw command.usageError();
     return touching(Device::springBoard, "close", nlohmann::json::object());
 }
 

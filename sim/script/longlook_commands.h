@@ -8,8 +8,8 @@
 
 namespace sim {
 
-CommandAction parseLongLook(const std::vector<std::string>& words);
-CommandAction parseChoose(const std::vector<std::string>& words);
-CommandAction parseClose(const std::vector<std::string>& words);
+CommandAction parseLongLook(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseChoose(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseClose(const ScriptCommand& command, const std::vector<std::string>& words);
 
 } // namespace sim

@@ -1,297 +1,26 @@
 #include "sim/script/script_commands.h"
 
-#include "platform/foundation/date.h"
-#include "sim/device/battery_model.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/host_files.h"
-#include "sim/ipc/profiles.h"
 #include "sim/script/expectation.h"
 #include "sim/script/longlook_commands.h"
 #include "sim/script/script_queries.h"
+#include "sim/script/setup_commands.h"
 #include "sim/script/system_commands.h"
 #include "sim/script/touch_commands.h"
 #include "sim/word_shapes.h"
 #include "sim/words.h"
 
-#include <charconv>
 #include <filesystem>
-#include <map>
 
 namespace sim {
 namespace {
 
 using Words = std::vector<std::string>;
 
-// Far above any settings file, which holds a few kilobytes.
-constexpr std::uintmax_t rawPreferencesLimit = 16 * 1024 * 1024;
-
-void expectCount(const Words& words, std::size_t count, const std::string& usage) {
-    if (words.size() != count) throw ScriptError("usage: " + usage);
-}
-
-std::pair<std::string, std::string> keyValue(const std::string& word, const std::string& usage) {
-    std::size_t equals = word.find('=');
-    if (equals == std::string::npos || equals == 0)
-        throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + usage + ")");
-    return {word.substr(0, equals), word.substr(equals + 1)};
-}
-
-std::vector<std::string> commaList(const std::string& text) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    while (start <= text.size() && !text.empty()) {
-        std::size_t comma = text.find(',', start);
-        items.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return items;
-}
-
-std::vector<std::string> classList(const char* option, const std::string& text) {
-    std::vector<std::string> names = commaList(text);
-    for (const std::string& name : names)
-        if (!isClassName(name))
-            throw ScriptError(std::string(option) +
-                              "= takes class names separated by commas, not " + text);
-    return names;
-}
-
-// device: `profile=` first, whatever its place, then the options that override its fields.
-CommandAction parseDevice(const Words& words) {
-    const std::string usage = "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] "
-                              "[idiom=phone|pad] [tz=ZONE] [lacks=CLASS,…] [adds=CLASS,…] "
-                              "[seed=N] [battery=host] [power-supply=DIR]";
-    std::map<std::string, std::string> options;
-    for (const std::string& word : words) {
-        auto [key, value] = keyValue(word, usage);
-        if (!options.emplace(key, value).second) throw ScriptError(key + "= is given twice");
-    }
-    std::optional<platform::Profile> base;
-    using Check = void (*)(const std::string& value, platform::Profile& profile);
-    static const std::map<std::string, Check> fields = {
-        {"ios",
-         [](const std::string& v, platform::Profile& p) {
-             if (!isVersion(v)) throw ScriptError("ios= takes a version such as 9.3.5, not " + v);
-             p.systemVersion = v;
-         }},
-        {"model",
-         [](const std::string& v, platform::Profile& p) {
-             if (!isModel(v)) throw ScriptError("model= takes a model such as iPhone6,2, not " + v);
-             p.machine = v;
-         }},
-        {"screen",
-         [](const std::string& v, platform::Profile& p) {
-             std::size_t x = v.find('x');
-             std::optional<double> width = decimalOf(std::string_view(v).substr(0, x));
-             std::optional<double> height = x == std::string::npos
-                                                ? std::nullopt
-                                                : decimalOf(std::string_view(v).substr(x + 1));
-             if (!width || !height || *width <= 0 || *height <= 0)
-                 throw ScriptError("screen= takes WIDTHxHEIGHT in points such as 320x568, not " +
-                                   v);
-             p.screenWidth = *width;
-             p.screenHeight = *height;
-         }},
-        {"idiom",
-         [](const std::string& v, platform::Profile& p) {
-             if (v != "phone" && v != "pad")
-                 throw ScriptError("idiom= takes phone or pad, not " + v);
-             p.idiom = v;
-         }},
-        {"tz",
-         [](const std::string& v, platform::Profile& p) {
-             if (!foundation::NSTimeZone::isKnownName(v))
-                 throw ScriptError("tz= takes a zone such as UTC or Europe/Paris, not " + v);
-             p.timeZone = v;
-         }},
-        {"lacks",
-         [](const std::string& v, platform::Profile& p) { p.lacking = classList("lacks", v); }},
-        {"adds",
-         [](const std::string& v, platform::Profile& p) { p.adding = classList("adds", v); }},
-        {"seed",
-         [](const std::string& v, platform::Profile& p) {
-             std::uint64_t seed = 0;
-             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), seed);
-             if (v.empty() || error != std::errc() || end != v.data() + v.size())
-                 throw ScriptError("seed= takes a whole number from 0 to 18446744073709551615 "
-                                   "such as 7, not " +
-                                   v);
-             p.seed = seed;
-         }},
-    };
-    if (auto named = options.find("profile"); named != options.end()) {
-        base = findProfile(named->second);
-        if (!base) throw ScriptError("unknown profile " + named->second);
-        options.erase(named);
-    }
-    // Without a profile, a known model brings its system and screen, which other options override.
-    std::optional<platform::Profile> modelProfile;
-    if (auto model = options.find("model"); !base && model != options.end())
-        modelProfile = findProfileOfMachine(model->second);
-    // The battery is no field of the profile: battery=host reads the machine's own, from
-    // power-supply=DIR when given.
-    std::optional<std::string> powerSupply;
-    if (auto source = options.find("battery"); source != options.end()) {
-        if (source->second != "host")
-            throw ScriptError("battery= takes host (the machine's own battery), not " +
-                              source->second);
-        powerSupply = "/sys/class/power_supply";
-        options.erase(source);
-    }
-    if (auto folder = options.find("power-supply"); folder != options.end()) {
-        if (folder->second.empty()) throw ScriptError("power-supply= takes a folder");
-        powerSupply = folder->second;
-        options.erase(folder);
-    }
-    // Checked now against a scratch profile, so that a bad option stops the line before it runs.
-    platform::Profile scratch;
-    for (const auto& [key, value] : options) {
-        auto field = fields.find(key);
-        if (field == fields.end())
-            throw ScriptError("device takes no " + key + "= (" + usage + ")");
-        field->second(value, scratch);
-    }
-    return [base, modelProfile, options,
-            powerSupply](Device& device) -> std::optional<nlohmann::json> {
-        if (base) device.profile() = *base;
-        if (modelProfile) {
-            device.profile().systemVersion = modelProfile->systemVersion;
-            device.profile().screenWidth = modelProfile->screenWidth;
-            device.profile().screenHeight = modelProfile->screenHeight;
-            device.profile().idiom = modelProfile->idiom;
-        }
-        for (const auto& [key, value] : options)
-            fields.at(key)(value, device.profile());
-        if (powerSupply) device.useHostBattery(*powerSupply);
-        device.writePreferences(); // its times of day follow the zone
-        return std::nullopt;
-    };
-}
-
-// The words of a preferences command with its `domain=ID` taken out: Orlet's file without one.
-struct PrefsWords {
-    std::string domain = Preferences::orletDomain;
-    Words rest;
-};
-
-PrefsWords prefsWords(const Words& words) {
-    PrefsWords prefs;
-    bool named = false;
-    for (const std::string& word : words) {
-        if (word.rfind("domain=", 0) != 0) {
-            prefs.rest.push_back(word);
-            continue;
-        }
-        if (named) throw ScriptError("domain= is given twice");
-        named = true;
-        prefs.domain = word.substr(7);
-        if (!Preferences::isDomain(prefs.domain))
-            throw ScriptError("domain= takes a preferences domain such as "
-                              "com.fennick.colorbanners, not " +
-                              prefs.domain);
-    }
-    return prefs;
-}
-
-CommandAction parsePrefs(const Words& words) {
-    const std::string usage = "prefs KEY=VALUE… [domain=ID]";
-    PrefsWords prefs = prefsWords(words);
-    if (prefs.rest.empty()) throw ScriptError("usage: " + usage);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string& word : prefs.rest)
-        entries.push_back(keyValue(word, usage));
-    return [domain = prefs.domain, entries](Device& device) -> std::optional<nlohmann::json> {
-        for (const auto& [key, value] : entries)
-            device.preferences(domain).set(key, value);
-        device.writePreferences();
-        return std::nullopt;
-    };
-}
-
-CommandAction parsePrefsDelete(const Words& words) {
-    PrefsWords prefs = prefsWords(words);
-    if (prefs.rest.empty()) throw ScriptError("usage: prefs-delete KEY… [domain=ID]");
-    return [prefs](Device& device) -> std::optional<nlohmann::json> {
-        for (const std::string& key : prefs.rest)
-            device.preferences(prefs.domain).erase(key);
-        device.writePreferences();
-        return std::nullopt;
-    };
-}
-
-CommandAction parsePrefsRaw(const Words& words) {
-    PrefsWords prefs = prefsWords(words);
-    expectCount(prefs.rest, 1, "prefs-raw FILE [domain=ID]");
-    if (prefs.rest[0].empty()) throw ScriptError("prefs-raw takes the name of a file");
-    return [domain = prefs.domain,
-            file = prefs.rest[0]](Device& device) -> std::optional<nlohmann::json> {
-        std::filesystem::path path(file);
-        if (path.is_relative() && !device.options().scriptFolder.empty())
-            path = std::filesystem::path(device.options().scriptFolder) / path;
-        device.preferences(domain).setRaw(readRegularFile(path, rawPreferencesLimit));
-        device.writePreferences();
-        return std::nullopt;
-    };
-}
-
-CommandAction parsePrefsFormat(const Words& words) {
-    PrefsWords prefs = prefsWords(words);
-    expectCount(prefs.rest, 1, "prefs-format xml|binary [domain=ID]");
-    const std::string& chosen = prefs.rest[0];
-    if (chosen != "xml" && chosen != "binary")
-        throw ScriptError("prefs-format takes xml or binary, not " + chosen);
-    auto format = chosen == "xml" ? foundation::PlistFormat::Xml : foundation::PlistFormat::Binary;
-    return [domain = prefs.domain, format](Device& device) -> std::optional<nlohmann::json> {
-        device.preferences(domain).setFormat(format);
-        device.writePreferences();
-        return std::nullopt;
-    };
-}
-
-CommandAction parseInstall(const Words& words) {
-    expectCount(words, 1, "install colorbanners|none|FILE.deb");
-    const std::string& what = words[0];
-    if (what != "colorbanners" && what != "none" && !what.ends_with(".deb"))
-        throw ScriptError("install takes colorbanners, none or a FILE.deb, not " + what);
-    return [what](Device& device) -> std::optional<nlohmann::json> {
-        if (what == "colorbanners")
-            device.installColorBanners();
-        else if (what == "none")
-            device.installNoPackage();
-        else
-            device.installPackage(what);
-        return std::nullopt;
-    };
-}
-
-CommandAction parseUninstall(const Words& words) {
-    expectCount(words, 1, "uninstall PACKAGE");
-    return [package = words[0]](Device& device) -> std::optional<nlohmann::json> {
-        device.uninstallPackage(package);
-        return std::nullopt;
-    };
-}
-
-CommandAction parseRemove(const Words& words) {
-    expectCount(words, 1, "remove PATH");
-    return [path = words[0]](Device& device) -> std::optional<nlohmann::json> {
-        device.remove(path);
-        return std::nullopt;
-    };
-}
-
-CommandAction parseBoot(const Words& words) {
-    expectCount(words, 0, "boot");
-    return [](Device& device) -> std::optional<nlohmann::json> {
-        device.boot();
-        return std::nullopt;
-    };
-}
-
-CommandAction parseLaunch(const Words& words) {
-    expectCount(words, 1, "launch BUNDLE-ID");
+CommandAction parseLaunch(const ScriptCommand& command, const Words& words) {
+    expectCount(words, 1, command);
     constexpr std::size_t longestBundle = 255;
     if (words[0].size() > longestBundle)
         throw ScriptError("launch takes a bundle identifier of at most " +
@@ -306,17 +35,17 @@ CommandAction parseLaunch(const Words& words) {
     };
 }
 
-CommandAction parsePost(const Words& words) {
-    const std::string usage = "post darwin NAME | post distributed NAME [KEY=VALUE…]";
+CommandAction parsePost(const ScriptCommand& command, const Words& words) {
     if (words.size() < 2 || (words[0] != "darwin" && words[0] != "distributed"))
-        throw ScriptError("usage: " + usage);
+        throw command.usageError();
     if (words[0] == "darwin" && words.size() != 2)
-        throw ScriptError("a Darwin notification carries no information (usage: " + usage + ")");
+        throw ScriptError("a Darwin notification carries no information (usage: " + command.usage +
+                          ")");
     platform::Posting posting{words[0], words[1], foundation::Value()};
     if (words[0] == "distributed") {
         foundation::Dictionary info;
         for (auto word = words.begin() + 2; word != words.end(); ++word) {
-            auto [key, value] = keyValue(*word, usage);
+            auto [key, value] = keyValue(*word, command);
             info.insert_or_assign(key, foundation::Value(value));
         }
         // Without entries the posting carries no information at all, as a nil dictionary.
@@ -345,8 +74,8 @@ std::int64_t nanosecondsOf(const std::string& text) {
     return std::stoll(whole) * 1000000000LL + std::stoll(fraction);
 }
 
-CommandAction parseWait(const Words& words) {
-    expectCount(words, 1, "wait SECONDS");
+CommandAction parseWait(const ScriptCommand& command, const Words& words) {
+    expectCount(words, 1, command);
     std::int64_t nanoseconds = nanosecondsOf(words[0]);
     return [nanoseconds](Device& device) -> std::optional<nlohmann::json> {
         device.wait(nanoseconds);
@@ -354,8 +83,8 @@ CommandAction parseWait(const Words& words) {
     };
 }
 
-CommandAction parseClock(const Words& words) {
-    expectCount(words, 1, "clock HH:MM");
+CommandAction parseClock(const ScriptCommand& command, const Words& words) {
+    expectCount(words, 1, command);
     std::optional<std::pair<int, int>> time = timeOfDay(words[0]);
     if (!time)
         throw ScriptError("clock takes a time of day such as 09:41 or 22:00, not " + words[0]);
@@ -366,16 +95,8 @@ CommandAction parseClock(const Words& words) {
     };
 }
 
-CommandAction parseBattery(const Words& words) {
-    BatteryModel::forMachine("").change(words); // a bad word stops the line before it runs
-    return [words](Device& device) -> std::optional<nlohmann::json> {
-        device.changeBattery(words);
-        return std::nullopt;
-    };
-}
-
-CommandAction parseActivator(const Words& words) {
-    expectCount(words, 0, "activator");
+CommandAction parseActivator(const ScriptCommand& command, const Words& words) {
+    expectCount(words, 0, command);
     return [](Device& device) -> std::optional<nlohmann::json> {
         device.control(Device::springBoard, "activator");
         return std::nullopt;
@@ -383,8 +104,8 @@ CommandAction parseActivator(const Words& words) {
 }
 
 // The file is named from the current folder, and written by SpringBoard, which draws the screen.
-CommandAction parseScreenshot(const Words& words) {
-    expectCount(words, 1, "screenshot FILE.png");
+CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) {
+    expectCount(words, 1, command);
     if (words[0].empty()) throw ScriptError("screenshot takes the name of a file");
     if (std::filesystem::path(words[0]).extension() != ".png")
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
@@ -406,14 +127,14 @@ CommandAction parseScreenshot(const Words& words) {
     };
 }
 
-CommandAction parseShow(const Words& words) {
+CommandAction parseShow(const ScriptCommand&, const Words& words) {
     QueryRequest request = parseQuery(words);
     return [request](Device& device) -> std::optional<nlohmann::json> {
         return answerQuery(device, request);
     };
 }
 
-CommandAction parseExpect(const Words& words) {
+CommandAction parseExpect(const ScriptCommand&, const Words& words) {
     Expectation expectation = Expectation::parse(words);
     return [expectation](Device& device) -> std::optional<nlohmann::json> {
         expectation.check(answerQuery(device, expectation.query()));
@@ -558,6 +279,57 @@ const ScriptCommand* findScriptCommand(std::string_view name) {
     for (const ScriptCommand& command : scriptCommands())
         if (command.name == name) return &command;
     return nullptr;
+}
+
+void expectCount(const Words& words, std::size_t count, const ScriptCommand& command) {
+    if (words.size() != count) throw command.usageError();
+}
+
+std::pair<std::string, std::string> keyValue(const std::string& word,
+                                             const ScriptCommand& command) {
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + command.usage + ")");
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::optional<nlohmann::json> execute(Device& device, const Words& words) {
+    if (words.empty()) return std::nullopt;
+    if (device.hasShutDown()) throw DeviceFailure("the device has shut down");
+    const ScriptCommand* command = findScriptCommand(words.front());
+    if (!command) throw ScriptError(unknownCommand(words.front()));
+    if (command->phase == CommandPhase::Setup && device.booted())
+        throw ScriptError(words.front() + " is a setup command: it must come before boot");
+    if (command->phase == CommandPhase::Event && !device.booted())
+        throw ScriptError(words.front() + " needs a booted device: boot first");
+    CommandAction action;
+    try {
+        action = command->parse(*command, Words(words.begin() + 1, words.end()));
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // Reading the words touches nothing of the device: whatever fails there is the line's.
+        throw ScriptError(words.front() + ": a word it cannot take (" + error.what() + ")");
+    }
+    std::optional<nlohmann::json> answer;
+    try {
+        answer = action(device);
+    } catch (const Refusal& refusal) {
+        // What the device will not do is a bad line of the script, in the device's words.
+        throw ScriptError(refusal.what());
+    }
+    device.settle();
+    return answer;
+}
+
+std::optional<nlohmann::json> execute(Device& device, std::string_view line) {
+    return execute(device, splitWords(line));
+}
+
+nlohmann::json query(Device& device, std::string_view line) {
+    std::optional<nlohmann::json> answer = execute(device, line);
+    if (!answer) throw ScriptError(std::string(line) + " is no query");
+    return std::move(*answer);
 }
 
 std::string unknownCommand(std::string_view name) {

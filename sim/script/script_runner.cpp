@@ -3,6 +3,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/ipc/channel.h"
+#include "sim/script/script_commands.h"
 
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ int ScriptRunner::runLines(std::istream& script) {
             return status;
         };
         try {
-            if (std::optional<nlohmann::json> answer = device_.execute(line))
+            if (std::optional<nlohmann::json> answer = execute(device_, line))
                 out_ << dumpLine(*answer) << '\n';
         } catch (const ScriptError& error) {
             return stop(error, ExitBadScript);

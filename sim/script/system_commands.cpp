@@ -13,11 +13,11 @@ using Words = std::vector<std::string>;
 
 // One word from a fixed list, or a usage error.
 const std::string& choice(const Words& words, std::initializer_list<const char*> choices,
-                          const std::string& usage) {
+                          const ScriptCommand& command) {
     if (words.size() == 1)
         for (const char* allowed : choices)
             if (words[0] == allowed) return words[0];
-    throw ScriptError("usage: " + usage);
+    throw command.usageError();
 }
 
 CommandAction control(std::string name, nlohmann::json arguments = nlohmann::json::object()) {
@@ -30,43 +30,42 @@ CommandAction control(std::string name, nlohmann::json arguments = nlohmann::jso
 
 } // namespace
 
-CommandAction parseLowPower(const Words& words) {
+CommandAction parseLowPower(const ScriptCommand& command, const Words& words) {
     std::optional<bool> on = words.size() == 1 ? flagWord(words[0]) : std::nullopt;
-    if (!on) throw ScriptError("usage: lowpower on|off");
+    if (!on) throw command.usageError();
     return control("lowpower", {{"on", *on}});
 }
 
-CommandAction parseBrightness(const Words& words) {
-    if (words.size() != 1) throw ScriptError("usage: brightness V");
+CommandAction parseBrightness(const ScriptCommand& command, const Words& words) {
+    if (words.size() != 1) throw command.usageError();
     std::optional<double> value = decimalOf(words[0].starts_with('.') ? "0" + words[0] : words[0]);
     if (!value || *value > 1)
         throw ScriptError("brightness takes a value from 0 to 1 such as 0.5, not " + words[0]);
     return control("brightness", {{"value", *value}});
 }
 
-CommandAction parseLock(const Words& words) {
-    if (!words.empty()) throw ScriptError("usage: lock");
+CommandAction parseLock(const ScriptCommand& command, const Words& words) {
+    if (!words.empty()) throw command.usageError();
     return control("lock", {{"locked", true}});
 }
 
-CommandAction parseUnlock(const Words& words) {
-    if (!words.empty()) throw ScriptError("usage: unlock");
+CommandAction parseUnlock(const ScriptCommand& command, const Words& words) {
+    if (!words.empty()) throw command.usageError();
     return control("lock", {{"locked", false}});
 }
 
-CommandAction parseAlert(const Words& words) {
-    return control("alert",
-                   {{"item", choice(words, {"lowpower", "other"}, "alert lowpower|other")}});
+CommandAction parseAlert(const ScriptCommand& command, const Words& words) {
+    return control("alert", {{"item", choice(words, {"lowpower", "other"}, command)}});
 }
 
-CommandAction parsePresent(const Words& words) {
-    choice(words, {"lowpower"}, "present lowpower");
+CommandAction parsePresent(const ScriptCommand& command, const Words& words) {
+    choice(words, {"lowpower"}, command);
     return control("present");
 }
 
-CommandAction parseBanner(const Words& words) {
-    return control("banner", {{"kind", choice(words, {"none", "app", "bulletin", "modal"},
-                                              "banner none|app|bulletin|modal")}});
+CommandAction parseBanner(const ScriptCommand& command, const Words& words) {
+    return control("banner",
+                   {{"kind", choice(words, {"none", "app", "bulletin", "modal"}, command)}});
 }
 
 namespace {
@@ -111,13 +110,13 @@ const Press presses[] = {
 
 } // namespace
 
-CommandAction parsePullDown(const Words& words) {
-    if (!words.empty()) throw ScriptError("usage: pulldown");
+CommandAction parsePullDown(const ScriptCommand& command, const Words& words) {
+    if (!words.empty()) throw command.usageError();
     return touching(Device::springBoard, "pulldown", nlohmann::json::object());
 }
 
-CommandAction parseDismiss(const Words& words) {
-    if (!words.empty()) throw ScriptError("usage: dismiss");
+CommandAction parseDismiss(const ScriptCommand& command, const Words& words) {
+    if (!words.empty()) throw command.usageError();
     return touching(Device::springBoard, "dismiss", nlohmann::json::object());
 }
 
@@ -128,16 +127,15 @@ std::string pressUsage() {
     return usage;
 }
 
-CommandAction parsePress(const Words& words) {
+CommandAction parsePress(const ScriptCommand& command, const Words& words) {
     if (words.size() == 1)
         for (const Press& press : presses)
             if (words[0] == press.name) return control(press.control, press.arguments());
-    throw ScriptError("usage: " + pressUsage());
+    throw command.usageError();
 }
 
-CommandAction parseSwitch(const Words& words) {
-    const std::string usage = "switch ID on|off";
-    if (words.size() != 2) throw ScriptError("usage: " + usage);
+CommandAction parseSwitch(const ScriptCommand& command, const Words& words) {
+    if (words.size() != 2) throw command.usageError();
     std::optional<bool> on = flagWord(words[1]);
     if (!on) throw ScriptError("switch takes on or off after its identifier, not " + words[1]);
     return [id = words[0], on = *on](Device& device) -> std::optional<nlohmann::json> {

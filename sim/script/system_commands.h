@@ -8,22 +8,22 @@
 
 namespace sim {
 
-CommandAction parseLowPower(const std::vector<std::string>& words);
-CommandAction parseBrightness(const std::vector<std::string>& words);
-CommandAction parseLock(const std::vector<std::string>& words);
-CommandAction parseUnlock(const std::vector<std::string>& words);
-CommandAction parseAlert(const std::vector<std::string>& words);
-CommandAction parsePresent(const std::vector<std::string>& words);
+CommandAction parseLowPower(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseBrightness(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseLock(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseUnlock(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseAlert(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parsePresent(const ScriptCommand& command, const std::vector<std::string>& words);
 // `banner none|app|bulletin|modal`: what SpringBoard's banner controller holds.
-CommandAction parseBanner(const std::vector<std::string>& words);
+CommandAction parseBanner(const ScriptCommand& command, const std::vector<std::string>& words);
 // `press home|home-hold|…`: a hardware button, or Notification Centre pulled down or closed.
-CommandAction parsePress(const std::vector<std::string>& words);
+CommandAction parsePress(const ScriptCommand& command, const std::vector<std::string>& words);
 // The usage line of `press`, from its table of buttons.
 std::string pressUsage();
 // `switch ID on|off`: a system toggle changes, as the user changes it outside Orlet.
-CommandAction parseSwitch(const std::vector<std::string>& words);
+CommandAction parseSwitch(const ScriptCommand& command, const std::vector<std::string>& words);
 // `pulldown` and `dismiss`: the user pulls the banner on screen down, or pushes it away.
-CommandAction parsePullDown(const std::vector<std::string>& words);
-CommandAction parseDismiss(const std::vector<std::string>& words);
+CommandAction parsePullDown(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseDismiss(const ScriptCommand& command, const std::vector<std::string>& words);
 
 } // namespace sim

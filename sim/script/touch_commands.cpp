@@ -93,31 +93,28 @@ CommandAction touchingTarget(TouchWords touch, std::string control, nlohmann::js
 
 } // namespace
 
-CommandAction parseTap(const Words& words) {
-    const std::string usage = "tap TARGET [in=BUNDLE-ID]";
-    TouchWords touch = touchWords(words, nullptr, usage);
-    if (!touch.rest.empty()) throw ScriptError("usage: " + usage);
+CommandAction parseTap(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, nullptr, command.usage);
+    if (!touch.rest.empty()) throw command.usageError();
     return touchingTarget(touch, "tap", {{"target", touch.target}});
 }
 
-CommandAction parsePan(const Words& words) {
-    const std::string usage = "pan TARGET X,Y… [hold] [in=BUNDLE-ID]";
-    TouchWords touch = touchWords(words, "hold", usage);
-    if (touch.rest.empty()) throw ScriptError("usage: " + usage);
+CommandAction parsePan(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, "hold", command.usage);
+    if (touch.rest.empty()) throw command.usageError();
     nlohmann::json points = nlohmann::json::array();
     for (const std::string& word : touch.rest)
-        points.push_back(point(word, usage));
+        points.push_back(point(word, command.usage));
     return touchingTarget(touch, "pan",
                           {{"target", touch.target}, {"points", points}, {"hold", touch.flag}});
 }
 
-CommandAction parseSlide(const Words& words) {
-    const std::string usage = "slide TARGET V… [release] [in=BUNDLE-ID]";
-    TouchWords touch = touchWords(words, "release", usage);
-    if (touch.rest.empty() && !touch.flag) throw ScriptError("usage: " + usage);
+CommandAction parseSlide(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, "release", command.usage);
+    if (touch.rest.empty() && !touch.flag) throw command.usageError();
     nlohmann::json values = nlohmann::json::array();
     for (const std::string& word : touch.rest) {
-        double value = number(word, usage);
+        double value = number(word, command.usage);
         if (std::fabs(value) > std::numeric_limits<float>::max())
             throw ScriptError("value " + word + " is out of range");
         values.push_back(value);
@@ -126,9 +123,8 @@ CommandAction parseSlide(const Words& words) {
                           {{"target", touch.target}, {"values", values}, {"release", touch.flag}});
 }
 
-CommandAction parseRotate(const Words& words) {
-    const std::string usage = "rotate N";
-    if (words.size() != 1) throw ScriptError("usage: " + usage);
+CommandAction parseRotate(const ScriptCommand& command, const Words& words) {
+    if (words.size() != 1) throw command.usageError();
     errno = 0;
     char* end = nullptr;
     long orientation = std::strtol(words[0].c_str(), &end, 10);

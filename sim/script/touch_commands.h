@@ -8,10 +8,10 @@
 
 namespace sim {
 
-CommandAction parseTap(const std::vector<std::string>& words);
-CommandAction parsePan(const std::vector<std::string>& words);
-CommandAction parseSlide(const std::vector<std::string>& words);
-CommandAction parseRotate(const std::vector<std::string>& words);
+CommandAction parseTap(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parsePan(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseSlide(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseRotate(const ScriptCommand& command, const std::vector<std::string>& words);
 
 // Runs `control` in `process`; an answer {"error": message} stops the script as a bad line.
 CommandAction touching(std::string process, std::string control, nlohmann::json arguments);

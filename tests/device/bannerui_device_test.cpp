@@ -5,6 +5,7 @@
 #include "platform/foundation/plist.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ class BannerUIDevice : public ::testing::Test {
 protected:
     void run(std::initializer_list<const char*> lines) {
         for (const char* line : lines)
-            device.execute(line);
+            sim::execute(device, line);
     }
     nlohmann::json process(const std::string& bundle) {
-        const nlohmann::json processes = device.query("show processes").at("processes");
+        const nlohmann::json processes = sim::query(device, "show processes").at("processes");
         for (const nlohmann::json& shown : processes)
             if (shown.at("bundle") == bundle) return shown;
         return nullptr;
@@ -40,7 +41,7 @@ TEST_F(BannerUIDevice, TheControllerClassIsMadeInTheExtensionOnly) {
     EXPECT_EQ(extension.at("classes"), nlohmann::json::array({"OrletBannerViewController"}));
     EXPECT_EQ(process("com.apple.MobileSMS").at("classes"), nlohmann::json::array());
     EXPECT_EQ(process("com.apple.springboard").at("classes"), nlohmann::json::array());
-    nlohmann::json hooks = device.query("show hooks in=com.apple.mobilesms.notification");
+    nlohmann::json hooks = sim::query(device, "show hooks in=com.apple.mobilesms.notification");
     EXPECT_EQ(hooks.at("hooks").size(), 8u);
     EXPECT_EQ(hooks.at("observers"), nlohmann::json::array()) << "the panel only posts";
 }
@@ -48,10 +49,10 @@ TEST_F(BannerUIDevice, TheControllerClassIsMadeInTheExtensionOnly) {
 TEST_F(BannerUIDevice, TheScreensBrightnessIsTheDevicesInEveryProcess) {
     run({"boot", "launch com.apple.mobilesms.notification", "brightness 0.3"});
     nlohmann::json extension =
-        device.query("show system in=com.apple.mobilesms.notification").at("system");
+        sim::query(device, "show system in=com.apple.mobilesms.notification").at("system");
     EXPECT_DOUBLE_EQ(extension.at("brightness").get<double>(), 0.3);
     run({"post distributed com.brennix.OrletPrefs.Brightness brightness=0.500000"});
-    extension = device.query("show system in=com.apple.mobilesms.notification").at("system");
+    extension = sim::query(device, "show system in=com.apple.mobilesms.notification").at("system");
     EXPECT_DOUBLE_EQ(extension.at("brightness").get<double>(), 0.5)
         << "set by Orlet in SpringBoard";
 }
@@ -68,7 +69,7 @@ TEST_F(BannerUIDevice, PrefsWriteAnotherDomainsFile) {
          {"prefs domain=../x A=1", "prefs domain= A=1", "prefs domain=a/b A=1",
           "prefs domain=com.a domain=com.b A=1", "prefs domain=com.fennick.colorbanners",
           "prefs-raw domain=com.a", "prefs-format domain=com.a plain", "install", "install orlet"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
 TEST_F(BannerUIDevice, ColorBannersIsInstalledOnlyWhenAsked) {
@@ -77,10 +78,11 @@ TEST_F(BannerUIDevice, ColorBannersIsInstalledOnlyWhenAsked) {
 
     sim::Device asked;
     for (const char* line : {"install colorbanners", "boot"})
-        asked.execute(line);
-    nlohmann::json processes = asked.query("show processes").at("processes");
+        sim::execute(asked, line);
+    nlohmann::json processes = sim::query(asked, "show processes").at("processes");
     EXPECT_EQ(processes.at(0).at("plugins"), nlohmann::json::array({"ColorBanners", "Orlet"}));
-    EXPECT_THROW(asked.execute("install colorbanners"), sim::ScriptError) << "a setup command";
+    EXPECT_THROW(sim::execute(asked, "install colorbanners"), sim::ScriptError)
+        << "a setup command";
 }
 
 } // namespace

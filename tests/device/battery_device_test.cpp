@@ -3,6 +3,7 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 #include "tests/battery_device.h"
 
 #include <filesystem>
@@ -26,9 +27,9 @@ bool prints(const std::string& registry, const std::string& property, const std:
 
 TEST(DeviceBattery, StartsFullAndIdleForItsModel) {
     sim::Device device;
-    device.execute("device model=iPhone7,2");
-    device.execute("boot");
-    nlohmann::json system = device.query("show system")["system"];
+    sim::execute(device, "device model=iPhone7,2");
+    sim::execute(device, "boot");
+    nlohmann::json system = sim::query(device, "show system")["system"];
     EXPECT_EQ(system["battery"], nlohmann::json::parse(R"({"level":100,"onAC":false})"));
     std::string registry = registryOf(device);
     EXPECT_TRUE(prints(registry, "DesignCapacity", "1810")) << registry;
@@ -38,13 +39,13 @@ TEST(DeviceBattery, StartsFullAndIdleForItsModel) {
 
 TEST(DeviceBattery, FollowsTheScriptInSpringBoardAndTheRegistry) {
     sim::Device device;
-    device.execute("battery level=15 cycles=321"); // the starting battery
-    device.execute("boot");
-    EXPECT_EQ(device.query("show system")["system"]["battery"]["level"], 15);
+    sim::execute(device, "battery level=15 cycles=321"); // the starting battery
+    sim::execute(device, "boot");
+    EXPECT_EQ(sim::query(device, "show system")["system"]["battery"]["level"], 15);
     EXPECT_TRUE(prints(registryOf(device), "CycleCount", "321"));
 
-    device.execute("battery level=42 charging=yes amperage=-300 temperature=945");
-    nlohmann::json system = device.query("show system")["system"];
+    sim::execute(device, "battery level=42 charging=yes amperage=-300 temperature=945");
+    nlohmann::json system = sim::query(device, "show system")["system"];
     EXPECT_EQ(system["battery"], nlohmann::json::parse(R"({"level":42,"onAC":true})"));
     // SpringBoard received the change as a message, through Orlet's replacement.
     EXPECT_EQ(system["actions"], nlohmann::json::parse(R"(["batteryStatusDidChange"])"));
@@ -69,9 +70,9 @@ TEST(DeviceBattery, TakesTheHostsBatteryFromAPowerSupplyFolder) {
                                     {"cycle_count", "412"},
                                     {"temp", "298"}});
     sim::Device device;
-    device.execute("device power-supply=" + supplies.string());
-    device.execute("boot");
-    EXPECT_EQ(device.query("show system")["system"]["battery"],
+    sim::execute(device, "device power-supply=" + supplies.string());
+    sim::execute(device, "boot");
+    EXPECT_EQ(sim::query(device, "show system")["system"]["battery"],
               nlohmann::json::parse(R"({"level":37,"onAC":false})"));
     std::string registry = registryOf(device);
     EXPECT_TRUE(prints(registry, "AppleRawCurrentCapacity", "1700")) << registry;
@@ -84,23 +85,23 @@ TEST(DeviceBattery, TakesTheHostsBatteryFromAPowerSupplyFolder) {
 
 TEST(DeviceClock, StartsAt941AndFollowsClockAndWait) {
     sim::Device device;
-    device.execute("device tz=America/New_York");
-    device.execute("boot");
-    EXPECT_EQ(device.query("show system")["system"]["clock"], "2017-01-09 09:41:00");
-    device.execute("clock 23:59");
-    device.execute("wait 90");
-    EXPECT_EQ(device.query("show system")["system"]["clock"], "2017-01-10 00:00:30");
-    device.execute("launch com.apple.mobilesafari"); // a later process reads the same clock
-    EXPECT_EQ(device.query("show system in=com.apple.mobilesafari")["system"]["clock"],
+    sim::execute(device, "device tz=America/New_York");
+    sim::execute(device, "boot");
+    EXPECT_EQ(sim::query(device, "show system")["system"]["clock"], "2017-01-09 09:41:00");
+    sim::execute(device, "clock 23:59");
+    sim::execute(device, "wait 90");
+    EXPECT_EQ(sim::query(device, "show system")["system"]["clock"], "2017-01-10 00:00:30");
+    sim::execute(device, "launch com.apple.mobilesafari"); // a later process reads the same clock
+    EXPECT_EQ(sim::query(device, "show system in=com.apple.mobilesafari")["system"]["clock"],
               "2017-01-10 00:00:30");
 }
 
 TEST(DeviceClock, StartsAtTheTimeSetBeforeBoot) {
     sim::Device device;
-    device.execute("clock 22:00");
-    device.execute("device tz=Asia/Kolkata");
-    device.execute("boot");
-    EXPECT_EQ(device.query("show system")["system"]["clock"], "2017-01-09 22:00:00");
+    sim::execute(device, "clock 22:00");
+    sim::execute(device, "device tz=Asia/Kolkata");
+    sim::execute(device, "boot");
+    EXPECT_EQ(sim::query(device, "show system")["system"]["clock"], "2017-01-09 22:00:00");
 }
 
 TEST(DeviceBattery, RefusesBadLines) {
@@ -115,11 +116,11 @@ TEST(DeviceBattery, RefusesBadLines) {
     };
     for (const char* line : lines) {
         sim::Device device;
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
     }
     sim::Device device;
-    device.execute("battery level=5");
-    EXPECT_THROW(device.execute("device battery=host"), sim::ScriptError);
+    sim::execute(device, "battery level=5");
+    EXPECT_THROW(sim::execute(device, "device battery=host"), sim::ScriptError);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 #include "testing/picture_pixels.h"
 
 #include <array>
@@ -22,10 +23,10 @@ class BulletinScript : public ::testing::Test {
 protected:
     void run(std::initializer_list<std::string> lines) {
         for (const std::string& line : lines)
-            device.execute(line);
+            sim::execute(device, line);
     }
-    Json bulletins() { return device.query("show bulletins").at("bulletins"); }
-    Json banner() { return device.query("show banner").at("banner"); }
+    Json bulletins() { return sim::query(device, "show bulletins").at("bulletins"); }
+    Json banner() { return sim::query(device, "show banner").at("banner"); }
 
     sim::Device device;
 };
@@ -66,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowBannerEnding,
                          [](const auto& info) { return std::string(info.param.held); });
 
 TEST_F(BulletinScript, ABannerOnItsWayOutLeavesNothingToDo) {
-    // The first alert dismisses the app's banner; the second finds it leaving: a context without
-    // a banner on screen.
+    // The first alert dismisses the app's banner; the second finds it leaving: a context
+    // without a banner on screen.
     run({"prefs bannerMode=1", "boot", "banner app", "activator", "wait 0.1", "activator",
          "wait 1"});
     EXPECT_EQ(banner().at("dismissals").size(), 1u);
@@ -121,8 +122,8 @@ TEST(BulletinSeed, TheSameSeedGivesTheSameUUIDsAndAnotherSeedOthers) {
         sim::Device device;
         for (std::string line : {std::string("device ") + seed, std::string("prefs bannerMode=1"),
                                  std::string("boot"), std::string("activator")})
-            device.execute(line);
-        return device.query("show bulletins").at("bulletins").at(0).at("bulletinID");
+            sim::execute(device, line);
+        return sim::query(device, "show bulletins").at("bulletins").at(0).at("bulletinID");
     };
     EXPECT_EQ(firstID("seed=7"), firstID("seed=7"));
     EXPECT_NE(firstID("seed=7"), firstID("seed=8"));
@@ -247,7 +248,7 @@ class BulletinPicture : public BulletinScript, public ::testing::WithParamInterf
 protected:
     std::array<int, 3> colourAt(double x, double y) {
         std::filesystem::path file = device.root().path() / "screen.png";
-        device.execute("screenshot " + file.string());
+        sim::execute(device, "screenshot " + file.string());
         return ::colourAt(readPng(file).get(), x, y);
     }
 };
@@ -255,7 +256,7 @@ protected:
 TEST_P(BulletinPicture, ShowsTheSurface) {
     run({"prefs bannerMode=1"});
     for (const std::string& line : GetParam().lines)
-        device.execute(line);
+        sim::execute(device, line);
     std::array<int, 3> colour = colourAt(GetParam().x, GetParam().y);
     for (int channel : colour)
         if (GetParam().dark)
@@ -296,11 +297,11 @@ TEST_F(BulletinScript, WithoutBulletinBoardTheNoticePublishesNothingAndSpringBoa
 
 TEST_F(BulletinScript, BadLines) {
     for (const char* line : {"banner app", "press notification-centre", "show banner"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line << " before boot";
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line << " before boot";
     run({"boot"});
     for (const char* line : {"banner", "banner other", "banner app now", "press", "press door",
                              "show banner in=com.apple.springboard", "device seed=-1"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
 } // namespace

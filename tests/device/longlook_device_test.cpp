@@ -4,6 +4,7 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 #include "testing/picture_pixels.h"
 
@@ -22,10 +23,10 @@ class LongLookScript : public ::testing::Test {
 protected:
     void run(std::initializer_list<std::string> lines) {
         for (const std::string& line : lines)
-            device.execute(line);
+            sim::execute(device, line);
     }
-    nlohmann::json longLook() { return device.query("show longlook").at("longlook"); }
-    nlohmann::json system() { return device.query("show system").at("system"); }
+    nlohmann::json longLook() { return sim::query(device, "show longlook").at("longlook"); }
+    nlohmann::json system() { return sim::query(device, "show system").at("system"); }
 
     // An iPhone 7 on 10.3.1 in banner mode, its battery fallen to 20 %: Orlet's bulletin is up.
     void lowBattery(const std::string& deviceLine = "device profile=iphone7") {
@@ -50,11 +51,11 @@ TEST_F(LongLookScript, TheUserExpandsOrletsBannerUsesItsControlsAndChoosesTheEnt
     EXPECT_EQ(shown.at("actions")[0].at("view"), nullptr);
     EXPECT_EQ(shown.at("actions")[1].at("enabled"), false);
     EXPECT_EQ(shown.at("actions")[1].at("view").at("id"), "containerView");
-    EXPECT_EQ(device.query("show banner").at("banner").at("kind"), "none")
+    EXPECT_EQ(sim::query(device, "show banner").at("banner").at("kind"), "none")
         << "the banner grew into the long look";
     for (const char* id : {"containerView", "brightnessSlider", "lowBright", "highBright",
                            "togglesView", "com.a3tweaks.switch.wifi"})
-        EXPECT_NE(device.query(std::string("show view ") + id).at("view"), nullptr) << id;
+        EXPECT_NE(sim::query(device, std::string("show view ") + id).at("view"), nullptr) << id;
 
     run({"slide brightnessSlider 0.3 0.4", "slide brightnessSlider 0.45 release",
          "tap com.a3tweaks.switch.wifi"});
@@ -81,13 +82,13 @@ TEST_F(LongLookScript, ANotificationOfAnotherSectionIsExpandedUndecoratedAndTurn
     EXPECT_EQ(shown.at("section"), "com.apple.MobileSMS");
     EXPECT_EQ(shown.at("title"), "Anna");
     EXPECT_EQ(shown.at("actions"), nlohmann::json::array());
-    EXPECT_EQ(device.query("show bulletins").at("bulletins").size(), 1u) << "published first";
+    EXPECT_EQ(sim::query(device, "show bulletins").at("bulletins").size(), 1u) << "published first";
     int passes = shown.at("layoutPasses").get<int>();
     run({"rotate 3"});
     EXPECT_GT(longLook().at("layoutPasses").get<int>(), passes);
 
-    // Expanded again from Notification Centre once the banner has gone: Orlet's own is decorated
-    // after turning too.
+    // Expanded again from Notification Centre once the banner has gone: Orlet's own is
+    // decorated after turning too.
     run({"longlook section=com.apple.Preferences title=Other", "wait 10", "longlook"});
     shown = longLook();
     EXPECT_EQ(shown.at("title"), "Other");
@@ -106,7 +107,7 @@ TEST_F(LongLookScript, TheScriptRefusesWhatCannotBeDone) {
     EXPECT_THROW(run({"longlook"}), sim::ScriptError) << "before boot";
     for (const char* line : {"longlook now", "longlook title=x", "longlook section=",
                              "longlook section=a section=b", "choose", "choose a b", "close now"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
     run({"device profile=iphone7", "boot"});
     EXPECT_THROW(run({"longlook"}), sim::ScriptError) << "nothing to expand";
     EXPECT_THROW(run({"close"}), sim::ScriptError) << "nothing open";
@@ -129,7 +130,7 @@ int brightnessOf(const std::array<int, 3>& colour) {
 TEST_F(LongLookScript, TheLongLookIsPicturedOverADimmedHomeScreen) {
     ScratchFolder folder{"longlook"};
     auto shoot = [&](const char* name) {
-        device.execute("screenshot " + (folder / name).string());
+        sim::execute(device, "screenshot " + (folder / name).string());
         return readPng(folder / name);
     };
     run({"device profile=iphone7", "boot"});

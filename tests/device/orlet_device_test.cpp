@@ -1,6 +1,7 @@
 // Orlet injected into SpringBoard on a booted device, checked through the device's queries.
 
 #include "sim/device/device.h"
+#include "sim/script/script_commands.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,9 +27,9 @@ TEST(OrletOnTheDevice, BootsWithItsTablesForEachSystem) {
     for (const BootCase& c : cases) {
         SCOPED_TRACE(c.setup);
         sim::Device device;
-        device.execute(c.setup);
-        device.execute("boot");
-        nlohmann::json hooks = device.query("show hooks");
+        sim::execute(device, c.setup);
+        sim::execute(device, "boot");
+        nlohmann::json hooks = sim::query(device, "show hooks");
         EXPECT_EQ(hooks["hooks"].size(), c.hooks);
         // Every method Orlet adds returns nothing and takes an object for each colon.
         for (const nlohmann::json& hook : hooks["hooks"]) {
@@ -41,7 +42,7 @@ TEST(OrletOnTheDevice, BootsWithItsTablesForEachSystem) {
         EXPECT_EQ(hooks["listeners"],
                   nlohmann::json::parse(
                       R"([{"name":"com.brennix.OrletActivator","class":"OrletActivator"}])"));
-        nlohmann::json log = device.query("show log")["log"];
+        nlohmann::json log = sim::query(device, "show log")["log"];
         if (!c.message) {
             EXPECT_TRUE(log.empty());
             continue;
@@ -52,7 +53,7 @@ TEST(OrletOnTheDevice, BootsWithItsTablesForEachSystem) {
         std::string plain = log[0]["plain"];
         EXPECT_TRUE(plain.starts_with("[Orlet] Tweak:")) << plain;
         EXPECT_TRUE(plain.ends_with(std::string(" DEBUG: ") + c.message)) << plain;
-        nlohmann::json processes = device.query("show processes")["processes"];
+        nlohmann::json processes = sim::query(device, "show processes")["processes"];
         ASSERT_EQ(processes.size(), 1u);
         EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["Orlet"])"));
     }
@@ -60,12 +61,12 @@ TEST(OrletOnTheDevice, BootsWithItsTablesForEachSystem) {
 
 TEST(OrletOnTheDevice, OnlySpringBoardGetsOrlet) {
     sim::Device device;
-    device.execute("boot");
-    device.execute("launch com.apple.mobilesafari");
-    nlohmann::json processes = device.query("show processes")["processes"];
+    sim::execute(device, "boot");
+    sim::execute(device, "launch com.apple.mobilesafari");
+    nlohmann::json processes = sim::query(device, "show processes")["processes"];
     ASSERT_EQ(processes.size(), 2u);
     EXPECT_TRUE(processes[1]["plugins"].empty());
-    EXPECT_TRUE(device.query("show hooks in=com.apple.mobilesafari")["hooks"].empty());
+    EXPECT_TRUE(sim::query(device, "show hooks in=com.apple.mobilesafari")["hooks"].empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,16 @@ class PanelScript : public ::testing::Test {
 protected:
     void run(std::initializer_list<std::string> lines) {
         for (const std::string& line : lines)
-            device.execute(line);
+            sim::execute(device, line);
     }
     // Orlet's banner on screen, pulled down.
     void pullDownOrletsBanner(std::initializer_list<std::string> setup = {}) {
         for (const std::string& line : setup)
-            device.execute(line);
+            sim::execute(device, line);
         run({"prefs bannerMode=1", "boot", "activator", "pulldown"});
     }
-    Json panel() { return device.query("show panel").at("panel"); }
-    Json system() { return device.query("show system").at("system"); }
+    Json panel() { return sim::query(device, "show panel").at("panel"); }
+    Json system() { return sim::query(device, "show system").at("system"); }
     Json node(const Json& view, const std::string& id) {
         if (view.contains("id") && view.at("id") == id) return view;
         for (const Json& child : view.value("children", Json::array()))
@@ -47,10 +48,10 @@ TEST_F(PanelScript, PullingOrletsBannerDownShowsItsPanelFromTheExtension) {
     EXPECT_EQ(shown.at("height"), 170);
     EXPECT_EQ(shown.at("instances"), 1);
     EXPECT_EQ(node(shown.at("view"), "brightnessSlider").at("frame"), Json({30, 50, 260, 50}));
-    Json banner = device.query("show banner").at("banner");
+    Json banner = sim::query(device, "show banner").at("banner");
     EXPECT_EQ(banner.at("pulledDown"), true);
     run({"wait 10"});
-    EXPECT_EQ(device.query("show banner").at("banner").at("kind"), "bulletin")
+    EXPECT_EQ(sim::query(device, "show banner").at("banner").at("kind"), "bulletin")
         << "a pulled-down banner stays";
 }
 
@@ -58,7 +59,7 @@ TEST_F(PanelScript, ThePanelsCommandsReachSpringBoard) {
     pullDownOrletsBanner();
     run({"slide brightnessSlider 0.5 in=com.apple.mobilesms.notification"});
     EXPECT_DOUBLE_EQ(system().at("brightness").get<double>(), 0.5);
-    Json notifications = device.query("show notifications").at("notifications");
+    Json notifications = sim::query(device, "show notifications").at("notifications");
     ASSERT_FALSE(notifications.empty());
     EXPECT_EQ(notifications.back().at("from"), kExtension);
     EXPECT_EQ(notifications.back().at("userInfo"), (Json{{"brightness", "0.500000"}}));
@@ -76,10 +77,10 @@ TEST_F(PanelScript, PushingTheBannerAwayTakesThePanelAndTheNextPullMakesANewOne)
     pullDownOrletsBanner();
     run({"dismiss"});
     EXPECT_TRUE(panel().is_null());
-    EXPECT_EQ(device.query("show banner").at("banner").at("kind"), "none");
+    EXPECT_EQ(sim::query(device, "show banner").at("banner").at("kind"), "none");
     run({"activator", "pulldown"});
     EXPECT_EQ(panel().at("instances"), 2);
-    EXPECT_TRUE(device.query("show panel in=com.apple.MobileSMS").at("panel").is_null())
+    EXPECT_TRUE(sim::query(device, "show panel in=com.apple.MobileSMS").at("panel").is_null())
         << "a process that is not running shows none";
 }
 
@@ -87,7 +88,7 @@ TEST_F(PanelScript, TheCloseButtonClosesThePulledDownBanner) {
     pullDownOrletsBanner();
     run({"tap closeButton in=com.apple.mobilesms.notification"});
     EXPECT_TRUE(panel().is_null());
-    EXPECT_EQ(device.query("show banner").at("banner").at("kind"), "none");
+    EXPECT_EQ(sim::query(device, "show banner").at("banner").at("kind"), "none");
 }
 
 TEST_F(PanelScript, TurningTheInterfaceGivesThePanelTheNewWidth) {
@@ -110,10 +111,10 @@ class PanelAbsent : public PanelScript, public ::testing::WithParamInterface<NoP
 
 TEST_P(PanelAbsent, NothingIsShownAndNothingFails) {
     for (const std::string& line : GetParam().setup)
-        device.execute(line);
+        sim::execute(device, line);
     run({"boot", "activator", "pulldown", "wait 1"});
     EXPECT_TRUE(panel().is_null()) << GetParam().what;
-    EXPECT_EQ(device.query("show banner").at("banner").at("pulledDown"), true);
+    EXPECT_EQ(sim::query(device, "show banner").at("banner").at("pulledDown"), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PanelScript, WithoutABannerThereIsNothingToPull) {
     run({"boot"});
     for (const char* line : {"pulldown", "dismiss", "pulldown now"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
 } // namespace

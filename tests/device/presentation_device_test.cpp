@@ -3,6 +3,7 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@ namespace {
 
 class SystemScript : public ::testing::Test {
 protected:
-    nlohmann::json system() { return device.query("show system").at("system"); }
+    nlohmann::json system() { return sim::query(device, "show system").at("system"); }
     void run(std::initializer_list<const char*> lines) {
         for (const char* line : lines)
-            device.execute(line);
+            sim::execute(device, line);
     }
 
     sim::Device device;
@@ -44,7 +45,7 @@ TEST_F(SystemScript, TheServicesAreScriptedAndShown) {
 TEST_F(SystemScript, LowPowerModeAndTheSwitchesAreTheDevicesInEveryProcess) {
     run({"boot", "launch com.apple.mobilesms.notification", "lowpower on"});
     nlohmann::json extension =
-        device.query("show system in=com.apple.mobilesms.notification").at("system");
+        sim::query(device, "show system in=com.apple.mobilesms.notification").at("system");
     EXPECT_EQ(extension.at("lowPowerMode"), 1);
     EXPECT_EQ(extension.at("actions"), nlohmann::json::array()) << "only SpringBoard is told";
 
@@ -57,7 +58,7 @@ TEST_F(SystemScript, LowPowerModeAndTheSwitchesAreTheDevicesInEveryProcess) {
 }
 
 TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {
-    auto windows = [this] { return device.query("show windows").at("windows").size(); };
+    auto windows = [this] { return sim::query(device, "show windows").at("windows").size(); };
     run({"boot", "battery level=20", "wait 0.3"});
     EXPECT_EQ(windows(), 1u);
     run({"post darwin com.apple.springboard.screenchanged", "wait 0.3"});
@@ -68,7 +69,7 @@ TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {
     EXPECT_EQ(windows(), 0u);
     run({"unlock", "post darwin com.brennix.OrletPrefs.showAlert", "wait 0.3"});
     EXPECT_EQ(windows(), 1u);
-    nlohmann::json toggle = device.query("show view com.a3tweaks.switch.wifi").at("view");
+    nlohmann::json toggle = sim::query(device, "show view com.a3tweaks.switch.wifi").at("view");
     EXPECT_EQ(toggle.at("switch"), "com.a3tweaks.switch.wifi");
     EXPECT_EQ(toggle.at("bundle"), "/Library/Application Support/Orlet/OrletFSLight.bundle");
     run({"alert lowpower", "present lowpower", "activator", "wait 0.3"});
@@ -86,7 +87,7 @@ TEST_F(SystemScript, WithOrletRemovedSpringBoardShowsItsOwnAlert) {
 }
 
 TEST_F(SystemScript, TheHardwareButtonsPutTheWindowAwayThroughOrletsHooks) {
-    auto windows = [this] { return device.query("show windows").at("windows").size(); };
+    auto windows = [this] { return sim::query(device, "show windows").at("windows").size(); };
     auto lastAction = [this] { return system().at("actions").back().get<std::string>(); };
     run({"boot", "battery level=20", "wait 0.3"});
     ASSERT_EQ(windows(), 1u);
@@ -128,7 +129,7 @@ TEST_F(SystemScript, BadWordsStopTheLine) {
     run({"boot"});
     for (const char* line : {"lowpower maybe", "lowpower", "brightness 1.5", "brightness -1",
                              "brightness half", "lock now", "alert banner", "present other"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
 } // namespace

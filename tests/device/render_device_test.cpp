@@ -6,6 +6,7 @@
 #include "platform/frameworks/flipswitch.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 #include "testing/picture_pixels.h"
 
@@ -42,15 +43,15 @@ protected:
         options.extraPlugins = {{"OrletRenderFixture", ORLET_RENDER_FIXTURE, {springBoard}}};
         options.warn = [this](const std::string& message) { warnings_.push_back(message); };
         auto device = std::make_unique<sim::Device>(options);
-        device->execute(deviceLine);
-        device->execute("boot");
+        sim::execute(*device, deviceLine);
+        sim::execute(*device, "boot");
         return device;
     }
 
     // Takes a screenshot and reads it back.
     Surface shoot(sim::Device& device, const std::string& name = "shot.png") {
         fs::path file = shots_ / name;
-        device.execute("screenshot " + file.string());
+        sim::execute(device, "screenshot " + file.string());
         Surface image = readPng(file);
         EXPECT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
         return image;
@@ -119,7 +120,7 @@ TEST_F(RenderDeviceTest, ScreenshotIsTheScreenTimesItsScale) {
         SCOPED_TRACE(line);
         auto device = boot(line);
         fs::path file = shots_ / "screen.png";
-        nlohmann::json answer = *device->execute("screenshot " + file.string());
+        nlohmann::json answer = *sim::execute(*device, "screenshot " + file.string());
         EXPECT_EQ(answer, (nlohmann::json{
                               {"screenshot",
                                {{"file", file.string()}, {"width", width}, {"height", height}}}}));
@@ -132,16 +133,17 @@ TEST_F(RenderDeviceTest, ScreenshotLinesThatCannotBeTakenAreScriptErrors) {
     for (std::string line : {std::string("screenshot"), std::string("screenshot a.png b.png"),
                              "screenshot " + (shots_ / "no-folder" / "a.png").string(),
                              "screenshot " + shots_.string()})
-        EXPECT_THROW(device->execute(line), sim::ScriptError) << line;
+        EXPECT_THROW(sim::execute(*device, line), sim::ScriptError) << line;
     sim::Device unbooted;
-    EXPECT_THROW(unbooted.execute("screenshot " + (shots_ / "a.png").string()), sim::ScriptError);
+    EXPECT_THROW(sim::execute(unbooted, "screenshot " + (shots_ / "a.png").string()),
+                 sim::ScriptError);
     EXPECT_TRUE(fs::is_empty(shots_.path()));
 }
 
 TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {
     auto device = boot();
     Surface before = shoot(*device, "before.png");
-    device->execute("post darwin org.orlet.render.show");
+    sim::execute(*device, "post darwin org.orlet.render.show");
     Surface after = shoot(*device, "after.png");
     EXPECT_FALSE(isRed(colourAt(before.get(), 55, 105)));
     EXPECT_TRUE(isRed(colourAt(after.get(), 55, 105)));                    // inside the red box
@@ -150,22 +152,23 @@ TEST_F(RenderDeviceTest, ViewsAppearAtTheirFramesUnlessHiddenOrTransparent) {
     for (auto [x, y] : {std::pair{225.0, 125.0}, std::pair{225.0, 225.0}}) // hidden, alpha 0
         EXPECT_EQ(colourAt(after.get(), x, y), colourAt(before.get(), x, y)) << x << "," << y;
 
-    device->execute("post darwin org.orlet.render.hide");
+    sim::execute(*device, "post darwin org.orlet.render.hide");
     Surface gone = shoot(*device, "gone.png");
     EXPECT_EQ(colourAt(gone.get(), 55, 105), colourAt(before.get(), 55, 105));
 }
 
-// The middle of the bolt in Orlet's panel (at 22.5, 159 on this model): hidden until charging, then
-// the template image in its tint, yellow as Low Power Mode was on when the panel was built.
+// The middle of the bolt in Orlet's panel (at 22.5, 159 on this model): hidden until charging,
+// then the template image in its tint, yellow as Low Power Mode was on when the panel was
+// built.
 TEST_F(RenderDeviceTest, OrletsBoltIsPicturedInItsTintWhileCharging) {
     const std::array<int, 3> yellow{255, 255, 0};
     auto device = boot();
-    device->execute("lowpower on");
-    device->execute("battery level=25");
-    device->execute("battery level=20");
-    device->execute("wait 1");
+    sim::execute(*device, "lowpower on");
+    sim::execute(*device, "battery level=25");
+    sim::execute(*device, "battery level=20");
+    sim::execute(*device, "wait 1");
     EXPECT_NE(colourAt(shoot(*device).get(), 267.5, 189), yellow);
-    device->execute("battery charging=yes");
+    sim::execute(*device, "battery charging=yes");
     EXPECT_EQ(colourAt(shoot(*device).get(), 267.5, 189), yellow);
 }
 
@@ -173,24 +176,24 @@ TEST_F(RenderDeviceTest, OrletsBoltIsPicturedInItsTintWhileCharging) {
 TEST_F(RenderDeviceTest, LockedDeviceShowsTheLockScreenInPlaceOfTheIcons) {
     auto device = boot();
     std::array<int, 3> icon = colourAt(shoot(*device).get(), 46, 58);
-    device->execute("lock");
+    sim::execute(*device, "lock");
     EXPECT_NE(colourAt(shoot(*device).get(), 46, 58), icon);
-    device->execute("unlock");
+    sim::execute(*device, "unlock");
     EXPECT_EQ(colourAt(shoot(*device).get(), 46, 58), icon);
 }
 
 TEST_F(RenderDeviceTest, MovingViewIsPicturedWhereTheAnimationHasTakenIt) {
     auto device = boot();
-    device->execute("post darwin org.orlet.render.show");
-    device->execute("post darwin org.orlet.render.move");
+    sim::execute(*device, "post darwin org.orlet.render.show");
+    sim::execute(*device, "post darwin org.orlet.render.move");
     // The model is at x 260 at once; the screen shows the centre at 40, then 150, then 260.
     EXPECT_TRUE(isRed(colourAt(shoot(*device).get(), 40, 420)));
-    device->execute("wait 0.5");
+    sim::execute(*device, "wait 0.5");
     Surface halfway = shoot(*device);
     EXPECT_TRUE(isRed(colourAt(halfway.get(), 150, 420)));
     EXPECT_FALSE(isRed(colourAt(halfway.get(), 40, 420)));
     EXPECT_FALSE(isRed(colourAt(halfway.get(), 260, 420)));
-    device->execute("wait 0.6");
+    sim::execute(*device, "wait 0.6");
     EXPECT_TRUE(isRed(colourAt(shoot(*device).get(), 260, 420)));
 }
 

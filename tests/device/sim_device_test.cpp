@@ -6,6 +6,8 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/root/device_root.h"
+#include "sim/root/root_refusal.h"
+#include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 
 #include <csignal>
@@ -54,18 +56,18 @@ protected:
 
 TEST_F(DeviceTest, APostingReachesEveryProcessTheSenderToo) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute(std::string("launch ") + fixtureApp);
+    sim::execute(device, "boot");
+    sim::execute(device, std::string("launch ") + fixtureApp);
     EXPECT_EQ(fixtureLines(device), (Lines{"com.apple.springboard fixture loaded at 0",
                                            "org.orlet.fixture.app fixture loaded at 0"}));
 
     // The script pings both; the app answers with a pong, which reaches the app itself too.
-    device.execute("post darwin org.orlet.fixture.ping");
+    sim::execute(device, "post darwin org.orlet.fixture.ping");
     EXPECT_EQ(
         linesAfter(fixtureLines(device), 2),
         (Lines{"com.apple.springboard got ping at 0", "org.orlet.fixture.app got ping at 0",
                "com.apple.springboard got pong at 0", "org.orlet.fixture.app got pong at 0"}));
-    EXPECT_EQ(device.query("show notifications"), nlohmann::json::parse(R"({"notifications":[
+    EXPECT_EQ(sim::query(device, "show notifications"), nlohmann::json::parse(R"({"notifications":[
         {"center":"darwin","name":"org.orlet.fixture.ping","from":"script","userInfo":null},
         {"center":"darwin","name":"org.orlet.fixture.pong","from":"org.orlet.fixture.app",
          "userInfo":null}]})"));
@@ -74,20 +76,20 @@ TEST_F(DeviceTest, APostingReachesEveryProcessTheSenderToo) {
 
 TEST_F(DeviceTest, DistributedInformationArrivesAsTexts) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute("post distributed org.orlet.fixture.info value=0.75 other='two words'");
+    sim::execute(device, "boot");
+    sim::execute(device, "post distributed org.orlet.fixture.info value=0.75 other='two words'");
     EXPECT_EQ(fixtureLines(device).back(), "com.apple.springboard got value 0.75 at 0");
-    EXPECT_EQ(device.query("show notifications")["notifications"][0]["userInfo"],
+    EXPECT_EQ(sim::query(device, "show notifications")["notifications"][0]["userInfo"],
               nlohmann::json::parse(R"({"value":"0.75","other":"two words"})"));
-    device.execute("post distributed org.orlet.fixture.info");
+    sim::execute(device, "post distributed org.orlet.fixture.info");
     EXPECT_EQ(fixtureLines(device).back(), "com.apple.springboard got value (none) at 0");
-    EXPECT_EQ(device.query("show notifications")["notifications"][1]["userInfo"], nullptr);
+    EXPECT_EQ(sim::query(device, "show notifications")["notifications"][1]["userInfo"], nullptr);
 }
 
 TEST_F(DeviceTest, AZeroDelayClosureRunsAfterTheCallThatQueuedIt) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute("post darwin org.orlet.fixture.async");
+    sim::execute(device, "boot");
+    sim::execute(device, "post darwin org.orlet.fixture.async");
     // Queued by the observer, run by the same command once the observer has returned.
     EXPECT_EQ(linesAfter(fixtureLines(device), 1),
               (Lines{"com.apple.springboard async block queued at 0",
@@ -110,10 +112,10 @@ TEST_F(DeviceTest, DelayedClosuresFireAtTheirVirtualTime) {
     };
     for (const Case& c : cases) {
         sim::Device device(options());
-        device.execute("boot");
-        device.execute("post darwin org.orlet.fixture.later");
+        sim::execute(device, "boot");
+        sim::execute(device, "post darwin org.orlet.fixture.later");
         for (const char* wait : c.waits)
-            device.execute(wait);
+            sim::execute(device, wait);
         EXPECT_EQ(linesAfter(fixtureLines(device), 1), c.after) << c.waits.back();
         EXPECT_EQ(device.now(), c.now);
     }
@@ -121,10 +123,10 @@ TEST_F(DeviceTest, DelayedClosuresFireAtTheirVirtualTime) {
 
 TEST_F(DeviceTest, ProcessesShowTheirPluginsAndRunTimeClasses) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute(std::string("launch ") + fixtureApp);
-    device.execute("launch com.apple.mobilesms.notification");
-    nlohmann::json processes = device.query("show processes")["processes"];
+    sim::execute(device, "boot");
+    sim::execute(device, std::string("launch ") + fixtureApp);
+    sim::execute(device, "launch com.apple.mobilesms.notification");
+    nlohmann::json processes = sim::query(device, "show processes")["processes"];
     ASSERT_EQ(processes.size(), 3u);
     EXPECT_EQ(processes[0]["bundle"], springBoard);
     EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["Orlet","OrletSimFixture"])"));
@@ -132,15 +134,15 @@ TEST_F(DeviceTest, ProcessesShowTheirPluginsAndRunTimeClasses) {
     EXPECT_EQ(processes[1]["classes"], nlohmann::json::parse(R"(["OrletSimFixtureObject"])"));
     EXPECT_EQ(processes[2]["plugins"], nlohmann::json::parse(R"(["OrletBannerUI"])"));
     EXPECT_NE(processes[0]["pid"], processes[1]["pid"]);
-    EXPECT_THROW(device.execute(std::string("launch ") + fixtureApp), sim::ScriptError);
+    EXPECT_THROW(sim::execute(device, std::string("launch ") + fixtureApp), sim::ScriptError);
 }
 
 TEST_F(DeviceTest, AProcessThatDiesIsReportedAndTheOthersGoOn) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute(std::string("launch ") + fixtureApp);
+    sim::execute(device, "boot");
+    sim::execute(device, std::string("launch ") + fixtureApp);
     try {
-        device.execute("post darwin org.orlet.fixture.crash");
+        sim::execute(device, "post darwin org.orlet.fixture.crash");
         ADD_FAILURE() << "the crash went unnoticed";
     } catch (const sim::DeviceFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find("com.apple.springboard (pid "),
@@ -149,12 +151,12 @@ TEST_F(DeviceTest, AProcessThatDiesIsReportedAndTheOthersGoOn) {
         EXPECT_NE(std::string(failure.what()).find("signal 6"), std::string::npos)
             << failure.what();
     }
-    nlohmann::json processes = device.query("show processes")["processes"];
+    nlohmann::json processes = sim::query(device, "show processes")["processes"];
     ASSERT_EQ(processes.size(), 1u);
     EXPECT_EQ(processes[0]["bundle"], fixtureApp);
-    EXPECT_THROW(device.query("show hooks"), sim::ScriptError); // SpringBoard is gone
+    EXPECT_THROW(sim::query(device, "show hooks"), sim::ScriptError); // SpringBoard is gone
     std::size_t before = fixtureLines(device).size();
-    device.execute("post darwin org.orlet.fixture.ping");
+    sim::execute(device, "post darwin org.orlet.fixture.ping");
     EXPECT_EQ(
         linesAfter(fixtureLines(device), before),
         (Lines{"org.orlet.fixture.app got ping at 0", "org.orlet.fixture.app got pong at 0"}));
@@ -174,11 +176,12 @@ TEST_F(DeviceTest, EveryProcessIsReapedAndNoFdIsLeftOpen) {
     std::size_t fdsBefore = std::distance(fs::directory_iterator("/proc/self/fd"), {});
     {
         sim::Device device(options());
-        device.execute("boot");
-        device.execute(std::string("launch ") + fixtureApp);
+        sim::execute(device, "boot");
+        sim::execute(device, std::string("launch ") + fixtureApp);
         for (const sim::ProcessInfo& process : device.processes())
             EXPECT_EQ(socketsOf(std::to_string(process.pid)), 1u) << "only its own socket";
-        EXPECT_THROW(device.execute("post darwin org.orlet.fixture.crash"), sim::DeviceFailure);
+        EXPECT_THROW(sim::execute(device, "post darwin org.orlet.fixture.crash"),
+                     sim::DeviceFailure);
     }
     EXPECT_EQ(socketsOf("self"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator("/proc/self/fd"), {}), fdsBefore);
@@ -189,8 +192,8 @@ TEST_F(DeviceTest, EveryProcessIsReapedAndNoFdIsLeftOpen) {
 
 TEST_F(DeviceTest, ProgramsAProcessStartsDoNotHoldItsSocket) {
     sim::Device device(options());
-    device.execute("boot");
-    device.execute("post darwin org.orlet.fixture.spawn");
+    sim::execute(device, "boot");
+    sim::execute(device, "post darwin org.orlet.fixture.spawn");
     std::string line = fixtureLines(device).back();
     std::size_t start = line.find("spawned ");
     ASSERT_NE(start, std::string::npos) << line;
@@ -205,16 +208,16 @@ TEST_F(DeviceTest, FaultsOfThePluginsStopTheDeviceClearly) {
         const char* message;
     };
     const Case cases[] = {
-        {"org.orlet.fixture.raise",
-         "com.apple.springboard: uncaught exception NSInternalInconsistencyException: the fixture "
-         "was told to raise"},
+        {"org.orlet.fixture.raise", "com.apple.springboard: uncaught exception "
+                                    "NSInternalInconsistencyException: the fixture "
+                                    "was told to raise"},
         {"org.orlet.fixture.storm", "the processes never stop posting to each other at 0"},
     };
     for (const Case& c : cases) {
         sim::Device device(options());
-        device.execute("boot");
+        sim::execute(device, "boot");
         try {
-            device.execute(std::string("post darwin ") + c.posting);
+            sim::execute(device, std::string("post darwin ") + c.posting);
             ADD_FAILURE() << c.posting << " went unnoticed";
         } catch (const sim::DeviceFailure& failure) {
             EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos)
@@ -228,7 +231,7 @@ TEST_F(DeviceTest, ATemporaryFolderGoesAndANamedOneStays) {
     {
         sim::Device device(options());
         temporary = device.root().path();
-        device.execute("boot");
+        sim::execute(device, "boot");
         EXPECT_TRUE(fs::exists(temporary / ".device/profile.json"));
     }
     EXPECT_FALSE(fs::exists(temporary));
@@ -240,8 +243,8 @@ TEST_F(DeviceTest, ATemporaryFolderGoesAndANamedOneStays) {
         sim::Device device(kept);
         EXPECT_FALSE(
             fs::exists(named / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist"));
-        device.execute("prefs enabled=false");
-        device.execute("boot");
+        sim::execute(device, "prefs enabled=false");
+        sim::execute(device, "boot");
     }
     for (const char* file :
          {".device/profile.json", "Library/MobileSubstrate/DynamicLibraries/Orlet.plist",
@@ -256,7 +259,7 @@ TEST_F(DeviceTest, ANamedFolderHoldingOtherFilesIsRefused) {
     std::ofstream(folder / "precious.txt") << "keep me";
     sim::DeviceOptions busy = options();
     busy.root = folder.string();
-    EXPECT_THROW(sim::Device{busy}, sim::ScriptError);
+    EXPECT_THROW(sim::Device{busy}, sim::RootRefusal);
     EXPECT_TRUE(fs::exists(folder / "precious.txt"));
 }
 
@@ -269,9 +272,9 @@ TEST_F(DeviceTest, OnlyPluginsWhoseFilterListsTheBundleAreLoaded) {
         {"Broken", (folder / "NotALibrary.dylib").string(), {springBoard}});
     withBroken.extraPlugins.push_back({"Elsewhere", ORLET_SIM_FIXTURE, {"com.example.other"}});
     sim::Device device(withBroken);
-    device.execute("remove /Library/MobileSubstrate/DynamicLibraries/Orlet.plist");
-    device.execute("boot");
-    nlohmann::json processes = device.query("show processes")["processes"];
+    sim::execute(device, "remove /Library/MobileSubstrate/DynamicLibraries/Orlet.plist");
+    sim::execute(device, "boot");
+    nlohmann::json processes = sim::query(device, "show processes")["processes"];
     EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["OrletSimFixture"])"));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("com.apple.springboard: cannot load Broken.dylib: ", 0), 0u)
@@ -282,16 +285,16 @@ TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {
     sim::Device device(options());
     for (const char* line :
          {"remove /Library/../../etc", "remove Library", "remove /no/such/file", "remove /"})
-        EXPECT_THROW(device.execute(line), sim::ScriptError) << line;
-    device.execute("remove /Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib");
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
+    sim::execute(device, "remove /Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib");
     EXPECT_FALSE(fs::exists(device.root().path() /
                             "Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.dylib"));
 }
 
 // The package's files are installed as links of the build's unpacked copy, yet each device's
-// entries are its own: removing one leaves every other device's, and a file the device writes in
-// the place of a linked one never changes what the link led to. A kept device has copies of its
-// own, which the next build leaves as they are.
+// entries are its own: removing one leaves every other device's, and a file the device writes
+// in the place of a linked one never changes what the link led to. A kept device has copies of
+// its own, which the next build leaves as they are.
 TEST_F(DeviceTest, InstalledImagesShareTheBuildsBytesButNotTheEntries) {
     const std::string image = "/Library/Application Support/Orlet/battery@2x.png";
     sim::Device first(options());
@@ -308,7 +311,7 @@ TEST_F(DeviceTest, InstalledImagesShareTheBuildsBytesButNotTheEntries) {
         EXPECT_EQ(fs::file_size(kept.root().hostPath(image)), size);
     }
 
-    first.execute("remove '" + image + "'");
+    sim::execute(first, "remove '" + image + "'");
     EXPECT_FALSE(fs::exists(first.root().hostPath(image)));
     EXPECT_EQ(fs::file_size(installed), size);
 
@@ -334,12 +337,12 @@ protected:
 
 TEST_F(PreferencesFileTest, WrittenOnlyWhenAskedAndRewrittenOnEveryChange) {
     sim::Device device(options());
-    device.execute("prefs-format binary");
-    device.execute("boot");
+    sim::execute(device, "prefs-format binary");
+    sim::execute(device, "boot");
     EXPECT_TRUE(readFile(device).isNone());
 
-    device.execute(
-        "prefs enabled=false bannerMode=2 name='my device' EnabledIdentifiers=[wifi,bluetooth]");
+    sim::execute(device, "prefs enabled=false bannerMode=2 name='my device' "
+                         "EnabledIdentifiers=[wifi,bluetooth]");
     foundation::Dictionary expected{
         {"enabled", false},
         {"bannerMode", 2},
@@ -349,8 +352,8 @@ TEST_F(PreferencesFileTest, WrittenOnlyWhenAskedAndRewrittenOnEveryChange) {
     EXPECT_EQ(readFile(device), foundation::Value(expected));
     EXPECT_EQ(firstBytes(device), "bplist");
 
-    device.execute("prefs-delete bannerMode name");
-    device.execute("prefs-format xml");
+    sim::execute(device, "prefs-delete bannerMode name");
+    sim::execute(device, "prefs-format xml");
     expected.erase("bannerMode");
     expected.erase("name");
     EXPECT_EQ(readFile(device), foundation::Value(expected));
@@ -371,8 +374,8 @@ TEST_F(PreferencesFileTest, TimesOfDayAreDatesOnTheDevicesDayInItsZone) {
     };
     for (const Case& c : cases) {
         sim::Device device(options());
-        device.execute("prefs fromDate=22:30");
-        device.execute(std::string("device tz=") + c.zone); // a later zone still counts
+        sim::execute(device, "prefs fromDate=22:30");
+        sim::execute(device, std::string("device tz=") + c.zone); // a later zone still counts
         foundation::Value date = readFile(device).objectForKey("fromDate");
         ASSERT_TRUE(date.date()) << c.zone;
         EXPECT_EQ(date.date()->sinceReferenceDate, c.fromDate) << c.zone;
@@ -391,22 +394,22 @@ TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictiona
     sim::DeviceOptions fromFolder = options();
     fromFolder.scriptFolder = folder.string();
     sim::Device device(fromFolder);
-    device.execute("prefs-raw garbage.plist");
+    sim::execute(device, "prefs-raw garbage.plist");
     std::ifstream written(device.root().hostPath(sim::Preferences::devicePath));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "not a property list");
 
-    device.execute("prefs-raw dark.plist");
-    device.execute("prefs enabled=true");
+    sim::execute(device, "prefs-raw dark.plist");
+    sim::execute(device, "prefs enabled=true");
     EXPECT_EQ(readFile(device),
               foundation::Value(foundation::Dictionary{{"darkMode", 1}, {"enabled", true}}));
-    EXPECT_THROW(device.execute("prefs-raw missing.plist"), sim::ScriptError);
+    EXPECT_THROW(sim::execute(device, "prefs-raw missing.plist"), sim::ScriptError);
 }
 
 TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
     sim::Device device(options());
-    device.execute("device profile=iphone7 screen=400x800 tz=Europe/Paris "
-                   "lacks=SBBannerController,_CDBatterySaver adds=SBAwayController seed=42");
-    device.execute("boot");
+    sim::execute(device, "device profile=iphone7 screen=400x800 tz=Europe/Paris "
+                         "lacks=SBBannerController,_CDBatterySaver adds=SBAwayController seed=42");
+    sim::execute(device, "boot");
     std::ifstream file(device.root().path() / ".device/profile.json");
     EXPECT_EQ(nlohmann::json::parse(file), nlohmann::json::parse(R"({
         "systemVersion":"10.3.1","machine":"iPhone9,1","screen":[400.0,800.0],"idiom":"phone",
@@ -431,7 +434,7 @@ TEST_F(DeviceTest, AKnownModelBringsItsSystemAndScreenUnlessTheyAreGiven) {
     for (const Case& c : cases) {
         sim::Device device(options());
         for (const char* line : c.lines)
-            device.execute(line);
+            sim::execute(device, line);
         SCOPED_TRACE(c.lines.back());
         EXPECT_EQ(device.profile().systemVersion, c.version);
         EXPECT_EQ(device.profile().screenWidth, c.width);
@@ -451,7 +454,7 @@ TEST_F(DeviceTest, ANamedFolderServesOneDeviceAtATime) {
         try {
             sim::DeviceRoot second(named.string());
             ADD_FAILURE() << "a second device took the folder";
-        } catch (const sim::ScriptError& error) {
+        } catch (const sim::RootRefusal& error) {
             EXPECT_NE(std::string(error.what()).find("another run that is still going"),
                       std::string::npos)
                 << error.what();

@@ -53,8 +53,8 @@ TEST(ScriptGuide, NamesEveryCommandQueryAndButton) {
 TEST(ScriptGuide, NamesEveryPartOfShowSystem) {
     const std::string text = guide();
     sim::Device device;
-    device.execute("boot");
-    const nlohmann::json system = device.query("show system").at("system");
+    sim::execute(device, "boot");
+    const nlohmann::json system = sim::query(device, "show system").at("system");
     for (const auto& [key, value] : system.items())
         EXPECT_NE(text.find("`" + key + "`"), std::string::npos)
             << "the guide never describes system." << key;

@@ -2,7 +2,9 @@
 // host's battery read from a power-supply folder, and the tool run by hand in a device.
 
 #include "sim/device/battery_model.h"
+#include "sim/device/device_refusal.h"
 #include "sim/errors.h"
+#include "sim/script/setup_commands.h"
 #include "tests/battery_device.h"
 #include "tools/ioreg/registry_text.h"
 
@@ -17,6 +19,11 @@ using sim::BatteryModel;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A `battery` line's words, read by the script and applied to the model.
+void change(BatteryModel& model, const std::vector<std::string>& words) {
+    model.change(sim::batteryChangeOf(words));
+}
 
 TEST(BatteryModel, StartsFullAndIdleWithTheModelsCapacity) {
     const std::pair<const char*, std::int64_t> cases[] = {
@@ -40,8 +47,8 @@ TEST(BatteryModel, StartsFullAndIdleWithTheModelsCapacity) {
 TEST(BatteryModel, ChangesOnlyTheFiguresNamed) {
     BatteryModel model = BatteryModel::forMachine("iPhone7,2");
     BatteryState before = model.state();
-    model.change({"level=15", "charging=yes", "full=no", "current=271", "max=1700", "design=1810",
-                  "amperage=-1200", "temperature=-450", "cycles=999"});
+    change(model, {"level=15", "charging=yes", "full=no", "current=271", "max=1700", "design=1810",
+                   "amperage=-1200", "temperature=-450", "cycles=999"});
     BatteryState expected = before;
     expected.level = 15;
     expected.charging = true;
@@ -52,7 +59,7 @@ TEST(BatteryModel, ChangesOnlyTheFiguresNamed) {
     expected.temperature = -450;
     expected.cycles = 999;
     EXPECT_EQ(model.state(), expected);
-    model.change({"full=yes", "charging=no"});
+    change(model, {"full=yes", "charging=no"});
     EXPECT_TRUE(model.state().fullyCharged);
     EXPECT_FALSE(model.state().charging);
 }
@@ -77,15 +84,15 @@ TEST(BatteryModel, AFigureGivenAloneMovesWhatFollowsFromIt) {
     };
     for (const Case& c : cases) {
         BatteryModel model = BatteryModel::forMachine("iPhone7,2");
-        model.change(c.words);
+        change(model, c.words);
         SCOPED_TRACE(c.words[0]);
         EXPECT_EQ(model.state().level, c.level);
         EXPECT_EQ(model.state().currentCapacity, c.current);
         EXPECT_EQ(model.state().amperage, c.amperage);
     }
     BatteryModel charged = BatteryModel::forMachine("iPhone7,2");
-    charged.change({"charging=yes"});
-    charged.change({"charging=no"});
+    change(charged, {"charging=yes"});
+    change(charged, {"charging=no"});
     EXPECT_EQ(charged.state().amperage, -300) << "unplugged, the current flows out again";
 }
 
@@ -104,7 +111,7 @@ TEST(BatteryModel, RefusesWordsItCannotTakeAndKeepsTheBattery) {
     };
     for (const auto& words : bad) {
         BatteryModel model = BatteryModel::forMachine("iPhone7,2");
-        EXPECT_THROW(model.change(words), sim::ScriptError) << words[0];
+        EXPECT_THROW(change(model, words), sim::ScriptError) << words[0];
         EXPECT_EQ(model.state(), BatteryModel::forMachine("iPhone7,2").state()) << words[0];
     }
 }
@@ -178,8 +185,8 @@ TEST(BatteryModel, RefusesAFolderWithoutABattery) {
     ScratchFolder supplies{"supply-none"};
     writeSupply(supplies / "AC", {{"type", "Mains"}, {"online", "1"}});
     writeSupply(supplies / "BAT0", {{"type", "Battery"}, {"present", "0"}});
-    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies.path()), sim::ScriptError);
-    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies / "missing"), sim::ScriptError);
+    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies.path()), sim::DeviceRefusal);
+    EXPECT_THROW(BatteryModel::fromPowerSupply(supplies / "missing"), sim::DeviceRefusal);
 }
 
 TEST(RegistryText, PrintsValuesAsTheRegistryDoes) {
@@ -211,8 +218,8 @@ protected:
 
 TEST_F(RegistryTool, PrintsTheChargerEntryOfItsDevice) {
     BatteryModel model = BatteryModel::forMachine("iPhone7,2");
-    model.change({"level=42", "charging=yes", "current=700", "max=1700", "amperage=-300",
-                  "temperature=945", "cycles=321"});
+    change(model, {"level=42", "charging=yes", "current=700", "max=1700", "amperage=-300",
+                   "temperature=945", "cycles=321"});
     model.writeInto(root.path());
     ProgramRun result = runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"});
     EXPECT_EQ(result.status, 0);

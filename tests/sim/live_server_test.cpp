@@ -3,6 +3,7 @@
 
 #include "sim/device/device.h"
 #include "sim/live/live_server.h"
+#include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
 class LiveServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        device.execute("device profile=iphone6");
-        device.execute("boot");
+        sim::execute(device, "device profile=iphone6");
+        sim::execute(device, "boot");
         port = server.bind(0);
         serving = std::thread([this] { server.run(); });
         client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -44,7 +45,7 @@ protected:
     }
 
     bool lowPowerMode() {
-        return device.query("show system").at("system").at("lowPowerMode").get<int>() != 0;
+        return sim::query(device, "show system").at("system").at("lowPowerMode").get<int>() != 0;
     }
 
     sim::Device device;
@@ -100,7 +101,7 @@ TEST_F(LiveServerTest, RefusesForeignOriginsAndHosts) {
         ASSERT_TRUE(answer) << test.name;
         EXPECT_EQ(answer->status, test.status) << test.name;
         EXPECT_EQ(lowPowerMode(), test.status == 200) << test.name;
-        device.execute("lowpower off");
+        sim::execute(device, "lowpower off");
     }
 }
 

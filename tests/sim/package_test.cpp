@@ -6,6 +6,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/root/packages.h"
+#include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 
 #include <archive.h>
@@ -202,7 +203,7 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
         EXPECT_TRUE(listed.count(asset)) << asset;
     EXPECT_FALSE(listed.count("/System")) << "the platform's own images are not Orlet's";
 
-    nlohmann::json packages = device.query("show packages").at("packages");
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0].at("package"), builtName);
     EXPECT_EQ(packages[0].at("version"), ORLET_VERSION);
@@ -222,26 +223,28 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
 TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
     for (const char* line : {"install none", "uninstall com.brennix.orlet"}) {
         sim::Device device;
-        device.execute(line);
-        EXPECT_EQ(device.query("show packages").at("packages"), nlohmann::json::array()) << line;
+        sim::execute(device, line);
+        EXPECT_EQ(sim::query(device, "show packages").at("packages"), nlohmann::json::array())
+            << line;
         EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.plist")));
         EXPECT_EQ(read(device, "/var/lib/dpkg/status"), "");
         EXPECT_FALSE(
             fs::exists(device.root().hostPath("/var/lib/dpkg/info/com.brennix.orlet.list")));
-        device.execute("boot");
-        device.execute("alert lowpower");
-        nlohmann::json springBoard = device.query("show processes").at("processes")[0];
+        sim::execute(device, "boot");
+        sim::execute(device, "alert lowpower");
+        nlohmann::json springBoard = sim::query(device, "show processes").at("processes")[0];
         EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::array()) << line;
         EXPECT_EQ(springBoard.at("classes"), nlohmann::json::array()) << line;
-        EXPECT_EQ(device.query("show system").at("system").at("stockAlerts"), 1) << line;
-        EXPECT_EQ(device.query("show windows").at("windows"), nlohmann::json::array()) << line;
+        EXPECT_EQ(sim::query(device, "show system").at("system").at("stockAlerts"), 1) << line;
+        EXPECT_EQ(sim::query(device, "show windows").at("windows"), nlohmann::json::array())
+            << line;
     }
 }
 
 TEST_F(PackageTest, APackageIsInstalledInPlaceOfTheBuiltOneAndUninstalledWhole) {
     sim::Device device;
-    device.execute("install " + write("test.deb", deb()));
-    nlohmann::json packages = device.query("show packages").at("packages");
+    sim::execute(device, "install " + write("test.deb", deb()));
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0].at("package"), "com.example.test");
     EXPECT_EQ(packages[0].at("version"), "1.0-2");
@@ -255,25 +258,25 @@ TEST_F(PackageTest, APackageIsInstalledInPlaceOfTheBuiltOneAndUninstalledWhole) 
               "Package: com.example.test\nStatus: install ok installed\nVersion: 1.0-2\n"
               "Architecture: all\nDescription: a test\n more of it\n");
 
-    EXPECT_THROW(device.execute("uninstall com.brennix.orlet"), sim::ScriptError);
-    device.execute("uninstall com.example.test");
+    EXPECT_THROW(sim::execute(device, "uninstall com.brennix.orlet"), sim::ScriptError);
+    sim::execute(device, "uninstall com.example.test");
     EXPECT_FALSE(fs::exists(device.root().hostPath("/Library")));
-    EXPECT_EQ(device.query("show packages").at("packages"), nlohmann::json::array());
-    EXPECT_THROW(device.execute("uninstall com.example.test"), sim::ScriptError);
-    device.execute("boot");
-    EXPECT_THROW(device.execute("install none"), sim::ScriptError) << "a setup command";
+    EXPECT_EQ(sim::query(device, "show packages").at("packages"), nlohmann::json::array());
+    EXPECT_THROW(sim::execute(device, "uninstall com.example.test"), sim::ScriptError);
+    sim::execute(device, "boot");
+    EXPECT_THROW(sim::execute(device, "install none"), sim::ScriptError) << "a setup command";
 }
 
 TEST_F(PackageTest, APackageMayNotOverwriteAnothersFile) {
     sim::Device device;
-    device.execute("install " + builtPackage(device).string());
+    sim::execute(device, "install " + builtPackage(device).string());
     std::string other =
         write("other.deb",
               deb(goodControl,
                   {{"./Library/MobileSubstrate/DynamicLibraries/Orlet.dylib", 'f', "mine"}}));
     auto before = snapshot(device);
     try {
-        device.execute("install " + other);
+        sim::execute(device, "install " + other);
         ADD_FAILURE() << "installed over Orlet.dylib";
     } catch (const sim::ScriptError& error) {
         EXPECT_NE(std::string(error.what()).find("belongs to com.brennix.orlet"), std::string::npos)
@@ -375,12 +378,12 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
     };
     sim::Device device;
     auto before = snapshot(device);
-    nlohmann::json packages = device.query("show packages");
+    nlohmann::json packages = sim::query(device, "show packages");
     int count = 0;
     for (const BadPackage& bad : cases) {
         std::string file = write("bad " + std::to_string(++count) + ".deb", bad.bytes(device));
         try {
-            device.execute("install '" + file + "'");
+            sim::execute(device, "install '" + file + "'");
             ADD_FAILURE() << bad.what << ": installed";
         } catch (const sim::ScriptError& error) {
             std::string message = error.what();
@@ -388,7 +391,7 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
             EXPECT_NE(message.find(bad.message), std::string::npos) << bad.what << ": " << message;
         }
         EXPECT_EQ(snapshot(device), before) << bad.what;
-        EXPECT_EQ(device.query("show packages"), packages) << bad.what;
+        EXPECT_EQ(sim::query(device, "show packages"), packages) << bad.what;
     }
 }
 

@@ -57,9 +57,9 @@ TEST(TouchCommands, TakeTheirWordsOrSayWhy) {
         for (const std::string& word : c.words)
             line += " " + word;
         if (c.accepted)
-            EXPECT_NO_THROW(command->parse(c.words)) << line;
+            EXPECT_NO_THROW(command->parse(*command, c.words)) << line;
         else
-            EXPECT_THROW(command->parse(c.words), sim::ScriptError) << line;
+            EXPECT_THROW(command->parse(*command, c.words), sim::ScriptError) << line;
     }
 }
 

@@ -87,6 +87,9 @@ int runScript(const std::string& file, const std::string& root) {
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitBadScript;
+    } catch (const sim::Refusal& refusal) {
+        std::cerr << "orlet-sim: " << refusal.what() << '\n';
+        return sim::ExitBadScript;
     } catch (const std::exception& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitDeviceFailed;
