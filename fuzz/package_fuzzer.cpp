@@ -1,8 +1,8 @@
 // A package as `install FILE.deb` reads it: the bytes become a file, unpacked into an empty folder.
-// A package the device cannot take must be refused with ScriptError; any other exception escapes
+// A package the device cannot take must be refused with RootRefusal; any other exception escapes
 // and counts as a fault, and so does anything written beside the folder.
 
-#include "sim/errors.h"
+#include "sim/root/root_refusal.h"
 #include "sim/root/deb_file.h"
 #include "testing/device_folder.h"
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directory(into);
     try {
         sim::unpackDebFile(deb, into, "amd64");
-    } catch (const sim::ScriptError&) {
+    } catch (const sim::RootRefusal&) {
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch()))
         if (entry.path() != deb && entry.path() != into) std::abort();

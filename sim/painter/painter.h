@@ -5,7 +5,7 @@
 
 #include "sim/painter/images.h"
 #include "sim/painter/paint_basics.h"
-#include "sim/painter/render.h"
+#include "sim/painter/screen.h"
 
 #include <map>
 #include <optional>

@@ -7,7 +7,7 @@
 //
 // Drawing a bulletin asks it for its icon (`sectionIconImageWithFormat:`, through the runtime).
 
-#include "sim/painter/render.h"
+#include "sim/painter/screen.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 // as this process's platform holds them, and its windows as nodes of the values on screen now.
 // The painter itself knows nothing of processes or the platform; this is where they are read.
 
-#include "sim/painter/render.h"
+#include "sim/painter/screen.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // and the font, image and X libraries they bring load into a process when it first takes a
 // screenshot, not on every start of every process.
 
-#include "sim/painter/render.h"
+#include "sim/painter/screen.h"
 
 #include <string>
 
