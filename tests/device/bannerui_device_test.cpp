@@ -6,6 +6,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/device_script.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@ namespace {
 
 constexpr const char* kExtension = "com.apple.mobilesms.notification";
 
-class BannerUIDevice : public ::testing::Test {
+class BannerUIDevice : public DeviceScript {
 protected:
-    void run(std::initializer_list<const char*> lines) {
-        for (const char* line : lines)
-            sim::execute(device, line);
-    }
     nlohmann::json process(const std::string& bundle) {
         const nlohmann::json processes = sim::query(device, "show processes").at("processes");
         for (const nlohmann::json& shown : processes)
@@ -30,8 +27,6 @@ protected:
             device.root().hostPath(sim::Preferences::devicePathOf(domain)).string());
         return read.value_or(foundation::Value());
     }
-
-    sim::Device device;
 };
 
 TEST_F(BannerUIDevice, TheControllerClassIsMadeInTheExtensionOnly) {

@@ -5,6 +5,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/device_script.h"
 #include "testing/picture_pixels.h"
 
 #include <array>
@@ -19,16 +20,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-class BulletinScript : public ::testing::Test {
+class BulletinScript : public DeviceScript {
 protected:
-    void run(std::initializer_list<std::string> lines) {
-        for (const std::string& line : lines)
-            sim::execute(device, line);
-    }
-    Json bulletins() { return sim::query(device, "show bulletins").at("bulletins"); }
-    Json banner() { return sim::query(device, "show banner").at("banner"); }
-
-    sim::Device device;
+    Json bulletins() { return answer("bulletins"); }
+    Json banner() { return answer("banner"); }
 };
 
 struct Ending {

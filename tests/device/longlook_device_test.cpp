@@ -6,6 +6,7 @@
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
+#include "testing/device_script.h"
 #include "testing/picture_pixels.h"
 
 #include <array>
@@ -19,21 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LongLookScript : public ::testing::Test {
+class LongLookScript : public DeviceScript {
 protected:
-    void run(std::initializer_list<std::string> lines) {
-        for (const std::string& line : lines)
-            sim::execute(device, line);
-    }
-    nlohmann::json longLook() { return sim::query(device, "show longlook").at("longlook"); }
-    nlohmann::json system() { return sim::query(device, "show system").at("system"); }
+    nlohmann::json longLook() { return answer("longlook"); }
+    nlohmann::json system() { return answer("system"); }
 
     // An iPhone 7 on 10.3.1 in banner mode, its battery fallen to 20 %: Orlet's bulletin is up.
     void lowBattery(const std::string& deviceLine = "device profile=iphone7") {
         run({deviceLine, "prefs bannerMode=1", "boot", "battery level=20", "wait 0.5"});
     }
-
-    sim::Device device;
 };
 
 TEST_F(LongLookScript, TheUserExpandsOrletsBannerUsesItsControlsAndChoosesTheEntry) {

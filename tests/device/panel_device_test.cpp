@@ -5,6 +5,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/device_script.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +15,21 @@ using Json = nlohmann::json;
 
 constexpr const char* kExtension = "com.apple.mobilesms.notification";
 
-class PanelScript : public ::testing::Test {
+class PanelScript : public DeviceScript {
 protected:
-    void run(std::initializer_list<std::string> lines) {
-        for (const std::string& line : lines)
-            sim::execute(device, line);
-    }
     // Orlet's banner on screen, pulled down.
     void pullDownOrletsBanner(std::initializer_list<std::string> setup = {}) {
-        for (const std::string& line : setup)
-            sim::execute(device, line);
+        run(setup);
         run({"prefs bannerMode=1", "boot", "activator", "pulldown"});
     }
-    Json panel() { return sim::query(device, "show panel").at("panel"); }
-    Json system() { return sim::query(device, "show system").at("system"); }
+    Json panel() { return answer("panel"); }
+    Json system() { return answer("system"); }
     Json node(const Json& view, const std::string& id) {
         if (view.contains("id") && view.at("id") == id) return view;
         for (const Json& child : view.value("children", Json::array()))
             if (Json found = node(child, id); !found.is_null()) return found;
         return nullptr;
     }
-
-    sim::Device device;
 };
 
 TEST_F(PanelScript, PullingOrletsBannerDownShowsItsPanelFromTheExtension) {

@@ -4,20 +4,15 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/device_script.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SystemScript : public ::testing::Test {
+class SystemScript : public DeviceScript {
 protected:
-    nlohmann::json system() { return sim::query(device, "show system").at("system"); }
-    void run(std::initializer_list<const char*> lines) {
-        for (const char* line : lines)
-            sim::execute(device, line);
-    }
-
-    sim::Device device;
+    nlohmann::json system() { return answer("system"); }
 };
 
 TEST_F(SystemScript, TheServicesAreScriptedAndShown) {

@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKitControl.h"
-#include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
 
 #include <cmath>
@@ -174,9 +173,10 @@ TEST_F(Services, ASwitchButtonShowsItsSwitchAndFlipsIt) {
                                   foundation::CFSTR("com.a3tweaks.switch.bluetooth")),
               1);
     EXPECT_FALSE(frameworks::SwitchControl::setState("com.example.unknown", true));
-    nlohmann::json node = sim::viewNode(*wifi);
-    EXPECT_EQ(node.at("switch"), "com.a3tweaks.switch.wifi");
-    EXPECT_EQ(node.at("bundle"), bundlePath);
+    std::optional<frameworks::SwitchToggle> toggle = frameworks::switchToggleOf(*wifi);
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->identifier, "com.a3tweaks.switch.wifi");
+    EXPECT_EQ(toggle->bundlePath, bundlePath);
 }
 
 TEST_F(Services, TheLockStateIsAnsweredByTheSystemsLockClass) {

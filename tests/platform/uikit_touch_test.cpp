@@ -1,5 +1,4 @@
 #include "platform/foundation/value.h"
-#include "sim/process/view_tree.h"
 #include "uikit_fixture.h"
 
 #include <string>
@@ -79,11 +78,11 @@ TEST_F(TouchFixture, AButtonTapSendsItsActionsThroughTheRuntime) {
     UIKitControl::tapAt({100, 234}); // the button's centre on the screen
     EXPECT_EQ(calls(), (std::vector<std::string>{"dismiss", "replacement"}));
 
-    nlohmann::json node = sim::viewNode(*button);
-    ASSERT_EQ(node["actions"].size(), 2u);
-    EXPECT_EQ(node["actions"][0]["action"], "pressed:");
-    EXPECT_EQ(node["actions"][0]["target"], "TouchHandler");
-    EXPECT_EQ(node["actions"][0]["events"], 64);
+    const auto& pairs = button->targetActions();
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_STREQ(objc::sel_getName(pairs[0].action), "pressed:");
+    EXPECT_EQ(pairs[0].target.lock(), handler);
+    EXPECT_EQ(pairs[0].events, UIControlEventTouchUpInside);
 }
 
 TEST_F(TouchFixture, ATapGoesToTheNearestRecogniserAboveTheTouchedView) {
@@ -153,7 +152,8 @@ TEST_F(TouchFixture, TargetsAreHeldWeakly) {
     }
     UIKitControl::tap(button);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(sim::viewNode(*button)["actions"][0]["target"], nullptr);
+    ASSERT_EQ(button->targetActions().size(), 1u);
+    EXPECT_FALSE(button->targetActions()[0].target.lock());
 }
 
 TEST_F(TouchFixture, RotationReachesSpringBoardsWallpaperController) {

@@ -1,4 +1,3 @@
-#include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
 #include "uikit_fixture.h"
 
@@ -158,7 +157,7 @@ TEST_F(ViewTest, AScrollViewsOffsetShiftsItsContent) {
     strip->setContentOffset({300, 0});
     EXPECT_EQ(UIKitControl::hitTest({30, 180}), second);
     EXPECT_EQ(UIKitControl::screenCenter(*second), CGPointMake(37.5, 180));
-    EXPECT_EQ(sim::viewNode(*strip)["contentOffset"], nlohmann::json({300, 0}));
+    EXPECT_EQ(strip->contentOffset(), CGPointMake(300, 0));
 }
 
 TEST_F(ViewTest, ButtonsFallBackToTheNormalStatesTitleAndColour) {
@@ -336,66 +335,9 @@ TEST_F(ViewTest, ChevronClassFollowsTheSystemVersion) {
         ASSERT_TRUE(typed);
         EXPECT_EQ(typed->state(), 1);
         EXPECT_TRUE(objc::isKindOfClass(chevron, objc::objc_getClass("UIView")));
-        EXPECT_EQ(sim::viewNode(*typed)["color"], nlohmann::json({1, 1, 1, 1}));
+        ASSERT_TRUE(typed->color());
+        EXPECT_EQ(*typed->color(), *UIColor::whiteColor());
     }
-}
-
-TEST_F(ViewTest, NodesCarryTheQueryForm) {
-    auto w = makeView<UIWindow>(CGRectMake(0, 0, 320, 568));
-    w->setWindowLevel(1100);
-    w->makeKeyAndVisible();
-    auto panel = makeView<UIView>(CGRectMake(10, 159, 300, 250));
-    panel->setAccessibilityIdentifier("alertView");
-    panel->setCornerRadius(20);
-    panel->setClipsToBounds(true);
-    panel->setAutoresizingMask(45);
-    auto backdrop = makeBackdropView(CGRectZero, true, _UIBackdropViewSettings::defaultSettings());
-    backdrop->transitionToPrivateStyle(2030);
-    auto label = makeView<UILabel>(CGRectMake(55, 15, 200, 15));
-    label->setAccessibilityIdentifier("titleLabel");
-    label->setFont(UIFont::boldSystemFontOfSize(14));
-    label->setText("Battery low");
-    auto slider = makeView<UISlider>(CGRectMake(30, 105, 240, 40));
-    slider->setMaximumValue(0.99f);
-    slider->setValue(0.5f);
-    w->addSubview(panel);
-    panel->addSubview(backdrop);
-    panel->addSubview(label);
-    panel->addSubview(slider);
-    w->setTransform(CGAffineTransformMakeRotation(M_PI / 2));
-
-    nlohmann::json windows = sim::windowsQuery()["windows"];
-    ASSERT_EQ(windows.size(), 1u);
-    const nlohmann::json& root = windows[0];
-    EXPECT_EQ(root["class"], "UIWindow");
-    EXPECT_EQ(root["level"], 1100);
-    EXPECT_EQ(root["key"], true);
-    EXPECT_EQ(root["transform"], nlohmann::json({0, 1, -1, 0, 0, 0}));
-    EXPECT_EQ(root["id"], nullptr);
-    const nlohmann::json& node = root["children"][0];
-    for (const char* key :
-         {"id", "class", "frame", "bounds", "center", "transform", "alpha", "hidden", "background",
-          "tint", "cornerRadius", "clips", "autoresizing", "interaction", "gestures", "children"})
-        EXPECT_TRUE(node.contains(key)) << key;
-    EXPECT_EQ(node["frame"], nlohmann::json({10, 159, 300, 250}));
-    EXPECT_EQ(node["center"], nlohmann::json({160, 284}));
-    EXPECT_EQ(node["cornerRadius"], 20);
-    EXPECT_EQ(node["autoresizing"], 45);
-    EXPECT_EQ(node["background"], nullptr);
-    EXPECT_EQ(node["children"][0]["style"], 2030);
-    EXPECT_EQ(node["children"][0]["frame"], nlohmann::json({0, 0, 300, 250}));
-    const nlohmann::json& title = node["children"][1];
-    EXPECT_EQ(title["text"], "Battery low");
-    EXPECT_EQ(title["fontSize"], 14);
-    EXPECT_EQ(title["fontBold"], true);
-    EXPECT_EQ(title["lines"], 1);
-    EXPECT_EQ(title["bold"], nlohmann::json::array());
-    const nlohmann::json& bar = node["children"][2];
-    EXPECT_FLOAT_EQ(bar["value"].get<float>(), 0.5f);
-    EXPECT_FLOAT_EQ(bar["maximum"].get<float>(), 0.99f);
-    EXPECT_EQ(bar["tracking"], false);
-    EXPECT_EQ(sim::viewQuery("titleLabel")["view"]["text"], "Battery low");
-    EXPECT_EQ(sim::viewQuery("nothing")["view"], nullptr);
 }
 
 } // namespace
