@@ -2,8 +2,8 @@
 // A package the device cannot take must be refused with RootRefusal; any other exception escapes
 // and counts as a fault, and so does anything written beside the folder.
 
-#include "sim/root/root_refusal.h"
 #include "sim/root/deb_file.h"
+#include "sim/root/root_refusal.h"
 #include "testing/device_folder.h"
 
 #include <cstddef>
