@@ -1,16 +1,16 @@
 // orlet-sim: the simulated iPhone with Orlet installed. `orlet-sim run FILE` boots a device and
-// runs a device script against it; see sim/SCRIPT.md. `orlet-sim serve` puts a device behind a
-// local web page.
+// runs a device script against it; see sim/script/SCRIPT.md. `orlet-sim serve` puts a device behind
+// a local web page.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/gallery.h"
+#include "sim/ipc/profiles.h"
 #include "sim/live/serve.h"
-#include "sim/profiles.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
-#include "sim/script_runner.h"
-#include "sim/stop_signal.h"
+#include "sim/script/gallery.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
+#include "sim/script/script_runner.h"
+#include "sim/script/stop_signal.h"
 #include "sim/words.h"
 
 #include <CLI/CLI.hpp>
@@ -54,7 +54,7 @@ std::string scriptHelp() {
              << profile.profile.machine << ", " << profile.profile.screenWidth << "x"
              << profile.profile.screenHeight << " " << profile.profile.idiom << "\n";
     help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
-    help << "\nThe full guide, with examples, is sim/SCRIPT.md.\n";
+    help << "\nThe full guide, with examples, is sim/script/SCRIPT.md.\n";
     help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (FILE:N: message "
             "on standard error); 3 the device failed (a process died or raised); 128+N stopped by "
             "signal N.\n";
@@ -88,6 +88,9 @@ int runScript(const std::string& file, const std::string& root) {
         return runner.run(*script);
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
+        return sim::ExitBadScript;
+    } catch (const sim::Refusal& refusal) {
+        std::cerr << "orlet-sim: " << refusal.what() << '\n';
         return sim::ExitBadScript;
     } catch (const std::exception& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
