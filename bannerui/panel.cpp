@@ -153,15 +153,16 @@ void addPowerSavingButton(const Id& self, const std::shared_ptr<UIView>& root) {
     root->addSubview(powerSavingButton);
 }
 
-// The close button sits in the strip below the toggles, across the panel's whole width, where a
-// user looks for the end of a pulled-down panel; it follows the width on its own, as no layout
-// pass places it.
+// The close button sits in the panel's bottom right corner, in the strip below the toggles and
+// past the last of them, where a user looks for the way out of a pulled-down panel rather than for
+// a toggle's name. It keeps the platform's font and colours, and stays in the corner through its
+// flexible left margin, as no layout pass places it.
 void addCloseButton(const Id& self, const std::shared_ptr<UIView>& root, double W) {
+    constexpr double kWidth = 50, kTop = 155;
     closeButton = named(UIButton::buttonWithType(UIButtonTypeCustom), "closeButton");
     closeButton->setTitle("Close", UIControlStateNormal);
-    closeButton->titleLabel()->setFont(UIFont::systemFontOfSize(10));
-    closeButton->setFrame(CGRectMake(0, 157.5, W, kPanelHeight - 157.5));
-    closeButton->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    closeButton->setFrame(CGRectMake(W - kWidth - 5, kTop, kWidth, kPanelHeight - kTop));
+    closeButton->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     closeButton->addTarget(self, "exit", UIControlEventTouchUpInside);
     root->addSubview(closeButton);
 }

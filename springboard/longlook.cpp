@@ -94,17 +94,21 @@ void queueToggles(const std::shared_ptr<UIView>& togglesView) {
     std::vector<std::string> identifiers = enabledSwitches();
     Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
     dispatch_async(dispatch_get_main_queue(), [identifiers, panel, templateBundle, togglesView] {
-        // A count of 0 or less gets the settings' default, as the alert window's strip does.
+        // The grid is handed 32-bit counts; a count of 0 or less gets the settings' default, as
+        // the alert window's strip does. The row stops at the setting itself, so a count past 32
+        // bits never stops it and every identifier gets a button, placed by the truncated count.
         const std::int32_t perRow =
             effectiveSwitchesPerPage(static_cast<std::int32_t>(switchesPerPageNC));
-        std::int32_t n = 1;
+        const std::int64_t last = switchesPerPageNC > 0 ? switchesPerPageNC : perRow;
+        std::int64_t n = 1;
         for (const std::string& identifier : identifiers) {
             Id button = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
                                           foundation::CFSTR(identifier.c_str()), templateBundle);
-            double x = calculateXPositionForAppNumber(n, togglesWidth(), perRow);
+            double x = calculateXPositionForAppNumber(static_cast<std::int32_t>(n), togglesWidth(),
+                                                      perRow);
             objc::msgSend<void>(button, "setFrame:", CGRectMake(x, kTogglesY, 45, 45));
             togglesView->addSubview(button.as<UIView>());
-            if (n == perRow) break;
+            if (n == last) break;
             ++n;
         }
     });

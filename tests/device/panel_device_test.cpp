@@ -42,6 +42,16 @@ TEST_F(PanelScript, PullingOrletsBannerDownShowsItsPanelFromTheExtension) {
     EXPECT_EQ(shown.at("height"), 170);
     EXPECT_EQ(shown.at("instances"), 1);
     EXPECT_EQ(node(shown.at("view"), "brightnessSlider").at("frame"), Json({30, 50, 260, 50}));
+    // The close button keeps the custom type's font, as the power button does, and sits in the
+    // bottom right corner of the panel, clear of the middle toggle's column.
+    Json close = node(shown.at("view"), "closeButton");
+    Json power = node(shown.at("view"), "powerSavingButton");
+    EXPECT_EQ(close.at("fontSize"), power.at("fontSize"));
+    EXPECT_EQ(close.at("titleColor"), power.at("titleColor"));
+    const Json frame = close.at("frame");
+    EXPECT_GT(frame[0].get<double>(), 160 + 45 / 2.0);
+    EXPECT_LE(frame[0].get<double>() + frame[2].get<double>(), 320);
+    EXPECT_LE(frame[1].get<double>() + frame[3].get<double>(), 170);
     Json banner = sim::query(device, "show banner").at("banner");
     EXPECT_EQ(banner.at("pulledDown"), true);
     run({"wait 10"});

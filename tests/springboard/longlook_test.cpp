@@ -2,6 +2,7 @@
 // entries it adds, the controls row's slider, icons and toggles, and the shared brightness
 // transaction. The bulletin is any object that answers `section`, `title` and `message`.
 
+#include "common/grid.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/battery_saver.h"
@@ -267,13 +268,16 @@ TEST_F(LongLook, TheRowHoldsOneRowOfTheUsersTogglesOrTheDefaultFive) {
         std::optional<foundation::Value> list;
         std::optional<std::int64_t> perRow;
         std::vector<std::string> shown;
+        std::int32_t placedAsARowOf = 5;
     };
     const auto firstOf = [&](std::size_t n) {
         return std::vector<std::string>(seven.begin(), seven.begin() + static_cast<long>(n));
     };
     const Case cases[] = {
         {"seven in a row of five", foundation::Array(seven.begin(), seven.end()), 5, firstOf(5)},
-        {"seven in a row of three", foundation::Array(seven.begin(), seven.end()), 3, firstOf(3)},
+        {"seven in a row of three", foundation::Array(seven.begin(), seven.end()), 3, firstOf(3),
+         3},
+        {"a row past 32 bits", foundation::Array(seven.begin(), seven.end()), 4294967299, seven, 3},
         {"an empty list", foundation::Array{}, std::nullopt, defaults},
         {"no list", std::nullopt, std::nullopt, defaults},
         {"a row of none", foundation::Array(seven.begin(), seven.end()), 0, firstOf(5)},
@@ -288,8 +292,12 @@ TEST_F(LongLook, TheRowHoldsOneRowOfTheUsersTogglesOrTheDefaultFive) {
         boot();
         open();
         std::vector<std::string> shown;
-        for (const auto& toggle : view("togglesView")->subviews())
+        std::int32_t n = 1;
+        for (const auto& toggle : view("togglesView")->subviews()) {
             shown.push_back(toggle->accessibilityIdentifier());
+            EXPECT_EQ(toggle->frame().origin.x,
+                      calculateXPositionForAppNumber(n++, 300, c.placedAsARowOf));
+        }
         EXPECT_EQ(shown, c.shown);
     }
 }
