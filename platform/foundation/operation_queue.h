@@ -21,10 +21,10 @@
 
 namespace foundation {
 
+constexpr long NSOperationQueueDefaultMaxConcurrentOperationCount = -1;
+
 class NSOperationQueue final : public objc::Object {
 public:
-    static constexpr long NSOperationQueueDefaultMaxConcurrentOperationCount = -1;
-
     // `[NSOperationQueue new]`.
     static std::shared_ptr<NSOperationQueue> new_();
     NSOperationQueue();
@@ -35,6 +35,8 @@ public:
     void setMaxConcurrentOperationCount(long count);
     long maxConcurrentOperationCount() const;
 
+    // Raises NSInternalInconsistencyException, the block not added, only when the queue has no
+    // thread and cannot start one: a block that was added always runs.
     void addOperationWithBlock(dispatch_block_t block);
     // Blocks the calling thread until every block added so far has run; called from one of the
     // queue's own blocks it would wait for itself, and raises NSInternalInconsistencyException.
