@@ -11,6 +11,8 @@
 //   floor-in-turn     21 /bin/true in seven pipelines of three, one pipeline after another
 //   floor-at-once     the same seven pipelines at once, one from each of seven threads kept for
 //                     the whole run
+//   plain-at-once     the sampling's own 21 programs and pipes, started as floor-at-once starts
+//                     its own: what lies between it and the sampling is the project's launching
 //   limit             one registry run, its seven values picked out in this process
 //
 // The floors start their programs with a launcher of their own: vfork, the pipe ends put in place,
@@ -93,76 +95,103 @@ void runShell(const std::string& script) {
     waitpid(pid, &status, 0);
 }
 
-// Starts /bin/true reading `input` and writing `output` (-1 keeps this process's own).
-pid_t startTrue(int input, int output) {
-    static char program[] = "/bin/true";
-    static char* const argv[] = {program, nullptr};
+// This process's environment without the host's locale, as the device's programs have it.
+char* const* plainEnvironment() {
+    static std::vector<char*> environment = [] {
+        std::vector<char*> kept;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string_view variable(*entry);
+            if (!variable.starts_with("LANG") && !variable.starts_with("LC_"))
+                kept.push_back(*entry);
+        }
+        kept.push_back(nullptr);
+        return kept;
+    }();
+    return environment.data();
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::perror(what);
+    std::_Exit(2);
+}
+
+// The benchmark's own launcher: vfork, the pipe ends put in place, execve; nothing of the
+// project's. Starts `argv` reading `input` and writing `output` (-1 keeps this process's own).
+pid_t startPlain(char* const* argv, int input, int output) {
     pid_t pid = vfork();
     if (pid == 0) {
         if ((input < 0 || dup2(input, STDIN_FILENO) == STDIN_FILENO) &&
             (output < 0 || dup2(output, STDOUT_FILENO) == STDOUT_FILENO))
-            execve(program, argv, environ);
+            execve(argv[0], argv, plainEnvironment());
         _exit(127);
     }
-    if (pid < 0) {
-        std::perror("orlet-bench-gauge: vfork");
-        std::_Exit(2);
-    }
+    if (pid < 0) fail("orlet-bench-gauge: vfork");
     return pid;
 }
 
-int newPipe(int fds[2]) {
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        std::perror("orlet-bench-gauge: pipe");
-        std::_Exit(2);
-    }
-    return fds[0];
-}
+// Three programs (each a path and its arguments) joined by two pipes, as the gauge reader joins
+// them, started by the plain launcher, the last one's output read to its end, then all reaped.
+class PlainPipeline {
+public:
+    explicit PlainPipeline(std::vector<std::vector<std::string>> programs)
+        : programs_(std::move(programs)) {}
 
-// Three /bin/true joined by two pipes, as the gauge reader joins its programs, the last one's
-// output read to its end, then all three reaped.
-void runTruePipeline() {
-    pid_t programs[3];
-    int input = -1;
-    for (pid_t& program : programs) {
-        int fds[2];
-        newPipe(fds);
-        program = startTrue(input, fds[1]);
-        close(fds[1]);
-        if (input >= 0) close(input);
-        input = fds[0];
-    }
-    char buffer[64];
-    while (read(input, buffer, sizeof buffer) > 0) {
-    }
-    close(input);
-    for (pid_t program : programs) {
-        int status = 0;
-        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    // Answers how many bytes the last program wrote.
+    std::size_t run() const {
+        std::vector<pid_t> started;
+        int input = -1;
+        for (const std::vector<std::string>& words : programs_) {
+            std::vector<char*> argv;
+            for (const std::string& word : words)
+                argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) fail("orlet-bench-gauge: pipe");
+            started.push_back(startPlain(argv.data(), input, fds[1]));
+            close(fds[1]);
+            if (input >= 0) close(input);
+            input = fds[0];
         }
+        char buffer[4096];
+        std::size_t written = 0;
+        for (ssize_t count; (count = read(input, buffer, sizeof buffer)) > 0;)
+            written += static_cast<std::size_t>(count);
+        close(input);
+        for (pid_t program : started) {
+            int status = 0;
+            while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        return written;
     }
-}
+
+private:
+    std::vector<std::vector<std::string>> programs_;
+};
+
+const PlainPipeline truePipeline({{"/bin/true"}, {"/bin/true"}, {"/bin/true"}});
 
 void runFloorInTurn() {
     for (int pipeline = 0; pipeline < 7; ++pipeline)
-        runTruePipeline();
+        truePipeline.run();
 }
 
-// Seven threads, started once, that each run one pipeline of /bin/true when told.
-class FloorAtOnce {
+// Seven threads, started once, that each run their pipeline when told, all at once.
+class AtOnce {
 public:
-    FloorAtOnce() {
-        for (int i = 0; i < size; ++i)
-            threads_.emplace_back([this] {
+    explicit AtOnce(std::vector<PlainPipeline> pipelines)
+        : pipelines_(std::move(pipelines)), written_(pipelines_.size()) {
+        for (std::size_t i = 0; i < pipelines_.size(); ++i)
+            threads_.emplace_back([this, i] {
                 for (;;) {
                     start_.arrive_and_wait();
                     if (ending_) return;
-                    runTruePipeline();
+                    written_[i] = pipelines_[i].run();
                     done_.arrive_and_wait();
                 }
             });
     }
-    ~FloorAtOnce() {
+    ~AtOnce() {
         ending_ = true;
         start_.arrive_and_wait();
         for (std::thread& thread : threads_)
@@ -172,14 +201,33 @@ public:
         start_.arrive_and_wait();
         done_.arrive_and_wait();
     }
+    // Whether every pipeline's last program wrote something in the last run.
+    bool allWrote() const {
+        return std::all_of(written_.begin(), written_.end(), [](std::size_t n) { return n > 0; });
+    }
 
 private:
-    static constexpr int size = 7;
+    std::vector<PlainPipeline> pipelines_;
+    std::vector<std::size_t> written_;
     std::atomic<bool> ending_ = false;
-    std::barrier<> start_{size + 1};
-    std::barrier<> done_{size + 1};
+    std::barrier<> start_{static_cast<std::ptrdiff_t>(pipelines_.size()) + 1};
+    std::barrier<> done_{static_cast<std::ptrdiff_t>(pipelines_.size()) + 1};
     std::vector<std::thread> threads_;
 };
+
+// The gauge reader's seven pipelines, with the device's programs at their host paths.
+std::vector<PlainPipeline> gaugePipelines(const std::string& root) {
+    std::vector<PlainPipeline> pipelines;
+    for (const char* key : properties) {
+        std::string k(key);
+        pipelines.emplace_back(std::vector<std::vector<std::string>>{
+            {root + "/usr/sbin/ioreg", "-rd1", "-c", "AppleARMPMUCharger"},
+            {root + "/bin/grep", "-o", "\"" + k + "\" = [^ ]*"},
+            {root + "/bin/sed", "-e", "s/=//g", "-e", "s/\"//g", "-e", "s/ //g", "-e",
+             "s/" + k + "//"}});
+    }
+    return pipelines;
+}
 
 // One registry run; each value is what follows `"KEY" = ` up to the next space or line end.
 void runLimit() {
@@ -315,15 +363,16 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string only;
     app.add_option("--only", only, "run just this contender, untimed, for a profiler to watch")
-        ->check(CLI::IsMember(
-            {"sampling", "one-by-one", "shell", "floor-in-turn", "floor-at-once", "limit"}));
+        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "floor-in-turn", "floor-at-once",
+                               "plain-at-once", "limit"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
         bench::BenchDevice device;
         device.boot();
         std::string script = shellScript(device.root().string());
-        FloorAtOnce floorAtOnce;
+        AtOnce floorAtOnce(std::vector<PlainPipeline>(7, truePipeline));
+        AtOnce plainAtOnce(gaugePipelines(device.root().string()));
         std::vector<Contender> contenders = {
             {"sampling", [] { sampleBatteryGauge(); }, {}},
             {"one-by-one",
@@ -335,6 +384,7 @@ int main(int argc, char** argv) {
             {"shell", [&script] { runShell(script); }, {}},
             {"floor-in-turn", runFloorInTurn, {}},
             {"floor-at-once", [&floorAtOnce] { floorAtOnce.run(); }, {}},
+            {"plain-at-once", [&plainAtOnce] { plainAtOnce.run(); }, {}},
             {"limit", runLimit, {}},
         };
         if (!only.empty()) {
@@ -346,6 +396,8 @@ int main(int argc, char** argv) {
         }
         for (Contender& contender : contenders)
             contender.run(); // warm the caches before anything counts
+        if (!plainAtOnce.allWrote())
+            throw std::runtime_error("the plain launcher's gauge pipelines printed nothing");
         std::vector<int> free;
         for (int round = 0; round < rounds; ++round) {
             Usage before = usageNow();
@@ -371,11 +423,8 @@ int main(int argc, char** argv) {
                         median(contender.milliseconds), *low, *high);
         }
         std::printf("\n  ratios, round by round, by the cores the rest of the machine left free\n");
-        const Goal goals[] = {{"shell", 0.30},
-                              {"floor-at-once", 1.3},
-                              {"floor-in-turn", {}},
-                              {"one-by-one", {}},
-                              {"limit", {}}};
+        const Goal goals[] = {{"shell", 0.30},       {"floor-at-once", 1.3}, {"plain-at-once", {}},
+                              {"floor-in-turn", {}}, {"one-by-one", {}},     {"limit", {}}};
         int missed = 0;
         for (const Goal& goal : goals) {
             auto other =
