@@ -251,7 +251,7 @@ TEST(BatterySnapshot, SamplingAtOnceStoresWhatReadingOneAtATimeStores) {
         const char* program;   // the device path that is missing from then on
     };
     const Failure failures[] = {
-        {"every launch succeeds", 7, "usr/sbin/ioreg"},
+        {"every launch succeeds", 7, ""},
         {"no registry from the first reading", 0, "usr/sbin/ioreg"},
         {"no grep from the fourth", 3, "bin/grep"},
         {"no sed from the last", 6, "bin/sed"},
