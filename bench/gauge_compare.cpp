@@ -1,12 +1,22 @@
 // orlet-bench-gauge: the gauge sampling side by side with its baselines, each run in turn, round
-// after round, so that a change in the machine's load touches every contender alike. Prints the
-// median and the range of each, and the sampling's ratio to each with the goal it must meet.
+// after round, so that a change in the machine's load touches every contender alike. Each round
+// also notes how many of the machine's cores the rest of the machine left free while it ran (from
+// /proc/stat, less this process's own use); the sampling's ratios to each baseline, round by round,
+// are then given by free cores, with the goals judged on the rounds that had at least five free.
 //
-//   sampling     Orlet's sampleBatteryGauge: 21 programs in seven pipelines, started at once
-//   one-by-one   the same seven readings one after another (getValue_forKey seven times)
-//   shell        the same seven pipelines run by `/bin/sh -c`
-//   floor        21 /bin/true in seven pipelines of three, one pipeline after another
-//   limit        one registry run, its seven values picked out in this process
+//   sampling          Orlet's sampleBatteryGauge: seven pipelines of three programs, from seven
+//                     launcher threads
+//   one-by-one        the same seven readings one after another (getValue_forKey seven times)
+//   shell             the same seven pipelines run by `/bin/sh -c`
+//   floor-in-turn     21 /bin/true in seven pipelines of three, one pipeline after another
+//   floor-at-once     the same seven pipelines at once, one from each of seven threads kept for
+//                     the whole run
+//   plain-at-once     the sampling's own 21 programs and pipes, started as floor-at-once starts
+//                     its own: what lies between it and the sampling is the project's launching
+//   limit             one registry run, its seven values picked out in this process
+//
+// The floors start their programs with a launcher of their own: vfork, the pipe ends put in place,
+// execve; nothing of the project's.
 
 #include "bench/bench_device.h"
 #include "platform/foundation/task.h"
@@ -15,13 +25,22 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -76,26 +95,138 @@ void runShell(const std::string& script) {
     waitpid(pid, &status, 0);
 }
 
-// Three programs joined by two pipes, as the gauge reader joins them, read to the end.
-void runPipeline(const std::vector<std::pair<std::string, std::vector<std::string>>>& programs) {
-    std::vector<std::shared_ptr<foundation::NSTask>> tasks;
-    std::shared_ptr<foundation::NSPipe> previous;
-    for (const auto& [path, arguments] : programs) {
-        auto task = foundation::NSTask::new_();
-        task->setLaunchPath(path);
-        task->setArguments(arguments);
-        if (previous) task->setStandardInput(previous);
-        previous = foundation::NSPipe::new_();
-        task->setStandardOutput(previous);
-        task->launch();
-        tasks.push_back(task);
-    }
-    previous->fileHandleForReading()->readDataToEndOfFile();
+// This process's environment without the host's locale, as the device's programs have it.
+char* const* plainEnvironment() {
+    static std::vector<char*> environment = [] {
+        std::vector<char*> kept;
+        for (char** entry = environ; *entry; ++entry) {
+            std::string_view variable(*entry);
+            if (!variable.starts_with("LANG") && !variable.starts_with("LC_"))
+                kept.push_back(*entry);
+        }
+        kept.push_back(nullptr);
+        return kept;
+    }();
+    return environment.data();
 }
 
-void runFloor() {
+[[noreturn]] void fail(const char* what) {
+    std::perror(what);
+    std::_Exit(2);
+}
+
+// The benchmark's own launcher: vfork, the pipe ends put in place, execve; nothing of the
+// project's. Starts `argv` reading `input` and writing `output` (-1 keeps this process's own).
+pid_t startPlain(char* const* argv, int input, int output) {
+    pid_t pid = vfork();
+    if (pid == 0) {
+        if ((input < 0 || dup2(input, STDIN_FILENO) == STDIN_FILENO) &&
+            (output < 0 || dup2(output, STDOUT_FILENO) == STDOUT_FILENO))
+            execve(argv[0], argv, plainEnvironment());
+        _exit(127);
+    }
+    if (pid < 0) fail("orlet-bench-gauge: vfork");
+    return pid;
+}
+
+// Three programs (each a path and its arguments) joined by two pipes, as the gauge reader joins
+// them, started by the plain launcher, the last one's output read to its end, then all reaped.
+class PlainPipeline {
+public:
+    explicit PlainPipeline(std::vector<std::vector<std::string>> programs)
+        : programs_(std::move(programs)) {}
+
+    // Answers how many bytes the last program wrote.
+    std::size_t run() const {
+        std::vector<pid_t> started;
+        int input = -1;
+        for (const std::vector<std::string>& words : programs_) {
+            std::vector<char*> argv;
+            for (const std::string& word : words)
+                argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) fail("orlet-bench-gauge: pipe");
+            started.push_back(startPlain(argv.data(), input, fds[1]));
+            close(fds[1]);
+            if (input >= 0) close(input);
+            input = fds[0];
+        }
+        char buffer[4096];
+        std::size_t written = 0;
+        for (ssize_t count; (count = read(input, buffer, sizeof buffer)) > 0;)
+            written += static_cast<std::size_t>(count);
+        close(input);
+        for (pid_t program : started) {
+            int status = 0;
+            while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        return written;
+    }
+
+private:
+    std::vector<std::vector<std::string>> programs_;
+};
+
+const PlainPipeline truePipeline({{"/bin/true"}, {"/bin/true"}, {"/bin/true"}});
+
+void runFloorInTurn() {
     for (int pipeline = 0; pipeline < 7; ++pipeline)
-        runPipeline({{"/bin/true", {}}, {"/bin/true", {}}, {"/bin/true", {}}});
+        truePipeline.run();
+}
+
+// Seven threads, started once, that each run their pipeline when told, all at once.
+class AtOnce {
+public:
+    explicit AtOnce(std::vector<PlainPipeline> pipelines)
+        : pipelines_(std::move(pipelines)), written_(pipelines_.size()) {
+        for (std::size_t i = 0; i < pipelines_.size(); ++i)
+            threads_.emplace_back([this, i] {
+                for (;;) {
+                    start_.arrive_and_wait();
+                    if (ending_) return;
+                    written_[i] = pipelines_[i].run();
+                    done_.arrive_and_wait();
+                }
+            });
+    }
+    ~AtOnce() {
+        ending_ = true;
+        start_.arrive_and_wait();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    void run() {
+        start_.arrive_and_wait();
+        done_.arrive_and_wait();
+    }
+    // Whether every pipeline's last program wrote something in the last run.
+    bool allWrote() const {
+        return std::all_of(written_.begin(), written_.end(), [](std::size_t n) { return n > 0; });
+    }
+
+private:
+    std::vector<PlainPipeline> pipelines_;
+    std::vector<std::size_t> written_;
+    std::atomic<bool> ending_ = false;
+    std::barrier<> start_{static_cast<std::ptrdiff_t>(pipelines_.size()) + 1};
+    std::barrier<> done_{static_cast<std::ptrdiff_t>(pipelines_.size()) + 1};
+    std::vector<std::thread> threads_;
+};
+
+// The gauge reader's seven pipelines, with the device's programs at their host paths.
+std::vector<PlainPipeline> gaugePipelines(const std::string& root) {
+    std::vector<PlainPipeline> pipelines;
+    for (const char* key : properties) {
+        std::string k(key);
+        pipelines.emplace_back(std::vector<std::vector<std::string>>{
+            {root + "/usr/sbin/ioreg", "-rd1", "-c", "AppleARMPMUCharger"},
+            {root + "/bin/grep", "-o", "\"" + k + "\" = [^ ]*"},
+            {root + "/bin/sed", "-e", "s/=//g", "-e", "s/\"//g", "-e", "s/ //g", "-e",
+             "s/" + k + "//"}});
+    }
+    return pipelines;
 }
 
 // One registry run; each value is what follows `"KEY" = ` up to the next space or line end.
@@ -122,13 +253,105 @@ void runLimit() {
 struct Contender {
     const char* name;
     std::function<void()> run;
-    std::vector<double> milliseconds;
+    std::vector<double> milliseconds; // one a round
 };
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The whole machine's processor time from /proc/stat, in clock ticks, and this process's own (its
+// threads and every child it has reaped, with theirs), in seconds.
+struct Usage {
+    double busy = 0;
+    double total = 0;
+    int cores = 0;
+    double own = 0;
+};
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+Usage usageNow() {
+    Usage usage;
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    while (std::getline(stat, line)) {
+        if (!line.starts_with("cpu")) break;
+        if (line.size() > 3 && line[3] != ' ') {
+            ++usage.cores;
+            continue;
+        }
+        // user nice system idle iowait irq softirq steal (guest time is inside user already)
+        std::istringstream fields(line.substr(3));
+        double value[8] = {};
+        for (double& v : value)
+            fields >> v;
+        double idle = value[3] + value[4];
+        usage.busy = value[0] + value[1] + value[2] + value[5] + value[6] + value[7];
+        usage.total = usage.busy + idle;
+    }
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage own{};
+        getrusage(who, &own);
+        usage.own += seconds(own.ru_utime) + seconds(own.ru_stime);
+    }
+    return usage;
+}
+
+// Whole cores the rest of the machine left idle between two readings: the cores less the others'
+// busy time over the time that passed.
+int freeCores(const Usage& before, const Usage& after) {
+    double elapsed = (after.total - before.total) / after.cores; // ticks of one core
+    if (elapsed <= 0) return 0;
+    double others = (after.busy - before.busy) -
+                    (after.own - before.own) * static_cast<double>(sysconf(_SC_CLK_TCK));
+    double free = after.cores - std::max(0.0, others) / elapsed;
+    return std::clamp(static_cast<int>(std::floor(free)), 0, after.cores);
+}
+
+struct Goal {
+    const char* against;
+    std::optional<double> atMost; // judged on the rounds with at least `judgedFrom` free cores
+};
+constexpr int judgedFrom = 5;
+
+// The sampling's ratio to one contender, round by round, by free cores; answers whether its goal
+// was missed.
+bool printRatios(const Contender& sampling, const Contender& other, const Goal& goal,
+                 const std::vector<int>& free) {
+    std::map<int, std::vector<double>> byFree;
+    std::vector<double> judged;
+    for (std::size_t round = 0; round < free.size(); ++round) {
+        double ratio = sampling.milliseconds[round] / other.milliseconds[round];
+        byFree[free[round]].push_back(ratio);
+        if (free[round] >= judgedFrom) judged.push_back(ratio);
+    }
+    std::printf("  sampling / %s", other.name);
+    if (goal.atMost) std::printf("   goal <= %.2fx with %d+ free cores", *goal.atMost, judgedFrom);
+    std::printf("\n    %10s %7s %8s %8s %8s\n", "free cores", "rounds", "median", "min", "max");
+    auto row = [](const std::string& label, const std::vector<double>& ratios) {
+        auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("    %10s %7zu %7.2fx %7.2fx %7.2fx", label.c_str(), ratios.size(),
+                    median(ratios), *low, *high);
+    };
+    for (const auto& [cores, ratios] : byFree) {
+        row(std::to_string(cores), ratios);
+        std::printf("\n");
+    }
+    if (!goal.atMost) return false;
+    if (judged.empty()) {
+        std::printf("    %10s       0   not judged: no round had %d free cores\n",
+                    (std::to_string(judgedFrom) + "+").c_str(), judgedFrom);
+        return false;
+    }
+    row(std::to_string(judgedFrom) + "+", judged);
+    bool met = median(judged) <= *goal.atMost;
+    std::printf("   goal <= %.2fx  %s\n", *goal.atMost, met ? "met" : "MISSED");
+    return !met;
 }
 
 } // namespace
@@ -140,13 +363,16 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string only;
     app.add_option("--only", only, "run just this contender, untimed, for a profiler to watch")
-        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "floor", "limit"}));
+        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "floor-in-turn", "floor-at-once",
+                               "plain-at-once", "limit"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
         bench::BenchDevice device;
         device.boot();
         std::string script = shellScript(device.root().string());
+        AtOnce floorAtOnce(std::vector<PlainPipeline>(7, truePipeline));
+        AtOnce plainAtOnce(gaugePipelines(device.root().string()));
         std::vector<Contender> contenders = {
             {"sampling", [] { sampleBatteryGauge(); }, {}},
             {"one-by-one",
@@ -156,7 +382,9 @@ int main(int argc, char** argv) {
              },
              {}},
             {"shell", [&script] { runShell(script); }, {}},
-            {"floor", runFloor, {}},
+            {"floor-in-turn", runFloorInTurn, {}},
+            {"floor-at-once", [&floorAtOnce] { floorAtOnce.run(); }, {}},
+            {"plain-at-once", [&plainAtOnce] { plainAtOnce.run(); }, {}},
             {"limit", runLimit, {}},
         };
         if (!only.empty()) {
@@ -168,7 +396,11 @@ int main(int argc, char** argv) {
         }
         for (Contender& contender : contenders)
             contender.run(); // warm the caches before anything counts
+        if (!plainAtOnce.allWrote())
+            throw std::runtime_error("the plain launcher's gauge pipelines printed nothing");
+        std::vector<int> free;
         for (int round = 0; round < rounds; ++round) {
+            Usage before = usageNow();
             // Each round starts with the next contender, so none always runs after the same one.
             for (std::size_t k = 0; k < contenders.size(); ++k) {
                 Contender& contender = contenders[(round + k) % contenders.size()];
@@ -178,32 +410,28 @@ int main(int argc, char** argv) {
                     std::chrono::steady_clock::now() - start;
                 contender.milliseconds.push_back(took.count());
             }
+            free.push_back(freeCores(before, usageNow()));
         }
 
-        std::printf("gauge, %d interleaved rounds (milliseconds)\n", rounds);
-        std::printf("  %-11s %8s %8s %8s\n", "", "median", "min", "max");
+        int cores = usageNow().cores;
+        std::printf("gauge, %d interleaved rounds on %d cores (milliseconds)\n", rounds, cores);
+        std::printf("  %-14s %8s %8s %8s\n", "", "median", "min", "max");
         for (const Contender& contender : contenders) {
             auto [low, high] =
                 std::minmax_element(contender.milliseconds.begin(), contender.milliseconds.end());
-            std::printf("  %-11s %8.3f %8.3f %8.3f\n", contender.name,
+            std::printf("  %-14s %8.3f %8.3f %8.3f\n", contender.name,
                         median(contender.milliseconds), *low, *high);
         }
-        double sampling = median(contenders[0].milliseconds);
-        struct Goal {
-            std::size_t against;
-            std::optional<double> atMost;
-        };
-        const Goal goals[] = {{1, std::nullopt}, {2, 0.35}, {3, 1.0}, {4, std::nullopt}};
+        std::printf("\n  ratios, round by round, by the cores the rest of the machine left free\n");
+        const Goal goals[] = {{"shell", 0.30},       {"floor-at-once", 1.3}, {"plain-at-once", {}},
+                              {"floor-in-turn", {}}, {"one-by-one", {}},     {"limit", {}}};
         int missed = 0;
         for (const Goal& goal : goals) {
-            double ratio = sampling / median(contenders[goal.against].milliseconds);
-            std::printf("  sampling / %-11s %6.2fx", contenders[goal.against].name, ratio);
-            if (goal.atMost) {
-                bool met = ratio <= *goal.atMost;
-                missed += !met;
-                std::printf("   goal <= %.2fx  %s", *goal.atMost, met ? "met" : "MISSED");
-            }
-            std::printf("\n");
+            auto other =
+                std::find_if(contenders.begin(), contenders.end(), [&goal](const Contender& c) {
+                    return std::string_view(c.name) == goal.against;
+                });
+            missed += printRatios(contenders[0], *other, goal, free);
         }
         return missed ? 1 : 0;
     } catch (const std::exception& error) {

@@ -1,9 +1,11 @@
 #include "springboard/gauge.h"
 
 #include "platform/foundation/format.h"
+#include "platform/foundation/operation_queue.h"
 
 #include <exception>
 
+using foundation::NSOperationQueue;
 using foundation::NSPipe;
 using foundation::NSTask;
 using foundation::stringWithFormat;
@@ -53,26 +55,43 @@ foundation::Value getValue_forKey(const std::string& key) {
     return finishGaugeReading(reading);
 }
 
+namespace {
+
+// The seven launchers: each starts one pipeline and reads it, so that the seven readings of a
+// sampling start side by side instead of one program after another from one thread. Made at the
+// first sampling and kept while Orlet is loaded.
+foundation::NSOperationQueue& gaugeLaunchers() {
+    static std::shared_ptr<NSOperationQueue> launchers = [] {
+        auto queue = NSOperationQueue::new_();
+        queue->setMaxConcurrentOperationCount(7);
+        return queue;
+    }();
+    return *launchers;
+}
+
+} // namespace
+
 void readGaugeValues(const std::vector<std::string>& keys,
                      const std::function<void(std::size_t, const foundation::Value&)>& store,
                      const GaugeStarter& start) {
-    std::vector<GaugeReading> readings;
-    readings.reserve(keys.size());
-    std::exception_ptr launchFailure;
-    for (const std::string& key : keys) {
-        try {
-            readings.push_back(start(key));
-        } catch (...) {
-            launchFailure = std::current_exception();
-            break;
-        }
+    // Each launcher writes only its own reading, and nothing is looked at before all are done.
+    std::vector<foundation::Value> values(keys.size());
+    std::vector<std::exception_ptr> failures(keys.size());
+    NSOperationQueue& launchers = gaugeLaunchers();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        launchers.addOperationWithBlock([&, i] {
+            try {
+                GaugeReading reading = start(keys[i]);
+                values[i] = finishGaugeReading(reading);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
     }
-    // The outputs are a few bytes each, well within a pipe's buffer, so the later pipelines run to
-    // their end while the earlier ones are read: reading in order waits no longer than the slowest.
-    // The programs are released together at the end, when nearly all have ended and reaping them
-    // costs a look each.
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        store(i, finishGaugeReading(readings[i]));
+    launchers.waitUntilAllOperationsAreFinished();
+    // As if read one after another: what comes after the first failure is dropped.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (failures[i]) std::rethrow_exception(failures[i]);
+        store(i, values[i]);
     }
-    if (launchFailure) std::rethrow_exception(launchFailure);
 }

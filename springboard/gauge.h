@@ -17,9 +17,9 @@
 // the registry's order. A program that cannot be started raises NSException, left to the caller.
 foundation::Value getValue_forKey(const std::string& key);
 
-// One reading of getValue_forKey split in two, so that several pipelines can run side by side:
-// starting launches the three programs (and raises as getValue_forKey does), finishing reads what
-// the last one writes until it ends and answers the value getValue_forKey would.
+// One reading of getValue_forKey split in two, so that a sampling can be given another way to start
+// it: starting launches the three programs (and raises as getValue_forKey does), finishing reads
+// what the last one writes until it ends and answers the value getValue_forKey would.
 struct GaugeReading {
     std::vector<std::shared_ptr<foundation::NSTask>> programs;
     std::shared_ptr<foundation::NSPipe> output;
@@ -27,11 +27,12 @@ struct GaugeReading {
 GaugeReading startGaugeReading(const std::string& key);
 foundation::Value finishGaugeReading(GaugeReading& reading);
 
-// Reads the properties `keys` at once: every pipeline is started, in order, before any output is
-// read, and `store(i, value)` is called in order, for each reading as soon as it and all before it
-// are in. A launch that raises stops the starting; the readings started before it are still read
-// and stored, then the exception goes on to the caller, so the results are those of reading the
-// keys one after another. `start` is the launcher (startGaugeReading unless told).
+// Reads the properties `keys` side by side, seven pipelines at a time, each started and read on a
+// thread of its own while the calling thread waits for them all; then calls `store(i, value)` in
+// order. A reading that raises (a program that cannot be started) ends the storing there: the
+// readings before it are stored, the exception goes on to the caller and what came after it is
+// dropped, so the results are those of reading the keys one after another. `start` is the
+// launcher of one reading (startGaugeReading unless told), called on those threads.
 using GaugeStarter = std::function<GaugeReading(const std::string& key)>;
 void readGaugeValues(const std::vector<std::string>& keys,
                      const std::function<void(std::size_t, const foundation::Value&)>& store,

@@ -27,9 +27,9 @@ BatterySnapshot batterySnapshot();
 // From the status dictionary SpringBoard receives with a battery change (systems below 10.0). A
 // missing entry stores off or 0.
 void sampleBatteryStatus(const foundation::Value& status);
-// From the gauge (systems from 10.0): the seven pipelines run side by side, and each figure is
-// stored in order as soon as it and the ones before it are read, so an exception from the reader
-// leaves the earlier figures new and the later ones old, as reading one property at a time does.
+// From the gauge (systems from 10.0): the seven pipelines run side by side, and the figures are
+// stored in order once all are read, so an exception from the reader leaves the figures before the
+// failed one new and the rest old, as reading one property at a time does.
 void sampleBatteryGauge();
 // The same with another launcher of the readings (one that fails on purpose).
 void sampleBatteryGauge(const GaugeStarter& start);

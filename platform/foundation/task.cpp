@@ -1,6 +1,7 @@
 #include "platform/foundation/task.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/operation_queue.h"
 #include "platform/foundation/task_spawn.h"
 
 #include <cerrno>
@@ -214,6 +215,7 @@ void registerTaskClasses() {
     runtime.registerClass("NSFileHandle", "NSObject", objc::factoryFor<NSFileHandle>());
     runtime.registerClass("NSPipe", "NSObject", objc::factoryFor<NSPipe>());
     runtime.registerClass("NSTask", "NSObject", objc::factoryFor<NSTask>());
+    runtime.registerClass("NSOperationQueue", "NSObject", objc::factoryFor<NSOperationQueue>());
 }
 
 } // namespace foundation

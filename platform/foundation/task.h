@@ -91,7 +91,8 @@ constexpr unsigned long NSUTF8StringEncoding = 4;
 // that encoding. Raises NSException for an encoding the platform does not offer.
 std::optional<std::string> stringWithData(const Data& data, unsigned long encoding);
 
-// Registers NSTask, NSPipe and NSFileHandle with the runtime.
+// Registers NSTask, NSPipe and NSFileHandle with the runtime, and NSOperationQueue, whose threads
+// start the programs of several tasks side by side.
 void registerTaskClasses();
 
 } // namespace foundation

@@ -1,14 +1,27 @@
 // Tasks and pipes: real programs of the host, started inside a device folder, joined by pipes.
 
+#include "platform/foundation/operation_queue.h"
 #include "platform/foundation/task.h"
+#include "platform/foundation/task_spawn.h"
 #include "platform/platform.h"
 #include "testing/device_folder.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using foundation::Data;
+using foundation::NSOperationQueue;
 using foundation::NSPipe;
 using foundation::NSTask;
 
@@ -89,38 +102,78 @@ std::uint64_t signalMask(const std::string& status, const std::string& field) {
                                    : std::stoull(status.substr(at + field.size()), nullptr, 16);
 }
 
-TEST_F(Tasks, StartsProgramsWithNoBlockedSignalAndPipeSignalsAtTheirDefault) {
-    // A host that ignores SIGPIPE and SIGHUP, blocks SIGUSR2 and handles SIGUSR1 while it starts a
-    // program: none of it reaches the program.
-    struct sigaction ignore {
-    }, handle{}, oldPipe{}, oldHup{}, oldUsr1{};
-    ignore.sa_handler = SIG_IGN;
-    handle.sa_handler = [](int) {};
-    sigaction(SIGPIPE, &ignore, &oldPipe);
-    sigaction(SIGHUP, &ignore, &oldHup);
-    sigaction(SIGUSR1, &handle, &oldUsr1);
-    sigset_t blocked, oldMask;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR2);
-    pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+// The signals a test sets aside while it runs, put back as they were when it ends.
+class SignalDispositions {
+public:
+    SignalDispositions() { pthread_sigmask(SIG_SETMASK, nullptr, &mask_); }
+    ~SignalDispositions() {
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            sigaction(it->first, &it->second, nullptr);
+    }
+    void set(int signal, void (*handler)(int)) {
+        struct sigaction action {
+        }, old{};
+        action.sa_handler = handler;
+        sigaction(signal, &action, &old);
+        saved_.emplace_back(signal, old);
+    }
+    void block(int signal) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    }
 
+private:
+    std::vector<std::pair<int, struct sigaction>> saved_;
+    sigset_t mask_{};
+};
+
+void handleNothing(int) {}
+
+TEST(SignalsToReset, AreTheHandledAndTheIgnoredOnes) {
+    SignalDispositions dispositions;
+    dispositions.set(SIGUSR1, handleNothing);
+    dispositions.set(SIGWINCH, SIG_IGN);
+    dispositions.set(SIGPIPE, SIG_DFL);
+    sigset_t resets = foundation::signalsToReset();
+    EXPECT_EQ(sigismember(&resets, SIGUSR1), 1);
+    EXPECT_EQ(sigismember(&resets, SIGWINCH), 1);
+    EXPECT_EQ(sigismember(&resets, SIGPIPE), 0);
+    // The kernel's view agrees with asking every signal in turn.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0) continue; // the C library's own
+        EXPECT_EQ(sigismember(&resets, signal) == 1, current.sa_handler != SIG_DFL) << signal;
+    }
+}
+
+TEST_F(Tasks, StartsProgramsWithNoBlockedSignalAndEverySignalAtItsDefault) {
     fs::create_symlink("/proc/self/status", root / "status");
-    auto task = NSTask::new_();
-    task->setLaunchPath("/bin/cat");
-    task->setArguments({(root / "status").string()});
-    auto out = NSPipe::new_();
-    task->setStandardOutput(out);
-    task->launch();
-    std::string status = text(out->fileHandleForReading()->readDataToEndOfFile());
-
-    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-    sigaction(SIGPIPE, &oldPipe, nullptr);
-    sigaction(SIGHUP, &oldHup, nullptr);
-    sigaction(SIGUSR1, &oldUsr1, nullptr);
+    auto programStatus = [this] {
+        auto task = NSTask::new_();
+        task->setLaunchPath("/bin/cat");
+        task->setArguments({(root / "status").string()});
+        auto out = NSPipe::new_();
+        task->setStandardOutput(out);
+        task->launch();
+        return text(out->fileHandleForReading()->readDataToEndOfFile());
+    };
+    // A program started before the host changes its signals: what the host decides for a start
+    // holds for that start only.
+    programStatus();
+    // A host that ignores SIGPIPE, SIGHUP and SIGWINCH, blocks SIGUSR2 and handles SIGUSR1 while it
+    // starts a program: none of it reaches the program.
+    SignalDispositions dispositions;
+    for (int ignored : {SIGPIPE, SIGHUP, SIGWINCH})
+        dispositions.set(ignored, SIG_IGN);
+    dispositions.set(SIGUSR1, handleNothing);
+    dispositions.block(SIGUSR2);
+    std::string status = programStatus();
     EXPECT_EQ(signalMask(status, "SigBlk:"), 0u) << status;
-    std::uint64_t ignored = signalMask(status, "SigIgn:");
-    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << status;
-    EXPECT_EQ(ignored & (1ULL << (SIGHUP - 1)), 0u) << status;
+    EXPECT_EQ(signalMask(status, "SigIgn:"), 0u) << status;
+    EXPECT_EQ(signalMask(status, "SigCgt:"), 0u) << status;
 }
 
 TEST_F(Tasks, RefusesWhatCannotBeLaunched) {
@@ -137,6 +190,129 @@ TEST_F(Tasks, RefusesWhatCannotBeLaunched) {
     twice->setArguments({""});
     twice->launch();
     EXPECT_THROW(twice->launch(), objc::NSException);
+}
+
+// The kernel's id of the calling thread, which names it under /proc/self/task.
+pid_t threadId() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// Blocks that wait, up to a time limit, until `count` of them are there at once.
+class Rendezvous {
+public:
+    explicit Rendezvous(std::size_t count) : count_(count) {}
+    bool meet() {
+        std::unique_lock lock(mutex_);
+        ++present_;
+        arrived_.notify_all();
+        return arrived_.wait_for(lock, std::chrono::seconds(20),
+                                 [this] { return present_ >= count_; });
+    }
+
+private:
+    std::size_t count_;
+    std::size_t present_ = 0;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+};
+
+TEST(OperationQueue, RunsItsBlocksAtOnceOnThreadsItKeepsUntilReleased) {
+    auto queue = std::make_shared<NSOperationQueue>();
+    EXPECT_THROW(queue->setMaxConcurrentOperationCount(0), objc::NSException);
+    EXPECT_THROW(queue->setMaxConcurrentOperationCount(-2), objc::NSException);
+    queue->setMaxConcurrentOperationCount(7);
+    std::mutex mutex;
+    std::set<pid_t> threads;
+    for (int sampling = 0; sampling < 3; ++sampling) {
+        Rendezvous seven(7);
+        std::atomic<int> met = 0;
+        for (int i = 0; i < 7; ++i) {
+            queue->addOperationWithBlock([&] {
+                met += seven.meet();
+                std::lock_guard lock(mutex);
+                threads.insert(threadId());
+            });
+        }
+        queue->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(met, 7) << "the seven blocks did not run at once";
+    }
+    EXPECT_EQ(threads.size(), 7u) << "the same seven threads run every round";
+    queue.reset();
+    for (pid_t thread : threads)
+        EXPECT_FALSE(fs::exists("/proc/self/task/" + std::to_string(thread))) << "not joined";
+}
+
+TEST(OperationQueue, RunsBlocksInTheOrderAddedAndNoMoreAtOnceThanAllowed) {
+    for (long most : {1L, 3L}) {
+        auto queue = std::make_shared<NSOperationQueue>();
+        queue->setMaxConcurrentOperationCount(most);
+        std::mutex mutex;
+        std::vector<int> order;
+        int running = 0, busiest = 0;
+        for (int i = 0; i < 12; ++i) {
+            queue->addOperationWithBlock([&, i] {
+                {
+                    std::lock_guard lock(mutex);
+                    busiest = std::max(busiest, ++running);
+                    order.push_back(i);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::lock_guard lock(mutex);
+                --running;
+            });
+        }
+        queue->waitUntilAllOperationsAreFinished();
+        EXPECT_LE(busiest, most);
+        if (most == 1) {
+            EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        }
+    }
+}
+
+TEST(OperationQueue, StartsThreadsOfItsOwnInAChildMadeByFork) {
+    auto queue = std::make_shared<NSOperationQueue>();
+    std::atomic<int> ran = 0;
+    queue->addOperationWithBlock([&] { ++ran; });
+    queue->waitUntilAllOperationsAreFinished();
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(20); // a queue waiting for its parent's threads never ends: end the child instead
+        for (int i = 0; i < 7; ++i)
+            queue->addOperationWithBlock([&] { ++ran; });
+        queue->waitUntilAllOperationsAreFinished();
+        queue.reset();
+        _exit(ran == 8 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    queue->addOperationWithBlock([&] { ++ran; });
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(OperationQueue, RefusesToWaitInItsOwnBlockAndMayBeReleasedByOne) {
+    auto queue = std::make_shared<NSOperationQueue>();
+    std::promise<bool> refused;
+    queue->addOperationWithBlock([&] {
+        try {
+            queue->waitUntilAllOperationsAreFinished();
+            refused.set_value(false);
+        } catch (const objc::NSException&) {
+            refused.set_value(true);
+        }
+    });
+    EXPECT_TRUE(refused.get_future().get());
+    queue->waitUntilAllOperationsAreFinished();
+
+    std::promise<void> released;
+    NSOperationQueue* last = queue.get();
+    last->addOperationWithBlock([keep = std::move(queue), &released]() mutable {
+        keep.reset();
+        released.set_value();
+    });
+    released.get_future().wait();
 }
 
 TEST(StringWithData, DecodesOnlyValidUtf8) {

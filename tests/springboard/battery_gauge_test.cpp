@@ -9,10 +9,14 @@
 #include "tests/battery_device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 
@@ -220,8 +224,48 @@ std::vector<std::int64_t> sampledOneAtATime(std::vector<std::int64_t> figures,
     return figures;
 }
 
+// Starts readings as startGaugeReading does, with one program of the device missing from the
+// reading of property `from` on. That reading waits until every reading before it has started, so
+// none of those finds the program missing, in whatever order the launchers take them; the readings
+// after it may find it there or not. The program is back when the launcher goes.
+class LauncherWithMissingProgram {
+public:
+    LauncherWithMissingProgram(const std::filesystem::path& root, const char* program,
+                               std::size_t from)
+        : program_(root / program), away_(program_.string() + ".away"), from_(from) {}
+    ~LauncherWithMissingProgram() {
+        if (std::filesystem::exists(away_)) std::filesystem::rename(away_, program_);
+    }
+
+    GaugeReading operator()(const std::string& key) {
+        std::size_t reading = static_cast<std::size_t>(
+            std::find(std::begin(gaugeProperties), std::end(gaugeProperties), key) -
+            std::begin(gaugeProperties));
+        if (reading == from_) {
+            std::unique_lock lock(mutex_);
+            if (!started_.wait_for(lock, std::chrono::seconds(20),
+                                   [this] { return startedBefore_ == from_; }))
+                ADD_FAILURE() << "the readings before " << key << " never started";
+            std::filesystem::rename(program_, away_);
+        }
+        if (reading >= from_) return startGaugeReading(key);
+        GaugeReading started = startGaugeReading(key);
+        std::lock_guard lock(mutex_);
+        ++startedBefore_;
+        started_.notify_all();
+        return started;
+    }
+
+private:
+    std::filesystem::path program_, away_;
+    std::size_t from_;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    std::size_t startedBefore_ = 0;
+};
+
 // The side-by-side sampling leaves the snapshot the one-at-a-time reader leaves, whether every
-// launch succeeds or one program is missing when a reading starts: then the figures before it are
+// launch succeeds or one program is missing from one reading on: then the figures before it are
 // new, the one it was for and those after it old, and the exception reaches the caller.
 TEST(BatterySnapshot, SamplingAtOnceStoresWhatReadingOneAtATimeStores) {
     struct Failure {
@@ -247,23 +291,20 @@ TEST(BatterySnapshot, SamplingAtOnceStoresWhatReadingOneAtATimeStores) {
             device.setBattery(battery);
             if (odd) device.replaceRegistry(oddRegistry);
             device.boot(iOS10());
-            std::filesystem::path missing = device.root() / failure.program;
-            std::filesystem::path away = missing.string() + ".away";
             bool fails = failure.atReading < std::size(gaugeProperties);
-            auto starter = [&](const std::string& key) {
-                if (fails && key == gaugeProperties[failure.atReading])
-                    std::filesystem::rename(missing, away);
-                return startGaugeReading(key);
-            };
-
             const std::vector<std::int64_t> old = {1, -1, -1, -1, -1, -1, -1};
-            std::vector<std::int64_t> expected = sampledOneAtATime(old, starter);
-            if (fails) std::filesystem::rename(away, missing);
+            std::vector<std::int64_t> expected;
+            {
+                LauncherWithMissingProgram launcher(device.root(), failure.program,
+                                                    failure.atReading);
+                expected = sampledOneAtATime(old, std::ref(launcher));
+            }
             resetSnapshot(-1, true);
+            LauncherWithMissingProgram launcher(device.root(), failure.program, failure.atReading);
             if (fails)
-                EXPECT_THROW(sampleBatteryGauge(starter), objc::NSException);
+                EXPECT_THROW(sampleBatteryGauge(std::ref(launcher)), objc::NSException);
             else
-                sampleBatteryGauge(starter);
+                sampleBatteryGauge(std::ref(launcher));
             EXPECT_EQ(snapshotFigures(), expected);
             for (std::size_t i = failure.atReading; i < old.size(); ++i)
                 EXPECT_EQ(expected[i], old[i]) << gaugeProperties[i];
