@@ -1,9 +1,15 @@
-// A package as `install FILE.deb` reads it: the bytes become a file, unpacked into an empty folder.
+// A package as `install FILE.deb` takes it: the bytes become a file, installed into a device
+// folder whose /usr/sbin/ioreg is a link to a decoy beside it, as a device's registry tool is a
+// link to the build's; then the device writes its clock and its battery, as a booted device does.
 // A package the device cannot take must be refused with ScriptError; any other exception escapes
-// and counts as a fault, and so does anything written beside the folder.
+// and counts as a fault, and so does anything written beside the device folder and any change of
+// the decoy.
 
-#include "sim/deb_file.h"
+#include "platform/foundation/date.h"
+#include "platform/frameworks/battery_state.h"
+#include "sim/device_root.h"
 #include "sim/errors.h"
+#include "sim/packages.h"
 #include "testing/device_folder.h"
 
 #include <cstddef>
@@ -11,10 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const std::string decoyBytes = "a file of this machine's, not the device's\n";
 
 // A folder of this process's own under TMPDIR, removed when the process ends.
 const fs::path& scratch() {
@@ -22,21 +32,35 @@ const fs::path& scratch() {
     return folder.path();
 }
 
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path deb = scratch() / "input.deb";
-    const fs::path into = scratch() / "into";
+    const fs::path device = scratch() / "device";
+    const fs::path decoy = scratch() / "decoy";
     std::ofstream(deb, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    fs::remove_all(into);
-    fs::create_directory(into);
-    try {
-        sim::unpackDebFile(deb, into, "amd64");
-    } catch (const sim::ScriptError&) {
+    std::ofstream(decoy, std::ios::binary | std::ios::trunc) << decoyBytes;
+    {
+        sim::DeviceRoot root(device.string());
+        fs::create_directories(root.hostPath("/usr/sbin"));
+        fs::create_symlink(decoy, root.hostPath("/usr/sbin/ioreg"));
+        sim::Packages packages(root, "amd64");
+        packages.guard("/usr/sbin/ioreg", "the device's link to a program of this machine", false);
+        try {
+            packages.install(deb, std::nullopt, sim::Packages::FromCopy::No);
+        } catch (const sim::ScriptError&) {
+        }
+        foundation::WallClock::writeDeviceClock(root.path().string(), {foundation::Date{0}, 0});
+        frameworks::writeBatteryState(root.path().string(), frameworks::BatteryState{});
     }
+    if (contents(decoy) != decoyBytes) std::abort();
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch()))
-        if (entry.path() != deb && entry.path() != into) std::abort();
-    fs::remove_all(into);
+        if (entry.path() != deb && entry.path() != device && entry.path() != decoy) std::abort();
     return 0;
 }

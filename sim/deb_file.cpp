@@ -2,6 +2,7 @@
 
 #include "sim/errors.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
@@ -38,6 +39,12 @@ struct Member {
     archive* outer;
     std::array<char, 64 * 1024> buffer;
 };
+
+// Whether `path` lies inside the folder `folder`.
+bool inside(const fs::path& path, const fs::path& folder) {
+    auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end() && path != folder;
+}
 
 la_ssize_t readMember(archive*, void* client, const void** buffer) {
     auto* member = static_cast<Member*>(client);
@@ -163,8 +170,9 @@ void Unpacker::checkLink(const fs::path& relative, const std::string& target) co
                    ", whose target has a control character");
     if (target.starts_with('/'))
         refuse("it holds the link " + shown + ", which leads outside the device");
-    std::ptrdiff_t depth =
-        std::distance(relative.parent_path().begin(), relative.parent_path().end());
+    // One path for both ends: iterators of two copies of it make no range.
+    const fs::path folder = relative.parent_path();
+    std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
     bool down = false;
     for (const fs::path& part : fs::path(target)) {
         if (part == "..") {
@@ -180,6 +188,12 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
     PackageEntry item;
     item.path = "/" + relative.string();
     item.mode = static_cast<std::uint32_t>(archive_entry_perm(entry)) & 0777;
+    if (*relative.begin() == deviceStateFolder)
+        refuse("it holds " + item.path + ", " +
+               (relative == deviceStateFolder
+                    ? std::string("which is ")
+                    : "inside /" + std::string(deviceStateFolder) + ", ") +
+               deviceStateWhat);
     if (!seen_.insert(relative).second) refuse("it holds " + item.path + " twice");
     for (fs::path parent = relative.parent_path(); !parent.empty(); parent = parent.parent_path())
         if (links_.count(parent))
@@ -204,6 +218,10 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
         item.kind = PackageEntry::Kind::Link;
         item.target = archive_entry_symlink(entry) ? archive_entry_symlink(entry) : "";
         checkLink(relative, item.target);
+        // An entry before it that lies inside it went there before the link did; the link would
+        // stand over a folder of the package, or the entry would be moved in through the link.
+        if (auto next = seen_.upper_bound(relative); next != seen_.end() && inside(*next, relative))
+            refuse("it holds /" + next->string() + " inside its link " + item.path);
         links_.insert(relative);
         break;
     default:

@@ -3,7 +3,8 @@
 // Reading a Debian package (`NAME_VERSION_ARCH.deb`) as dpkg does: an ar archive of
 // `debian-binary`, the control archive and the data archive (tar, plain or compressed with gzip,
 // xz or zstd). The data is unpacked into a folder, every member checked first: a path stays inside
-// that folder, a link leads nowhere outside it, and only folders, files and links are taken.
+// that folder, a link leads nowhere outside it, and only folders, files and links are taken,
+// none in the device's own state folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,11 @@
 #include <vector>
 
 namespace sim {
+
+// The folder of the device's own state (its clock, its battery, its switches, its staging
+// folder), which no package may hold anything in.
+inline constexpr const char* deviceStateFolder = ".device";
+inline constexpr const char* deviceStateWhat = "the device's own state folder";
 
 struct PackageEntry {
     enum class Kind { Folder, File, Link };

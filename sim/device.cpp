@@ -2,6 +2,7 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 #include "sim/profiles.h"
 #include "sim/script_commands.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <unistd.h>
@@ -106,6 +108,8 @@ void Device::installSystemAssets() {
     if (!fs::is_directory(drawn)) return;
     fs::path installed = root_.hostPath(systemAssetFolder);
     fs::create_directories(installed);
+    // Its files are the build's own (hard links), which no package may place anything over.
+    packages_.guard(systemAssetFolder, "the device's folder of system assets", true);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
         fs::path target = installed / entry.path().lexically_relative(drawn);
         if (entry.is_directory()) {
@@ -115,8 +119,11 @@ void Device::installSystemAssets() {
         std::error_code error;
         fs::remove(target, error);
         if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
-        if (root_.kept() || error)
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        if (root_.kept() || error) {
+            std::ifstream drawnFile(entry.path(), std::ios::binary);
+            platform::replaceFile(target,
+                                  std::string(std::istreambuf_iterator<char>(drawnFile), {}));
+        }
     }
 }
 
@@ -138,6 +145,7 @@ void Device::installSystemPrograms() {
         std::error_code ignored;
         fs::remove(link, ignored);
         fs::create_symlink(fs::absolute(program), link);
+        packages_.guard(devicePath, "the device's link to a program of this machine", false);
     }
 }
 
@@ -150,6 +158,7 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
     std::error_code ignored;
     fs::remove(link, ignored);
     fs::create_symlink(fs::absolute(plugin.library), link);
+    packages_.guard(base + ".dylib", "the device's link to a library of this machine", false);
 }
 
 std::optional<nlohmann::json> Device::execute(std::string_view line) {

@@ -1,5 +1,6 @@
 #include "sim/device_root.h"
 
+#include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,7 +105,7 @@ DeviceRoot::DeviceRoot(const std::string& folder) {
     try {
         if (kept_) emptyKeptFolder(path_);
         fs::create_directories(path_ / deviceMarker);
-        if (!kept_) std::ofstream(path_ / lockedMarker).close();
+        if (!kept_) platform::replaceFile(path_ / lockedMarker, "");
     } catch (...) {
         release();
         throw;
@@ -139,13 +140,13 @@ void DeviceRoot::writeFile(std::string_view devicePath,
     fs::path host = hostPath(devicePath);
     fs::create_directories(host.parent_path());
     // A new file in place of the old entry: an installed file may share its bytes with the build's
-    // (a hard link), and those must never change.
-    std::error_code ignored;
-    fs::remove(host, ignored);
-    std::ofstream file(host, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw DeviceFailure("cannot write " + host.string());
+    // (a hard link), and a link may stand at its name; neither is ever written through.
+    std::optional<std::string> problem = platform::replaceFileWith(host, [&](std::FILE* file) {
+        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()
+                   ? std::string()
+                   : std::string(std::strerror(errno));
+    });
+    if (problem) throw DeviceFailure("cannot write " + host.string() + ": " + *problem);
 }
 
 void DeviceRoot::remove(std::string_view devicePath) const {

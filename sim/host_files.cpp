@@ -1,8 +1,8 @@
 #include "sim/host_files.h"
 
+#include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,20 +25,6 @@ struct Descriptor {
 
 std::string reason() {
     return std::strerror(errno);
-}
-
-// A name no other writer picks: this process's id and a count, made with O_EXCL so that nothing
-// already there, a link least of all, is ever opened in its place.
-std::pair<int, fs::path> openTemporary(const fs::path& folder) {
-    static std::atomic<unsigned> count{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path temporary = folder / (".orlet-" + std::to_string(getpid()) + "-" +
-                                       std::to_string(count++) + ".partial");
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return {fd, temporary};
-    }
-    errno = EEXIST;
-    return {-1, {}};
 }
 
 bool holdsOtherThanRegularFile(const fs::path& path) {
@@ -103,25 +89,14 @@ void replaceRegularFile(const fs::path& path,
         return std::runtime_error("cannot write " + path.string() + ": " + why);
     };
     if (holdsOtherThanRegularFile(path)) throw fail("it is not a regular file");
-    auto [fd, temporary] = openTemporary(path.parent_path());
-    if (fd < 0) throw fail(reason());
-    std::string problem;
-    if (std::FILE* file = fdopen(fd, "wb")) {
-        problem = write(file);
-        if (std::fflush(file) != 0 && problem.empty()) problem = reason();
-        if (std::fclose(file) != 0 && problem.empty()) problem = reason();
-    } else {
-        problem = reason();
-        close(fd);
-    }
-    // Checked again just before the rename, which would replace whatever is there by then.
-    if (problem.empty() && holdsOtherThanRegularFile(path)) problem = "it is not a regular file";
-    std::error_code error;
-    if (problem.empty()) fs::rename(temporary, path, error);
-    if (problem.empty() && !error) return;
-    if (problem.empty()) problem = error.message();
-    fs::remove(temporary, error);
-    throw fail(problem);
+    std::optional<std::string> problem = platform::replaceFileWith(path, [&](std::FILE* file) {
+        std::string written = write(file);
+        // Checked again just before the rename, which would replace whatever is there by then.
+        if (written.empty() && holdsOtherThanRegularFile(path))
+            written = "it is not a regular file";
+        return written;
+    });
+    if (problem) throw fail(*problem);
 }
 
 } // namespace sim

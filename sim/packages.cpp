@@ -1,5 +1,6 @@
 #include "sim/packages.h"
 
+#include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,11 +146,19 @@ bool matches(const PackageEntry& item, const struct stat& info) {
 
 // A file of its own with the copy's bytes, permissions and time, or a link to the same target.
 bool copyEntry(const PackageEntry& item, const std::string& source, const std::string& target) {
-    std::error_code error;
     if (item.kind == PackageEntry::Kind::Link) {
         if (symlink(item.target.c_str(), target.c_str()) != 0) return false;
-    } else if (!fs::copy_file(source, target, error) || chmod(target.c_str(), item.mode) != 0) {
-        return false;
+    } else {
+        struct stat info {};
+        std::optional<std::string> bytes = wholeFile(source);
+        if (lstat(target.c_str(), &info) == 0 || !bytes ||
+            platform::replaceFileWith(target, [&](std::FILE* file) {
+                return std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size() &&
+                               fchmod(fileno(file), item.mode) == 0
+                           ? std::string()
+                           : std::string(std::strerror(errno));
+            }))
+            return false;
     }
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {static_cast<time_t>(item.modified / 1000000000),
@@ -173,7 +184,13 @@ std::string paragraph(const std::string& control) {
 } // namespace
 
 Packages::Packages(const DeviceRoot& root, std::string architecture)
-    : root_(root), architecture_(std::move(architecture)) {}
+    : root_(root), architecture_(std::move(architecture)) {
+    guard(std::string("/") + deviceStateFolder, deviceStateWhat, true);
+}
+
+void Packages::guard(std::string devicePath, std::string what, bool folder) {
+    guards_.push_back({std::move(devicePath), std::move(what), folder});
+}
 
 std::string Packages::install(const fs::path& deb, const std::optional<std::string>& replacing,
                               FromCopy fromCopy) {
@@ -308,6 +325,97 @@ void Packages::checkPlacement(const fs::path& deb, const PackageContents& conten
             if (folders.count(path)) break;
         }
     }
+    checkGuards(deb, contents);
+}
+
+// Links are followed as the device would follow them: through the package's own links, and
+// through the device's where the package places nothing.
+Packages::LinkWay Packages::wayOf(const PackageEntry& link, const PackageContents& contents) const {
+    std::map<std::string, std::string> links;
+    std::set<std::string> placed;
+    for (const PackageEntry& item : contents.entries) {
+        placed.insert(item.path);
+        if (item.kind == PackageEntry::Kind::Link) links[item.path] = item.target;
+    }
+    LinkWay way;
+    if (link.target.starts_with('/')) return {{}, true, false};
+    std::vector<std::string> at; // the folders from "/" down to where the way is
+    for (const fs::path& part : fs::path(link.path).relative_path().parent_path())
+        at.push_back(part.string());
+    std::deque<std::string> rest;
+    for (const fs::path& part : fs::path(link.target))
+        rest.push_back(part.string());
+    auto joined = [&] {
+        std::string path;
+        for (const std::string& part : at)
+            path += "/" + part;
+        return path.empty() ? std::string("/") : path;
+    };
+    // As many links as the kernel follows on one way.
+    for (int followed = 0; !rest.empty();) {
+        std::string part = std::move(rest.front());
+        rest.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at.empty()) return {std::move(way.paths), true, false};
+            at.pop_back();
+            way.paths.push_back(joined());
+            continue;
+        }
+        at.push_back(part);
+        std::string path = joined();
+        way.paths.push_back(path);
+        std::optional<std::string> target;
+        if (auto found = links.find(path); found != links.end()) {
+            target = found->second;
+        } else if (!placed.count(path)) {
+            std::error_code error;
+            fs::path host = root_.path().string() + path;
+            if (fs::is_symlink(fs::symlink_status(host, error)))
+                target = fs::read_symlink(host, error).string();
+            if (error) target.reset();
+        }
+        if (!target) continue;
+        if (++followed > 40 || target->starts_with('/'))
+            return {std::move(way.paths), true, rest.empty()};
+        at.pop_back();
+        std::deque<std::string> parts;
+        for (const fs::path& targetPart : fs::path(*target))
+            parts.push_back(targetPart.string());
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+    }
+    return way;
+}
+
+// Nothing over or inside what the device keeps for itself, and no link there.
+void Packages::checkGuards(const fs::path& deb, const PackageContents& contents) const {
+    auto within = [](const std::string& path, const std::string& guarded) {
+        return path == guarded || (path.starts_with(guarded) && path.size() > guarded.size() &&
+                                   path[guarded.size()] == '/');
+    };
+    for (const PackageEntry& item : contents.entries)
+        for (const Guard& guard : guards_)
+            if (within(item.path, guard.path))
+                throw ScriptError(deb.string() + ": it holds " + item.path + ", " +
+                                  (item.path == guard.path
+                                       ? "which is " + guard.what
+                                       : (guard.folder ? "inside " : "through ") + guard.path +
+                                             ", " + guard.what));
+    for (const PackageEntry& item : contents.entries) {
+        if (item.kind != PackageEntry::Kind::Link) continue;
+        std::string shown = "it holds the link " + item.path + " -> " + item.target;
+        LinkWay way = wayOf(item, contents);
+        for (std::size_t step = 0; step < way.paths.size(); ++step)
+            for (const Guard& guard : guards_)
+                if (within(way.paths[step], guard.path))
+                    throw ScriptError(deb.string() + ": " + shown + ", which leads " +
+                                      (guard.folder                                ? "into "
+                                       : step + 1 == way.paths.size() && way.atEnd ? "onto "
+                                                                                   : "through ") +
+                                      guard.path + ", " + guard.what);
+        if (way.out)
+            throw ScriptError(deb.string() + ": " + shown + ", which leads outside the device");
+    }
 }
 
 void Packages::moveIn(const PackageContents& contents, const fs::path& staging) const {
@@ -385,13 +493,15 @@ void writeUnpackedCopy(const fs::path& deb, std::string_view architecture) {
     fs::remove_all(partial);
     fs::create_directories(partial / treeFolder);
     PackageContents contents = unpackDebFile(deb, partial / treeFolder, architecture);
-    std::ofstream lines(partial / contentsFile, std::ios::binary);
-    lines << fileStamp(deb) << '\n';
+    std::string lines = fileStamp(deb) + "\n";
     for (const PackageEntry& item : contents.entries)
-        lines << lineOf(item);
-    std::ofstream(partial / controlFile, std::ios::binary) << contents.control;
-    if (!lines) throw DeviceFailure("cannot write " + (partial / contentsFile).string());
-    lines.close();
+        lines += lineOf(item);
+    try {
+        platform::replaceFile(partial / contentsFile, lines);
+        platform::replaceFile(partial / controlFile, contents.control);
+    } catch (const std::runtime_error& error) {
+        throw DeviceFailure(error.what());
+    }
     fs::remove_all(copy);
     fs::rename(partial, copy);
 }

@@ -37,6 +37,11 @@ public:
     // package holds) and its record; raises ScriptError when it is not installed.
     void uninstall(const std::string& package);
     bool installed(const std::string& package) const;
+    // Keeps every package off the device's `devicePath` (a folder, or a link to a file of this
+    // machine), which `what` names in the refusal: nothing is placed at it or inside it, and no
+    // link of a package leads onto it, into it or through it. The device's own state folder is
+    // kept so from the start.
+    void guard(std::string devicePath, std::string what, bool folder);
     // {"packages":[{"package","version","files"}]}, in installation order.
     nlohmann::json toJson() const;
 
@@ -48,6 +53,19 @@ private:
         std::vector<std::string> files; // device paths, in the package's order
     };
 
+    struct Guard {
+        std::string path;
+        std::string what;
+        bool folder;
+    };
+    // The device paths a link passes on its way, the last where it stops: at its end, or where
+    // it leads out of the device (or round through links without end).
+    struct LinkWay {
+        std::vector<std::string> paths;
+        bool out = false;
+        bool atEnd = true; // nothing of the link's target was left to follow
+    };
+
     std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
     bool placeFromCopy(const PackageContents& contents, const std::filesystem::path& tree,
                        FromCopy how) const;
@@ -56,6 +74,8 @@ private:
     std::string record(const PackageContents& contents);
     void checkPlacement(const std::filesystem::path& deb, const PackageContents& contents,
                         const std::optional<std::string>& replacing) const;
+    void checkGuards(const std::filesystem::path& deb, const PackageContents& contents) const;
+    LinkWay wayOf(const PackageEntry& link, const PackageContents& contents) const;
     void moveIn(const PackageContents& contents, const std::filesystem::path& staging) const;
     const Installed* owner(const std::string& devicePath) const;
     void writeRecords() const;
@@ -63,6 +83,7 @@ private:
     const DeviceRoot& root_;
     std::string architecture_;
     std::vector<Installed> installed_;
+    std::vector<Guard> guards_;
 };
 
 // The build's copy of a package's data beside it (`NAME.unpacked` beside `NAME.deb`): the tree

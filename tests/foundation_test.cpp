@@ -5,6 +5,7 @@
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/plist_nesting.h"
+#include "platform/foundation/replace_file.h"
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
 #include "plist_shapes.h"
@@ -14,9 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using foundation::Value;
 
@@ -348,6 +352,100 @@ TEST(Log, KeepsEscapesAndStripsThemForReading) {
     EXPECT_EQ(lines[0].text, "\x1b[1;36m[Orlet] \x1b[mhello");
     EXPECT_EQ(platform::withoutEscapes(lines[0].text), "[Orlet] hello");
     EXPECT_TRUE(platform::Log::shared().take().empty());
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> names(const std::filesystem::path& folder) {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        found.insert(entry.path().filename().string());
+    return found;
+}
+
+// A link at the file's name, or at any name a writer could be guessed to use beside it, is never
+// written through: the new file takes the name's place, and what the links lead to stays.
+TEST(ReplacedFiles, AreNeverWrittenThroughALink) {
+    namespace fs = std::filesystem;
+    ScratchFolder folder("replace");
+    fs::create_directory(folder / "state");
+    std::ofstream(folder / "decoy") << "the decoy";
+    fs::path file = folder / "state/clock.json";
+    fs::create_symlink("../decoy", file);
+    std::set<std::string> planted{"clock.json"};
+    auto plant = [&](const std::string& name) {
+        fs::create_symlink("../decoy", folder / "state" / name);
+        planted.insert(name);
+    };
+    plant("clock.json.partial");
+    for (int pid = getpid() - 8; pid < getpid() + 8; ++pid) {
+        plant("clock.json.partial-" + std::to_string(pid));
+        for (int count = 0; count < 8; ++count)
+            plant(".orlet-" + std::to_string(pid) + "-" + std::to_string(count) + ".partial");
+    }
+    plant(".orlet-0000000000000000.partial");
+
+    platform::replaceFile(file, "new");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_EQ(fileText(file), "new");
+    EXPECT_EQ(fileText(folder / "decoy"), "the decoy");
+    EXPECT_EQ(names(folder / "state"), planted) << "the links but the one at the name are left";
+    EXPECT_EQ(names(folder.path()), (std::set<std::string>{"decoy", "state"}));
+}
+
+// A write that fails leaves the old file whole and no temporary file beside it.
+TEST(ReplacedFiles, AFailedWriteLeavesTheOldFile) {
+    namespace fs = std::filesystem;
+    ScratchFolder folder("replace");
+    fs::path file = folder / "battery.json";
+    std::ofstream(file) << "old";
+    std::optional<std::string> problem = platform::replaceFileWith(file, [](std::FILE* out) {
+        std::fputs("half of the n", out);
+        return std::string("the disk is full");
+    });
+    EXPECT_EQ(problem, "the disk is full");
+    EXPECT_EQ(fileText(file), "old");
+    EXPECT_EQ(names(folder.path()), std::set<std::string>{"battery.json"});
+
+    fs::create_directories(folder / "taken/inside");
+    EXPECT_THROW(platform::replaceFile(folder / "taken", "x"), std::runtime_error)
+        << "a folder is not replaced";
+    EXPECT_TRUE(fs::is_directory(folder / "taken/inside"));
+    try {
+        platform::replaceFile(folder / "no folder/file", "x");
+        ADD_FAILURE() << "written into a folder that is not there";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot write " +
+                                                 (folder / "no folder/file").string() +
+                                                 ": No such file or directory");
+    }
+    EXPECT_EQ(names(folder.path()), (std::set<std::string>{"battery.json", "taken"}));
+}
+
+// The device's state is read from the file at its name, never through a link or from a FIFO.
+TEST(ReplacedFiles, AreReadOnlyAtTheirName) {
+    namespace fs = std::filesystem;
+    ScratchFolder folder("replace");
+    std::ofstream(folder / "decoy") << "the decoy";
+    fs::create_symlink("decoy", folder / "link");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(platform::readFileAtName(folder / "decoy"), "the decoy");
+    EXPECT_EQ(platform::readFileAtName(folder / "absent"), std::nullopt);
+    for (const auto& [name, why] :
+         {std::pair<std::string, std::string>{"link", "it is a link, which is not followed here"},
+          {"fifo", "it is not a regular file"},
+          {".", "it is not a regular file"}}) {
+        try {
+            platform::readFileAtName(folder / name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read " + (folder / name).string() + ": " + why);
+        }
+    }
 }
 
 } // namespace

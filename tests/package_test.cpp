@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -535,6 +537,177 @@ TEST_F(PackageTest, TheUnpackedCopyPlacesWhatThePackageHoldsWhileItMatches) {
                     fs::perms::owner_exec, fs::perm_options::add);
     EXPECT_EQ(install(From::Link), std::pair(read, std::uintmax_t{1}))
         << "a file of the copy changed since";
+}
+
+// The size and an FNV-1a hash of a file's bytes, its links followed: what the build's files and a
+// decoy must still show after a package tried to reach them.
+std::string fingerprint(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t hash = 14695981039346656037u;
+    std::uintmax_t size = 0;
+    for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte, ++size)
+        hash = (hash ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
+    return std::to_string(size) + ":" + std::to_string(hash);
+}
+
+// The build's registry tool and drawn system assets, which every temporary device links to, and
+// a decoy file outside the device.
+class ReachTest : public PackageTest {
+protected:
+    void SetUp() override {
+        std::ofstream(decoy(), std::ios::binary) << "a file of this machine's, not the device's\n";
+        fs::create_directories(scratch / "tmp");
+    }
+    fs::path decoy() const { return scratch / "decoy"; }
+    std::map<std::string, std::string> outside() const {
+        fs::path bin = fs::path(ORLET_SIM).parent_path();
+        std::map<std::string, std::string> files{{"ioreg", fingerprint(bin / "ioreg")},
+                                                 {"decoy", fingerprint(decoy())}};
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(bin / "system-assets"))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(bin).string()] = fingerprint(entry.path());
+        EXPECT_TRUE(files.count("system-assets/SectionIcons/Generic.png"))
+            << "the build has its system assets";
+        return files;
+    }
+    // Runs `script` in the scratch folder through orlet-sim: its status and standard error.
+    std::pair<int, std::string> run(const std::string& script) {
+        std::ofstream(scratch / "script.sim") << script;
+        std::string command = "cd '" + scratch.string() + "' && TMPDIR='" +
+                              (scratch / "tmp").string() +
+                              "' '" ORLET_SIM "' run script.sim >/dev/null 2>err.txt </dev/null";
+        int status = std::system(command.c_str());
+        std::ifstream err(scratch / "err.txt");
+        std::string text(std::istreambuf_iterator<char>(err), {});
+        fs::remove(scratch / "err.txt");
+        EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "a temporary device was left behind";
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+};
+
+struct Reach {
+    const char* what;
+    std::vector<Member> data;
+    std::string message; // after "FILE: "
+};
+
+const std::string assets = "/System/Library/PrivateFrameworks/BulletinBoard.framework";
+const std::string assetsWhat = ", the device's folder of system assets";
+const std::string programWhat = ", the device's link to a program of this machine";
+const std::string stateWhat = ", the device's own state folder";
+
+std::vector<Member> pidLinks() {
+    std::vector<Member> links;
+    for (int pid = 1; pid <= 4096; ++pid)
+        links.push_back(
+            {"./.device/battery.json.partial-" + std::to_string(pid), 'l', "../usr/sbin/ioreg"});
+    return links;
+}
+
+// Packages that reach for the device's state, the build's files or this machine's programs: each
+// is refused whole, as the line that installs it, and nothing outside the device changes.
+TEST_F(ReachTest, APackageReachingOutOfItsPlaceIsRefusedAndChangesNothing) {
+    const Reach cases[] = {
+        {"the clock's partial file, a link to the registry tool",
+         goodDataWith({{"./.device/clock.json.partial", 'l', "../usr/sbin/ioreg"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"the battery's partial file of every process, links to the registry tool",
+         goodDataWith(pidLinks()),
+         "it holds /.device/battery.json.partial-1, inside /.device" + stateWhat},
+        {"the clock's partial file, a link to a system asset",
+         goodDataWith({{"./.device/clock.json.partial", 'l',
+                        "../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                        "SectionIcons/Generic.png"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"the state folder itself", goodDataWith({{"./.device/", 'd', ""}}),
+         "it holds /.device, which is the device's own state folder"},
+        {"a hard link in the state folder",
+         goodDataWith({{"./.device/clock.json.partial", 'h', "./Library/Test/file.txt"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"a link into the state folder",
+         goodDataWith({{"./Library/Test/clock", 'l', "../../.device/clock.json"}}),
+         "it holds the link /Library/Test/clock -> ../../.device/clock.json, which leads into "
+         "/.device" +
+             stateWhat},
+        {"a link into the state folder through another link",
+         goodDataWith(
+             {{"./Library/Test/top", 'l', "../.."}, {"./Library/Test/state", 'l', "top/.device"}}),
+         "it holds the link /Library/Test/state -> top/.device, which leads into /.device" +
+             stateWhat},
+        {"a link onto the system assets",
+         goodDataWith({{"./Library/Test/icon", 'l',
+                        "../../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                        "SectionIcons/Generic.png"}}),
+         "it holds the link /Library/Test/icon -> ../../System/Library/PrivateFrameworks/"
+         "BulletinBoard.framework/SectionIcons/Generic.png, which leads into " +
+             assets + assetsWhat},
+        {"a file over a system asset",
+         goodDataWith({{"./System/Library/PrivateFrameworks/BulletinBoard.framework/SectionIcons/"
+                        "Generic.png",
+                        'f', "not an icon"}}),
+         "it holds " + assets + "/SectionIcons/Generic.png, inside " + assets + assetsWhat},
+        {"a link onto a program of this machine",
+         goodDataWith({{"./Library/Test/tool", 'l', "../../usr/sbin/ioreg"}}),
+         "it holds the link /Library/Test/tool -> ../../usr/sbin/ioreg, which leads onto "
+         "/usr/sbin/ioreg" +
+             programWhat},
+        {"a link onto a program of this machine through another link",
+         goodDataWith(
+             {{"./Library/Test/bin", 'l', "../../bin"}, {"./Library/Test/editor", 'l', "bin/sed"}}),
+         "it holds the link /Library/Test/editor -> bin/sed, which leads onto /bin/sed" +
+             programWhat},
+        {"a link through a program of this machine",
+         goodDataWith({{"./Library/Test/deeper", 'l', "../../bin/grep/x"}}),
+         "it holds the link /Library/Test/deeper -> ../../bin/grep/x, which leads through "
+         "/bin/grep" +
+             programWhat},
+        {"a file over a program of this machine", goodDataWith({{"./bin/sed", 'f', "#!/bin/sh\n"}}),
+         "it holds /bin/sed, which is the device's link to a program of this machine"},
+        {"a hard link to a program of this machine",
+         goodDataWith({{"./Library/Test/ioreg", 'h', "./usr/sbin/ioreg"}}),
+         "it holds /Library/Test/ioreg, a hard link to ./usr/sbin/ioreg, a file it does not hold "
+         "before it"},
+        {"a link placed over an entry before it",
+         goodDataWith({{"./Library/Other/clock.json.partial", 'f', "x"},
+                       {"./Library/Other", 'l', "../.device"}}),
+         "it holds /Library/Other/clock.json.partial inside its link /Library/Other"},
+    };
+    const auto before = outside();
+    for (const Reach& reach : cases) {
+        SCOPED_TRACE(reach.what);
+        std::string file = write("reach.deb", deb(goodControl, reach.data));
+        auto [status, err] = run("install reach.deb\nclock 10:00\nboot\nbattery level=20\n"
+                                 "wait 1\n");
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, "script.sim:1: " + file + ": " + reach.message + "\n");
+        EXPECT_EQ(outside(), before);
+    }
+}
+
+// Links at every name the device's writers once used, and at the names themselves: the device's
+// state is written beside them, never through them.
+TEST_F(ReachTest, TheDeviceWritesItsStateThroughNoLink) {
+    const auto before = outside();
+    for (const char* target : {"../usr/sbin/ioreg", "../bin/sed",
+                               "../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                               "SectionIcons/Generic.png"}) {
+        SCOPED_TRACE(target);
+        sim::Device device;
+        fs::path state = device.root().path() / ".device";
+        auto plant = [&](const std::string& name) { fs::create_symlink(target, state / name); };
+        plant("clock.json.partial");
+        for (const char* name : {"battery.json", "lowpower", "brightness", "switches.json"})
+            for (int pid = getpid(); pid < getpid() + 64; ++pid)
+                plant(name + std::string(".partial-") + std::to_string(pid));
+        device.execute("clock 10:00");
+        device.execute("boot");
+        device.execute("battery level=20");
+        device.execute("wait 1");
+        for (const char* name : {"clock.json", "battery.json"})
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(state / name))) << name;
+        EXPECT_EQ(outside(), before);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
+#include "platform/foundation/replace_file.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -264,9 +265,9 @@ void WallClock::reload() {
 
 std::optional<WallClock::Anchor> WallClock::readDeviceClock(const std::string& deviceRoot) {
     std::filesystem::path path = clockPath(deviceRoot);
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
-    nlohmann::json clock = nlohmann::json::parse(file, nullptr, false);
+    std::optional<std::string> text = platform::readFileAtName(path);
+    if (!text) return std::nullopt;
+    nlohmann::json clock = nlohmann::json::parse(*text, nullptr, false);
     if (!clock.is_object() || !clock.contains("moment") || !clock["moment"].is_number() ||
         !clock.contains("virtualNanoseconds") || !clock["virtualNanoseconds"].is_number_integer())
         throw std::runtime_error("the device's clock file " + path.string() + " holds no clock");
@@ -279,10 +280,7 @@ void WallClock::writeDeviceClock(const std::string& deviceRoot, const Anchor& an
     std::filesystem::create_directories(path.parent_path());
     nlohmann::json clock{{"moment", anchor.moment.sinceReferenceDate},
                          {"virtualNanoseconds", anchor.virtualNanoseconds}};
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    std::ofstream(partial) << clock.dump(2) << "\n";
-    std::filesystem::rename(partial, path);
+    platform::replaceFile(path, clock.dump(2) + "\n");
 }
 
 void registerDateClasses() {

@@ -1,12 +1,11 @@
 #include "platform/frameworks/battery_state.h"
 
+#include "platform/foundation/replace_file.h"
+
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace frameworks {
 
@@ -76,28 +75,24 @@ BatteryState batteryStateFromJson(const std::string& text) {
 
 std::optional<BatteryState> readBatteryState(const std::string& deviceRoot) {
     std::filesystem::path path = statePath(deviceRoot);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (!std::filesystem::exists(path)) return std::nullopt;
-        throw std::runtime_error("battery state: cannot read " + path.string());
+    std::optional<std::string> text;
+    try {
+        text = platform::readFileAtName(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("battery state: ") + error.what());
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return batteryStateFromJson(text.str());
+    if (!text) return std::nullopt;
+    return batteryStateFromJson(*text);
 }
 
 void writeBatteryState(const std::string& deviceRoot, const BatteryState& state) {
     std::filesystem::path path = statePath(deviceRoot);
     std::filesystem::create_directories(path.parent_path());
-    std::filesystem::path partial = path;
-    partial += ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << batteryStateToJson(state);
-        if (!file.flush())
-            throw std::runtime_error("battery state: cannot write " + partial.string());
+    try {
+        platform::replaceFile(path, batteryStateToJson(state));
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("battery state: ") + error.what());
     }
-    std::filesystem::rename(partial, path);
 }
 
 RegistryProperties chargerProperties(const BatteryState& state) {
