@@ -2,8 +2,9 @@
 // over a big alert, screenshots, and the PNG writer alone.
 
 #include "bench/bench_device.h"
-#include "sim/device.h"
-#include "sim/png_file.h"
+#include "sim/device/device.h"
+#include "sim/painter/png_file.h"
+#include "sim/script/script_commands.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -24,7 +25,7 @@ sim::DeviceOptions options() {
 void Boot(benchmark::State& state) {
     for (auto _ : state) {
         sim::Device device(options());
-        device.execute("boot");
+        sim::execute(device, "boot");
     }
 }
 BENCHMARK(Boot)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -32,20 +33,20 @@ BENCHMARK(Boot)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A booted iPhone 6 with Orlet's window up at 20 %.
 struct AlertUp {
     explicit AlertUp(const std::string& deviceLine, int toggles = 5) : device(options()) {
-        device.execute(deviceLine);
+        sim::execute(device, deviceLine);
         std::string list;
         for (const std::string& identifier : bench::switchIdentifiers(toggles))
             list += (list.empty() ? "" : ",") + identifier;
-        device.execute("prefs EnabledIdentifiers=[" + list + "]");
-        device.execute("boot");
-        device.execute("battery level=20");
-        device.execute("wait 0.3");
+        sim::execute(device, "prefs EnabledIdentifiers=[" + list + "]");
+        sim::execute(device, "boot");
+        sim::execute(device, "battery level=20");
+        sim::execute(device, "wait 0.3");
     }
     sim::Device device;
 };
 
-// One line of each kind on a device with its window up. Every line leaves the device as it found
-// it, so the same line runs again and again.
+// One line of each kind on a device with its window up. Every line leaves the device as it
+// found it, so the same line runs again and again.
 const char* const scriptLines[] = {
     "prefs bannerMode=0",                 // setup or later: the preferences file
     "battery level=20",                   // an event carried to SpringBoard
@@ -62,14 +63,14 @@ void ScriptLine(benchmark::State& state) {
     state.SetLabel(line);
     AlertUp up("device profile=iphone6");
     for (auto _ : state)
-        benchmark::DoNotOptimize(up.device.execute(line));
+        benchmark::DoNotOptimize(sim::execute(up.device, line));
 }
 BENCHMARK(ScriptLine)->DenseRange(0, std::size(scriptLines) - 1)->Unit(benchmark::kMicrosecond);
 
 void ShowWindows(benchmark::State& state) {
     AlertUp up("device profile=iphone6", static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(up.device.query("show windows"));
+        benchmark::DoNotOptimize(sim::query(up.device, "show windows"));
 }
 BENCHMARK(ShowWindows)->Arg(5)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +81,7 @@ void Screenshot(benchmark::State& state) {
     std::filesystem::path file = std::filesystem::temp_directory_path() /
                                  ("orlet-bench-" + std::to_string(getpid()) + ".png");
     for (auto _ : state)
-        up.device.execute("screenshot " + file.string());
+        sim::execute(up.device, "screenshot " + file.string());
     std::filesystem::remove(file);
 }
 BENCHMARK(Screenshot)->Args({750, 1334})->Args({1242, 2208})->Unit(benchmark::kMillisecond);
@@ -98,7 +99,7 @@ void PngWriter(benchmark::State& state) {
     AlertUp up("device screen=621x1104");
     std::filesystem::path file = std::filesystem::temp_directory_path() /
                                  ("orlet-bench-" + std::to_string(getpid()) + ".png");
-    up.device.execute("screenshot " + file.string());
+    sim::execute(up.device, "screenshot " + file.string());
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> picture(
         cairo_image_surface_create_from_png(file.c_str()), &cairo_surface_destroy);
     for (auto _ : state) {

@@ -2,10 +2,11 @@
 // building and laying out the alert window.
 
 #include "bench/bench_device.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/uikit/UIWindow.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,7 @@ void AlertBuildAndLayout(benchmark::State& state) {
     foundation::Value record = alertRecordOf(5);
     for (auto _ : state) {
         auto alert = OrletAlert::alertWithData(record, 1);
-        UIKitControl::layoutPass();
+        UIWindow::layoutAllWindows();
         benchmark::DoNotOptimize(alert);
     }
 }

@@ -1,15 +1,15 @@
 // A package as `install FILE.deb` takes it: the bytes become a file, installed into a device
 // folder whose /usr/sbin/ioreg is a link to a decoy beside it, as a device's registry tool is a
 // link to the build's; then the device writes its clock and its battery, as a booted device does.
-// A package the device cannot take must be refused with ScriptError; any other exception escapes
+// A package the device cannot take must be refused with RootRefusal; any other exception escapes
 // and counts as a fault, and so does anything written beside the device folder and any change of
 // the decoy.
 
 #include "platform/foundation/date.h"
 #include "platform/frameworks/battery_state.h"
-#include "sim/device_root.h"
-#include "sim/errors.h"
-#include "sim/packages.h"
+#include "sim/root/device_root.h"
+#include "sim/root/packages.h"
+#include "sim/root/root_refusal.h"
 #include "testing/device_folder.h"
 
 #include <cstddef>
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         packages.guard("/usr/sbin/ioreg", "the device's link to a program of this machine", false);
         try {
             packages.install(deb, std::nullopt, sim::Packages::FromCopy::No);
-        } catch (const sim::ScriptError&) {
+        } catch (const sim::RootRefusal&) {
         }
         foundation::WallClock::writeDeviceClock(root.path().string(), {foundation::Date{0}, 0});
         frameworks::writeBatteryState(root.path().string(), frameworks::BatteryState{});

@@ -5,9 +5,11 @@
 
 #include "common/grid.h"
 #include "fuzz/fuzz_device.h"
+#include "springboard/alert_record.h"
 #include "springboard/schedule.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     darkMode = 2;
     darkModeAlert();
     darkMode = chosen;
-    alertRecord();
+    alertRecord(getTitles(batterySnapshot()));
 
     // The banner plug-in keeps its count as a signed 32-bit value; every surface pages with it.
     auto perPage =

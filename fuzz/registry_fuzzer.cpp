@@ -1,8 +1,9 @@
 // The registry text the gauge reads: the bytes are what the registry tool prints, and the gauge
 // reader takes the seven figures of the battery snapshot from them through the host's grep and sed
-// and the platform's conversions, then the alert record is built from the figures.
+// and the platform's conversions, then the wording and the alert record are made from the figures.
 
 #include "fuzz/fuzz_device.h"
+#include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
 
 #include <cstddef>
@@ -27,6 +28,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzDevice::shared().writeFile(registryOutput, data, size);
     sampleBatteryGauge();
-    alertRecord();
+    alertRecord(getTitles(batterySnapshot()));
     return 0;
 }

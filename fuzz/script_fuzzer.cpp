@@ -4,8 +4,8 @@
 // with ScriptError; any other exception escapes and counts as a fault.
 
 #include "sim/errors.h"
-#include "sim/expectation.h"
-#include "sim/script_commands.h"
+#include "sim/script/expectation.h"
+#include "sim/script/script_commands.h"
 #include "sim/words.h"
 
 #include <cstddef>
@@ -33,7 +33,7 @@ void parseLine(std::string_view line) {
     const sim::ScriptCommand* command = sim::findScriptCommand(words.front());
     if (!command) return;
     std::vector<std::string> arguments(words.begin() + 1, words.end());
-    command->parse(arguments);
+    command->parse(*command, arguments);
     if (words.front() != "expect") return;
     try {
         sim::Expectation::parse(arguments).check(sampleAnswer());

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
@@ -15,44 +16,7 @@
 #include "platform/frameworks/springboard.h"
 #include "platform/uikit/UIApplication.h"
 
-#include <cstdio>
-
 namespace platform {
-namespace {
-
-struct Version {
-    int major = 0;
-    int minor = 0;
-};
-
-Version versionOf(const Profile& profile) {
-    Version version;
-    std::sscanf(profile.systemVersion.c_str(), "%d.%d", &version.major, &version.minor);
-    return version;
-}
-
-bool atLeast(Version version, int major) {
-    return version.major >= major;
-}
-
-} // namespace
-
-bool systemHasClass(const Profile& profile, std::string_view name) {
-    for (const std::string& lacking : profile.lacking)
-        if (lacking == name) return false;
-    Version version = versionOf(profile);
-    if (name == "SBAwayController") return !atLeast(version, 7);
-    if (name == "SBLockScreenManager" || name == "SBLockScreenViewController" ||
-        name == "SBLockScreenNotificationListController")
-        return atLeast(version, 7);
-    if (name == "SBBannerController" || name == "SBChevronView") return !atLeast(version, 10);
-    if (name == "_CDBatterySaver") return atLeast(version, 9);
-    if (name == "SBUIChevronView" || name == "SBNCNotificationDispatcher" ||
-        name == "NCBulletinNotificationSource" || name == "NCNotificationLongLookViewController" ||
-        name == "_NCNotificationViewControllerView" || name == "UIInterfaceAction")
-        return atLeast(version, 10);
-    return true;
-}
 
 void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIdentifier) {
     Environment& environment = Environment::current();
@@ -69,6 +33,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
 
     foundation::registerFoundationClasses();
     registerArrayClasses();
+    registerBundleClasses();
     foundation::registerTaskClasses();
     foundation::registerDateClasses();
     foundation::registerUUIDClasses();

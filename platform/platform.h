@@ -11,7 +11,4 @@ namespace platform {
 
 void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIdentifier);
 
-// Whether a system of `version` (as `floatValue` reads it) has the platform class `name`.
-bool systemHasClass(const Profile& profile, std::string_view name);
-
 } // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
 // What can stop a device script, and the exit status each gives.
+//
+// The device's libraries raise their own kinds of Refusal (a package the device cannot take, a
+// request out of place); the script's edge turns each into a bad line with the same message.
 
 #include <stdexcept>
 
@@ -8,6 +11,12 @@ namespace sim {
 
 // A line the device cannot take: an unknown command, a bad argument, a command out of place.
 class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a library of the device will not do as asked: the asker's mistake, not the device's.
+class Refusal : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

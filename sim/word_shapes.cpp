@@ -81,4 +81,12 @@ std::optional<double> decimalOf(std::string_view text) {
     return value;
 }
 
+std::optional<std::int64_t> wholeNumberOf(std::string_view text) {
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace sim

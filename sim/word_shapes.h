@@ -3,6 +3,7 @@
 // The shapes a script's words must have, checked a character at a time. std::regex matches by
 // recursion, a stack frame or more a character, so a long enough word would overflow the stack.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -23,5 +24,8 @@ std::optional<std::pair<int, int>> timeOfDay(std::string_view text);
 // Digits with an optional fraction ("320", "0.25"), no sign and no exponent; none for another
 // shape or a number too large for a double.
 std::optional<double> decimalOf(std::string_view text);
+// A whole number in decimal, with an optional minus sign; none for another shape or one that does
+// not fit 64 bits.
+std::optional<std::int64_t> wholeNumberOf(std::string_view text);
 
 } // namespace sim

@@ -1,4 +1,5 @@
 #include "platform/foundation/value.h"
+#include "springboard/state.h"
 #include "springboard/tweak.h"
 
 namespace {

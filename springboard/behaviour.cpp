@@ -1,5 +1,6 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/uikit/UIApplication.h"
+#include "springboard/state.h"
 #include "springboard/tweak.h"
 
 // The window turns after SpringBoard has finished turning, with whatever window is up by then.

@@ -2,7 +2,8 @@
 #include "platform/foundation/uuid.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
-#include "springboard/settings.h"
+#include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -110,8 +111,9 @@ void presentController() {
     publish(bulletinBannerController, bulletin);
 }
 
+// The bulletin takes `titleB` and `messageB` when it is made, perhaps a moment later.
 void showBanner() {
-    getTitles();
+    getTitles(batterySnapshot());
     bannerController = sharedInstanceOf("SBBannerController");
     Id context = bannerContext();
     Id item = objc::msgSend<Id>(context, "item");

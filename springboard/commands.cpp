@@ -1,4 +1,5 @@
 #include "springboard/power.h"
+#include "springboard/state.h"
 #include "springboard/tweak.h"
 
 void removeAlert(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {

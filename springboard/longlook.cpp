@@ -8,7 +8,7 @@
 #include "platform/uikit/UIKit.h"
 #include "springboard/controls.h"
 #include "springboard/power.h"
-#include "springboard/settings.h"
+#include "springboard/state.h"
 #include "springboard/tweak.h"
 
 #include <algorithm>

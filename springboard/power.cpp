@@ -1,5 +1,6 @@
 #include "springboard/power.h"
 
+#include "springboard/state.h"
 #include "springboard/system_version.h"
 
 using objc::Id;

@@ -19,11 +19,3 @@ bool setBrightness(float value, BKSDisplayBrightnessTransactionRef& transaction)
 // change after the finger lifts ends it.
 void setBrightnessFromSlider(const objc::Id& slider,
                              BKSDisplayBrightnessTransactionRef& transaction);
-
-namespace orlet {
-
-// Shared by the brightness command, SpringBoard's added `adjustBrightness:` and the long look's
-// slider. (The alert window's slider keeps its own.)
-extern BKSDisplayBrightnessTransactionRef _transaction;
-
-} // namespace orlet

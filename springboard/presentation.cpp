@@ -1,7 +1,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "springboard/OrletAlert.h"
-#include "springboard/settings.h"
+#include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -55,11 +56,11 @@ bool isLocked() {
 }
 
 void showAlert() {
-    getTitles();
+    AlertWording wording = getTitles(batterySnapshot());
     if (active || isLocked()) return;
     long orientation =
         objc::msgSend<long>(UIApplication::sharedApplication(), "activeInterfaceOrientation");
-    Id record = foundation::box(alertRecord());
+    Id record = foundation::box(alertRecord(wording));
     Id window = objc::msgSend<Id>(OrletAlert::registerClass()->createInstance(),
                                   "initWithData:andOrientation:", record, orientation);
     orletAlert = window;

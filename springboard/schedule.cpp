@@ -2,6 +2,7 @@
 
 #include "platform/foundation/date.h"
 #include "springboard/settings.h"
+#include "springboard/state.h"
 
 #include <optional>
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
+#include "springboard/state.h"
 
 bool enabled = true;
 bool pullDown = true;

@@ -1,24 +1,13 @@
 #pragma once
 
-// The settings record: what the user chose in the settings pane, read from the preferences file at
-// start-up and on every "com.brennix.OrletPrefs.Changed". Every field is rewritten on every load.
+// The settings record: what the user chose in the settings pane (its fields are in state.h), read
+// from the preferences file at start-up and on every "com.brennix.OrletPrefs.Changed". Every field
+// is rewritten on every load.
 
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/value.h"
 
-#include <cstdint>
 #include <string>
-
-extern bool enabled;
-extern bool pullDown;
-extern bool notifyWhenFull;
-extern bool customTMB;
-extern bool estimateTimeLeft;
-extern bool calculatedBattery;
-extern std::int64_t darkMode;
-extern std::int64_t bannerMode;
-extern std::int64_t switchesPerPage;
-extern std::int64_t switchesPerPageNC;
 
 // The preferences file as a device path: the home directory with the preferences path appended.
 std::string preferencesPath();

@@ -1,12 +1,8 @@
 #include "springboard/snapshot.h"
 
-#include "platform/foundation/format.h"
 #include "springboard/gauge.h"
-#include "springboard/schedule.h"
-#include "springboard/settings.h"
-#include "springboard/wording.h"
+#include "springboard/state.h"
 
-using foundation::stringWithFormat;
 using foundation::Value;
 
 bool fullyCharged = false;
@@ -47,6 +43,17 @@ void store(const GaugeField& field, const Value& value) {
 
 } // namespace
 
+BatterySnapshot batterySnapshot() {
+    return {.fullyCharged = fullyCharged,
+            .currentCapacity = currentCapacity,
+            .maxCapacity = maxCapacity,
+            .instantAmperage = instantAmperage,
+            .designCapacity = designCapacity,
+            .temperature = temperature,
+            .cycleCount = cycleCount,
+            .isCharging = isCharging};
+}
+
 void sampleBatteryStatus(const Value& status) {
     for (const GaugeField& field : gaugeFields)
         store(field, status.objectForKey(field.property));
@@ -62,26 +69,4 @@ void sampleBatteryGauge(const GaugeStarter& start) {
 
 void sampleBatteryGauge() {
     sampleBatteryGauge(startGaugeReading);
-}
-
-Value alertRecord() {
-    auto figure = [](std::int64_t value) { return static_cast<double>(value); };
-    foundation::Dictionary record;
-    record["alertTitle"] = titleA;
-    record["alertMessage"] = messageA;
-    record["isCharging"] = Value(isCharging);
-    record["currentCapacity"] =
-        Value(stringWithFormat("Current Capacity: %.0f mAh", figure(currentCapacity)));
-    record["maxCapacity"] = Value(stringWithFormat("Max Capacity: %.0f mAh", figure(maxCapacity)));
-    record["designCapacity"] =
-        Value(stringWithFormat("Design Capacity: %.0f mAh", figure(designCapacity)));
-    record["temprature"] =
-        Value(stringWithFormat("Temperature: %.1f\u00B0C", figure(temperature) / 100.0));
-    record["cycleCount"] = Value(stringWithFormat("Cycles: %.0f", figure(cycleCount)));
-    // A design capacity of 0 gives not-a-number or an infinity, printed as the C library prints it.
-    double wear = (1.0 - figure(maxCapacity) / figure(designCapacity)) * 100.0;
-    record["wearLevel"] = Value(stringWithFormat("Wear Level: %.0f%%", wear));
-    record["darkMode"] = Value(darkModeAlert());
-    record["appsPerRow"] = Value(static_cast<std::int32_t>(switchesPerPage));
-    return Value(std::move(record));
 }

@@ -1,6 +1,7 @@
 #include "platform/foundation/dispatch.h"
-#include "springboard/settings.h"
+#include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
@@ -14,8 +15,8 @@ bool statusCarriesGauge() {
 // A shown window follows the battery: fresh texts, charger state and figures.
 void refreshShownAlert() {
     if (!orletAlert) return;
-    getTitles();
-    objc::msgSend<void>(orletAlert, "updateData:", foundation::box(alertRecord()));
+    Id record = foundation::box(alertRecord(getTitles(batterySnapshot())));
+    objc::msgSend<void>(orletAlert, "updateData:", record);
 }
 
 // Looked up until the system has it, then kept.

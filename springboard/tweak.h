@@ -1,11 +1,13 @@
 #pragma once
 
-// What the parts of the Orlet plug-in share: the replacements and added methods the start-up
-// routine installs (each replacement next to the slot that holds what it replaced, in the file of
-// the part it belongs to), and the command handlers its observers call.
+// What the parts of the Orlet plug-in share: its process-wide values (state.h), the replacements
+// and added methods the start-up routine installs (each replacement next to the slot that holds
+// what it replaced, in the file of the part it belongs to), and the command handlers its observers
+// call.
 
 #include "platform/foundation/notifications.h"
 #include "platform/runtime/objc.h"
+#include "springboard/state.h"
 
 #include <functional>
 #include <string>
@@ -14,10 +16,7 @@ using objc::Id;
 using objc::IMP;
 using objc::SEL;
 
-// Bulletin banner: SpringBoard's banner controller as `showBanner` last found it, its bulletin
-// banner controller as `presentController` last found it.
-extern Id bannerController;
-extern Id bulletinBannerController;
+// Bulletin banner.
 extern IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format);
 void showBanner();
@@ -76,11 +75,7 @@ void changeBrightness(CFNotificationCenterRef center, void* observer, CFStringRe
 // `adjustBrightness:` and the long look's.
 void adjustBrightnessFromSlider(Id slider);
 
-// Presentation: an alert is due (`shouldShowBanner`), the one alert window (`orletAlert`) and
-// whether a window is up or on its way out (`active`).
-extern bool shouldShowBanner;
-extern Id orletAlert;
-extern bool active;
+// Presentation of a due alert: the window or the banner.
 void showAlert();
 bool isLocked();
 void OrletAction(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/format.h"
 #include "platform/runtime/objc.h"
-#include "springboard/snapshot.h"
+#include "springboard/state.h"
 #include "springboard/system_version.h"
 
 #include <cmath>
@@ -61,21 +61,22 @@ float toSingle(double value) {
 
 // The charge still to come over the current, in hours, times 2520 (not 3600: the estimate the
 // alert has always shown).
-std::int64_t secondsToFullCharge() {
+std::int64_t secondsToFullCharge(const BatterySnapshot& snapshot) {
     // Wraps instead of overflowing; sampled figures are 32-bit, so it never has to.
-    auto toGo = static_cast<std::int64_t>(static_cast<std::uint64_t>(maxCapacity) -
-                                          static_cast<std::uint64_t>(currentCapacity));
+    auto toGo = static_cast<std::int64_t>(static_cast<std::uint64_t>(snapshot.maxCapacity) -
+                                          static_cast<std::uint64_t>(snapshot.currentCapacity));
     double numerator = static_cast<double>(toGo);
     // Negated as a double, since the magnitude of the smallest 64-bit integer has no 64-bit form.
-    double denominator = instantAmperage < 0 ? -static_cast<double>(instantAmperage)
-                                             : static_cast<double>(instantAmperage);
+    const std::int64_t amperage = snapshot.instantAmperage;
+    double denominator =
+        amperage < 0 ? -static_cast<double>(amperage) : static_cast<double>(amperage);
     double seconds = numerator / denominator * 2520.0;
     return roundedSeconds(toSingle(seconds));
 }
 
 } // namespace
 
-void getTitles() {
+AlertWording getTitles(const BatterySnapshot& snapshot) {
     Id controller = objc::msgSend<Id>(Id(objc::objc_getClass("SBUIController")), "sharedInstance");
     isCharging = objc::msgSend<objc::BOOL>(controller, "isOnAC");
     if (systemVersion() < 8.0f)
@@ -85,10 +86,10 @@ void getTitles() {
 
     titleB = Value(levelTitle(batteryLevel));
     if (isCharging) {
-        std::string timeLeft = formatTimeFromSeconds(secondsToFullCharge());
+        std::string timeLeft = formatTimeFromSeconds(secondsToFullCharge(snapshot));
         messageA = Value(stringWithFormat("Time left to charge \u2245 %@", timeLeft));
         messageB = messageA;
-        if (fullyCharged) {
+        if (snapshot.fullyCharged) {
             messageA = Value("Unplug device from charger");
             messageB = messageA;
         }
@@ -98,6 +99,9 @@ void getTitles() {
         messageA = messageB;
         titleA = titleB;
     }
+    AlertWording wording{snapshot, titleA, messageA};
+    wording.snapshot.isCharging = isCharging;
+    return wording;
 }
 
 std::string formatTimeFromSeconds(std::int64_t seconds) {

@@ -1,6 +1,7 @@
 #include "platform/foundation/environment.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -32,6 +33,42 @@ std::string Environment::hostPath(std::string_view devicePath) const {
     for (std::string_view component : components)
         path += "/" + std::string(component);
     return components.empty() ? path + "/" : path;
+}
+
+namespace {
+
+struct Version {
+    int major = 0;
+    int minor = 0;
+};
+
+Version versionOf(const Profile& profile) {
+    Version version;
+    std::sscanf(profile.systemVersion.c_str(), "%d.%d", &version.major, &version.minor);
+    return version;
+}
+
+bool atLeast(Version version, int major) {
+    return version.major >= major;
+}
+
+} // namespace
+
+bool systemHasClass(const Profile& profile, std::string_view name) {
+    for (const std::string& lacking : profile.lacking)
+        if (lacking == name) return false;
+    Version version = versionOf(profile);
+    if (name == "SBAwayController") return !atLeast(version, 7);
+    if (name == "SBLockScreenManager" || name == "SBLockScreenViewController" ||
+        name == "SBLockScreenNotificationListController")
+        return atLeast(version, 7);
+    if (name == "SBBannerController" || name == "SBChevronView") return !atLeast(version, 10);
+    if (name == "_CDBatterySaver") return atLeast(version, 9);
+    if (name == "SBUIChevronView" || name == "SBNCNotificationDispatcher" ||
+        name == "NCBulletinNotificationSource" || name == "NCNotificationLongLookViewController" ||
+        name == "_NCNotificationViewControllerView" || name == "UIInterfaceAction")
+        return atLeast(version, 10);
+    return true;
 }
 
 std::string NSHomeDirectory() {

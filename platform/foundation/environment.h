@@ -26,6 +26,10 @@ struct Profile {
     std::uint64_t seed = 1;
 };
 
+// Whether the device of `profile` has the platform class `name`: the major number of its system
+// version decides, and the profile's `lacking` list takes classes away.
+bool systemHasClass(const Profile& profile, std::string_view name);
+
 class Environment {
 public:
     static Environment& current();

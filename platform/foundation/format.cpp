@@ -38,45 +38,48 @@ std::string asObjectText(const FormatArgument& argument) {
     return formatArguments("%g", {std::get<double>(argument)});
 }
 
-template <class T> std::string printOne(const std::string& spec, T value) {
-    int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+template <class T> std::string printOne(const std::string& conversion, T value) {
+    int size = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (size < 0) return {};
     std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), conversion.c_str(), value);
     out.resize(static_cast<std::size_t>(size));
     return out;
 }
 
 // One conversion, its argument converted to exactly the type the length modifier asks for.
-std::string convert(const std::string& flags, const std::string& length, char conversion,
+std::string convert(const std::string& flags, const std::string& length, char specifier,
                     const FormatArgument& argument) {
-    std::string spec = "%" + flags;
-    switch (conversion) {
+    std::string conversion = "%" + flags;
+    switch (specifier) {
     case 'd':
     case 'i': {
         std::int64_t value = asInteger(argument);
         if (length == "ll" || length == "q" || length == "l" || length == "z" || length == "j" ||
             length == "t")
-            return printOne(spec + "lld", static_cast<long long>(value));
+            return printOne(conversion + "lld", static_cast<long long>(value));
         if (length == "hh")
-            return printOne(spec + "d", static_cast<int>(static_cast<signed char>(value)));
-        if (length == "h") return printOne(spec + "d", static_cast<int>(static_cast<short>(value)));
-        return printOne(spec + "d", static_cast<int>(value));
+            return printOne(conversion + "d", static_cast<int>(static_cast<signed char>(value)));
+        if (length == "h")
+            return printOne(conversion + "d", static_cast<int>(static_cast<short>(value)));
+        return printOne(conversion + "d", static_cast<int>(value));
     }
     case 'u':
     case 'x':
     case 'X':
     case 'o': {
         auto value = static_cast<std::uint64_t>(asInteger(argument));
-        std::string c(1, conversion);
+        std::string c(1, specifier);
         if (length == "ll" || length == "q" || length == "l" || length == "z" || length == "j" ||
             length == "t")
-            return printOne(spec + "ll" + c, static_cast<unsigned long long>(value));
+            return printOne(conversion + "ll" + c, static_cast<unsigned long long>(value));
         if (length == "hh")
-            return printOne(spec + c, static_cast<unsigned>(static_cast<unsigned char>(value)));
+            return printOne(conversion + c,
+                            static_cast<unsigned>(static_cast<unsigned char>(value)));
         if (length == "h")
-            return printOne(spec + c, static_cast<unsigned>(static_cast<unsigned short>(value)));
-        return printOne(spec + c, static_cast<unsigned>(value));
+            return printOne(conversion + c,
+                            static_cast<unsigned>(static_cast<unsigned short>(value)));
+        return printOne(conversion + c, static_cast<unsigned>(value));
     }
     case 'f':
     case 'F':
@@ -88,13 +91,13 @@ std::string convert(const std::string& flags, const std::string& length, char co
     case 'A': {
         // The device's C library prints every NaN without a sign; x86 makes 0 / 0 a negative one.
         double value = asReal(argument);
-        return printOne(spec + conversion, std::isnan(value) ? std::fabs(value) : value);
+        return printOne(conversion + specifier, std::isnan(value) ? std::fabs(value) : value);
     }
     case 'c':
-        return printOne(spec + "c", static_cast<int>(asInteger(argument)));
+        return printOne(conversion + "c", static_cast<int>(asInteger(argument)));
     case 's':
     case '@':
-        return printOne(spec + "s", asObjectText(argument).c_str());
+        return printOne(conversion + "s", asObjectText(argument).c_str());
     default:
         return {};
     }
@@ -125,9 +128,9 @@ std::string formatArguments(std::string_view format, const std::vector<FormatArg
         while (j < format.size() && std::strchr("hlqLzjt", format[j]))
             length += format[j++];
         if (j >= format.size()) break;
-        char conversion = format[j];
+        char specifier = format[j];
         // A conversion without an argument prints nothing rather than reading past the list.
-        if (next < arguments.size()) out += convert(flags, length, conversion, arguments[next++]);
+        if (next < arguments.size()) out += convert(flags, length, specifier, arguments[next++]);
         i = j;
     }
     return out;

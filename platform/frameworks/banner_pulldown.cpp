@@ -1,5 +1,6 @@
 #include "platform/frameworks/banner_pulldown.h"
 
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/uikit/RemoteViewHost.h"
 

@@ -1,7 +1,7 @@
 #include "platform/frameworks/battery.h"
 
+#include "platform/foundation/environment.h"
 #include "platform/frameworks/springboard.h"
-#include "platform/platform.h"
 
 #include <set>
 

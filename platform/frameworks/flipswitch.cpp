@@ -1,8 +1,8 @@
 #include "platform/frameworks/flipswitch.h"
 
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
-#include "platform/frameworks/NSBundle.h"
 #include "platform/uikit/UIButton.h"
 
 #include <nlohmann/json.hpp>

@@ -1,14 +1,14 @@
 #include "platform/frameworks/springboard.h"
 
+#include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/NSBundle.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/battery_state.h"
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/longlook.h"
-#include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 
 using objc::Id;
@@ -242,7 +242,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
         runtime.define(away, "isLocked", &isLocked, "c@:");
     }
     registerBulletinBoardClasses(profile);
-    registerBundleClasses();
+    registerBannerControllerClasses(profile);
     registerBatterySaverClasses(profile);
     registerSwitchPanelClasses();
     registerLongLookClasses(profile);

@@ -155,8 +155,3 @@ void UIKitControl::rotate(long orientation) {
                         "fromOrientation:",
                         orientation, duration, from);
 }
-
-void UIKitControl::layoutPass() {
-    for (const auto& window : allWindows())
-        window->layoutIfNeeded();
-}

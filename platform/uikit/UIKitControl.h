@@ -11,15 +11,17 @@
 #include "platform/uikit/UISlider.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 class UIKitControl final {
 public:
-    // Windows that are alive, not hidden, back to front (level, then the order they were shown).
-    static std::vector<std::shared_ptr<UIWindow>> visibleWindows();
-    // Every window alive, hidden ones included, in the same order.
-    static std::vector<std::shared_ptr<UIWindow>> allWindows();
+    // The windows on screen and every window alive, as UIWindow keeps them (back to front).
+    static std::vector<std::shared_ptr<UIWindow>> visibleWindows() {
+        return UIWindow::visibleWindows();
+    }
+    static std::vector<std::shared_ptr<UIWindow>> allWindows() { return UIWindow::allWindows(); }
 
     // The view with the identifier: searched in the windows from front to back (visible before
     // hidden), each tree depth first. None when there is none.
@@ -50,7 +52,4 @@ public:
     // Sets the interface orientation and sends SpringBoard's rotation callback to
     // `SBWallpaperController sharedInstance` through the runtime.
     static void rotate(long orientation);
-
-    // Lays out every window now (the main queue also does so after a change).
-    static void layoutPass();
 };

@@ -1,7 +1,7 @@
 // UIKit's classes in the runtime, superclasses first. Each class's source defines the methods that
 // plug-ins send by name or replace; each implementation forwards to the C++ object's typed member.
 
-#include "platform/platform.h"
+#include "platform/foundation/environment.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/registration.h"
@@ -16,6 +16,7 @@ void registerViewClasses() {
     objc::Class view =
         runtime.registerClass(UIView::className, responder, objc::factoryFor<UIView>());
     defineViewMethods(view);
+    defineViewWindowMethod(view);
     registerClass<UIWindow>(UIView::className);
     defineLabelMethods(registerClass<UILabel>(UIView::className));
     registerClass<UIImageView>(UIView::className);

@@ -2,8 +2,6 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/uikit/UIGestureRecognizer.h"
-#include "platform/uikit/UIKitControl.h"
-#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/ViewAnimations.h"
 #include "platform/uikit/registration.h"
 
@@ -15,6 +13,11 @@ namespace {
 bool& layoutScheduled() {
     static bool scheduled = false;
     return scheduled;
+}
+
+uikit::LayoutPass& layoutPass() {
+    static uikit::LayoutPass pass = nullptr;
+    return pass;
 }
 
 RGBA componentsOf(const std::shared_ptr<UIColor>& color) {
@@ -196,13 +199,6 @@ bool UIView::isDescendantOfView(const UIView& view) const {
     return false;
 }
 
-std::shared_ptr<UIWindow> UIView::window() const {
-    std::shared_ptr<const UIView> root = std::static_pointer_cast<const UIView>(shared_from_this());
-    while (auto parent = root->superview())
-        root = parent;
-    return std::dynamic_pointer_cast<UIWindow>(std::const_pointer_cast<UIView>(root));
-}
-
 std::shared_ptr<UIView> UIView::viewWithAccessibilityIdentifier(std::string_view identifier) {
     if (accessibilityIdentifier_ == identifier)
         return std::static_pointer_cast<UIView>(shared_from_this());
@@ -217,7 +213,7 @@ void UIView::setNeedsLayout() {
     layoutScheduled() = true;
     dispatch_async(dispatch_get_main_queue(), [] {
         layoutScheduled() = false;
-        UIKitControl::layoutPass();
+        if (uikit::LayoutPass pass = layoutPass()) pass();
     });
 }
 
@@ -373,9 +369,15 @@ bool UIView::isAnimating() const {
 }
 
 namespace uikit {
+
+void setLayoutPass(LayoutPass pass) {
+    layoutPass() = pass;
+}
+
 void resetLayout() {
     layoutScheduled() = false;
 }
+
 } // namespace uikit
 
 namespace uikit {
@@ -443,9 +445,6 @@ void defineViewMethods(objc::Class view) {
         +[](Id self, SEL) { receiver<UIView>(self)->removeFromSuperview(); }, "v@:");
     define(
         view, "superview", +[](Id self, SEL) -> Id { return receiver<UIView>(self)->superview(); },
-        "@@:");
-    define(
-        view, "window", +[](Id self, SEL) -> Id { return receiver<UIView>(self)->window(); },
         "@@:");
     define(
         view, "setUserInteractionEnabled:",

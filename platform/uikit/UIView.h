@@ -100,7 +100,8 @@ public:
     void bringSubviewToFront(const std::shared_ptr<UIView>& view);
     void removeFromSuperview();
     bool isDescendantOfView(const UIView& view) const;
-    // The window at the root of this view's tree, none when it is in none.
+    // The window at the root of this view's tree, none when it is in none (found by UIWindow's
+    // code, which knows what a window is).
     std::shared_ptr<UIWindow> window() const;
     // The first view of this subtree (this view included, depth first) with the identifier.
     std::shared_ptr<UIView> viewWithAccessibilityIdentifier(std::string_view identifier);

@@ -1,6 +1,5 @@
 #include "platform/uikit/UIWindow.h"
 
-#include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/registration.h"
 
 #include <algorithm>
@@ -18,7 +17,9 @@ WindowRegistry& registry() {
     return state;
 }
 
+// A layout pass lays out the windows on the list: once there is one, the pass is theirs.
 void enrol(const std::shared_ptr<UIWindow>& window) {
+    uikit::setLayoutPass(&UIWindow::layoutAllWindows);
     auto& windows = registry().windows;
     std::erase_if(windows, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : windows)
@@ -66,7 +67,7 @@ std::shared_ptr<UIWindow> UIWindow::keyWindow() {
     return registry().key.lock();
 }
 
-std::vector<std::shared_ptr<UIWindow>> UIKitControl::allWindows() {
+std::vector<std::shared_ptr<UIWindow>> UIWindow::allWindows() {
     std::vector<std::shared_ptr<UIWindow>> windows;
     for (const auto& weak : registry().windows)
         if (auto window = weak.lock()) windows.push_back(window);
@@ -77,14 +78,35 @@ std::vector<std::shared_ptr<UIWindow>> UIKitControl::allWindows() {
     return windows;
 }
 
-std::vector<std::shared_ptr<UIWindow>> UIKitControl::visibleWindows() {
+std::vector<std::shared_ptr<UIWindow>> UIWindow::visibleWindows() {
     auto windows = allWindows();
     std::erase_if(windows, [](const auto& window) { return window->isHidden(); });
     return windows;
 }
 
+void UIWindow::layoutAllWindows() {
+    for (const auto& window : allWindows())
+        window->layoutIfNeeded();
+}
+
+std::shared_ptr<UIWindow> UIView::window() const {
+    std::shared_ptr<const UIView> root = std::static_pointer_cast<const UIView>(shared_from_this());
+    while (auto parent = root->superview())
+        root = parent;
+    return std::dynamic_pointer_cast<UIWindow>(std::const_pointer_cast<UIView>(root));
+}
+
 namespace uikit {
+
+void defineViewWindowMethod(objc::Class view) {
+    define(
+        view, "window",
+        +[](objc::Id self, objc::SEL) -> objc::Id { return receiver<UIView>(self)->window(); },
+        "@@:");
+}
+
 void resetWindows() {
     registry() = WindowRegistry{};
 }
+
 } // namespace uikit

@@ -6,6 +6,9 @@
 
 #include "platform/uikit/UIView.h"
 
+#include <memory>
+#include <vector>
+
 using UIWindowLevel = CGFloat;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
 inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
@@ -28,6 +31,14 @@ public:
 
     // The key window of this process, none when it has none.
     static std::shared_ptr<UIWindow> keyWindow();
+
+    // Every window of this process that is alive, hidden ones included, back to front (level,
+    // then the order they were shown).
+    static std::vector<std::shared_ptr<UIWindow>> allWindows();
+    // The same without the hidden ones.
+    static std::vector<std::shared_ptr<UIWindow>> visibleWindows();
+    // Lays out every window now (the main queue also does so after a change).
+    static void layoutAllWindows();
 
     // Increases each time the window is shown: orders windows of equal level.
     unsigned long showOrder() const { return showOrder_; }

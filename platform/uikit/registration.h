@@ -61,8 +61,16 @@ inline objc::Id boxText(const std::string& text) {
     return foundation::box(foundation::Value(text));
 }
 
+// The pass that a `setNeedsLayout` queues, once, on the main queue. Views only ask for it;
+// UIWindow, which keeps the windows, sets it to its pass over all of them when a window first
+// enrols.
+using LayoutPass = void (*)();
+void setLayoutPass(LayoutPass pass);
+
 // Each class's runtime methods, defined in the class's own source.
 void defineViewMethods(objc::Class view);
+// A view's `window`, defined with the windows.
+void defineViewWindowMethod(objc::Class view);
 void defineLabelMethods(objc::Class label);
 void defineControlMethods(objc::Class control);
 void defineSliderMethods(objc::Class slider);

@@ -1,10 +1,10 @@
 #include "sim/live/live_server.h"
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/live/live_page.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
 #include "sim/words.h"
 
 #include <filesystem>
@@ -37,17 +37,6 @@ std::optional<std::string> refusal(const std::vector<std::string>& words) {
             if (word.rfind("power-supply=", 0) == 0 || word.rfind("battery=", 0) == 0)
                 return "the page reads no folder of this machine: use a script";
     return std::nullopt;
-}
-
-// Queries the page asks for itself (the windows under a finger, the log) are not the user's doing
-// and stay out of the script.
-bool isQuery(const std::string& line) {
-    try {
-        std::vector<std::string> words = splitWords(line);
-        return !words.empty() && words.front() == "show";
-    } catch (const ScriptError&) {
-        return false;
-    }
 }
 
 void answerJson(httplib::Response& response, int status, const nlohmann::json& body) {
@@ -104,10 +93,20 @@ bool LiveServer::ownOrigin(const std::string& origin) const {
 
 nlohmann::json LiveServer::runLine(const std::string& line, bool keep) {
     std::lock_guard lock(mutex_);
+    std::vector<std::string> words;
     try {
-        if (std::optional<std::string> why = refusal(splitWords(line))) return {{"error", *why}};
-        std::optional<nlohmann::json> answer = device_.execute(line);
-        if (keep && !splitWords(line).empty()) script_.push_back(line);
+        words = splitWords(line);
+    } catch (const ScriptError& error) {
+        if (keep) return {{"error", error.what()}};
+    }
+    // The page's own queries (the windows under a finger, the log) are not the user's doing and
+    // stay out of the script.
+    if (!keep && (words.empty() || words.front() != "show"))
+        return {{"error", "expected show QUERY"}};
+    try {
+        if (std::optional<std::string> why = refusal(words)) return {{"error", *why}};
+        std::optional<nlohmann::json> answer = execute(device_, words);
+        if (keep && !words.empty()) script_.push_back(line);
         return {{"answer", answer ? *answer : nlohmann::json()}};
     } catch (const std::exception& error) {
         return {{"error", error.what()}};
@@ -176,8 +175,6 @@ void LiveServer::route() {
         return [this, keep](const httplib::Request& request, httplib::Response& response) {
             std::optional<std::string> line = lineOf(request);
             if (!line) return answerJson(response, 400, {{"error", "expected {\"line\": TEXT}"}});
-            if (!keep && !isQuery(*line))
-                return answerJson(response, 400, {{"error", "expected show QUERY"}});
             nlohmann::json answer = runLine(*line, keep);
             answerJson(response, answer.contains("error") ? 400 : 200, answer);
         };

@@ -40,7 +40,8 @@ public:
     void stop();
 
     // What a line from the page does, answered as the API answers it: {"answer": JSON or null}
-    // for a line that ran (and is kept in the script when `keep`), {"error": message} otherwise.
+    // for a line that ran, {"error": message} otherwise. A command of the user's (`keep`) is kept
+    // in the script; a line that is not kept must be a query.
     nlohmann::json runLine(const std::string& line, bool keep);
     // The script of the session so far, one line each.
     std::string script() const;

@@ -1,10 +1,11 @@
 #include "sim/live/serve.h"
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/live/live_server.h"
-#include "sim/script_runner.h"
-#include "sim/stop_signal.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_runner.h"
+#include "sim/script/stop_signal.h"
 
 #include <chrono>
 #include <csignal>
@@ -51,7 +52,7 @@ int serve(const std::string& file, const std::string& root, int port) {
     std::istringstream script(text);
     if (int status = runner.runLines(script); status != sim::ExitSuccess) return status;
     if (!device.booted()) {
-        device.execute("boot");
+        sim::execute(device, "boot");
         lines.push_back("boot");
     }
     sim::LiveServer server(device, lines);
@@ -81,6 +82,9 @@ int serveLive(const std::string& file, const std::string& root, int port) {
         return serve(file, root, port);
     } catch (const ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
+        return ExitBadScript;
+    } catch (const Refusal& refusal) {
+        std::cerr << "orlet-sim: " << refusal.what() << '\n';
         return ExitBadScript;
     } catch (const std::exception& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';

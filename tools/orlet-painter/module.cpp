@@ -1,8 +1,8 @@
 // orlet-painter.so: the painter of the device's pictures, loaded by a process when it first takes
-// a screenshot (see sim/painter_module.h).
+// a screenshot (see sim/process/painter_module.h).
 
-#include "sim/painter_module.h"
-#include "sim/render.h"
+#include "sim/painter/render.h"
+#include "sim/process/painter_module.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // orlet-process: one simulated process of the device. The device (orlet-sim) starts it and talks to
 // it over the socket it passes; this program is not meant to be run by hand.
 
-#include "sim/process_host.h"
+#include "sim/process/process_host.h"
 
 #include <CLI/CLI.hpp>
 #include <fcntl.h>

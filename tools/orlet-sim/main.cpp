@@ -1,18 +1,20 @@
 // orlet-sim: the simulated iPhone with Orlet installed. `orlet-sim run FILE` boots a device and
-// runs a device script against it; see sim/SCRIPT.md. `orlet-sim serve` puts a device behind a
-// local web page.
+// runs a device script against it; see sim/script/SCRIPT.md. `orlet-sim serve` puts a device behind
+// a local web page.
 
-#include "sim/device.h"
+#include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/gallery.h"
+#include "sim/ipc/profiles.h"
 #include "sim/live/serve.h"
-#include "sim/profiles.h"
-#include "sim/script_commands.h"
-#include "sim/script_queries.h"
-#include "sim/script_runner.h"
-#include "sim/stop_signal.h"
+#include "sim/script/gallery.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_queries.h"
+#include "sim/script/script_runner.h"
+#include "sim/script/stop_signal.h"
+#include "sim/words.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -52,7 +54,7 @@ std::string scriptHelp() {
              << profile.profile.machine << ", " << profile.profile.screenWidth << "x"
              << profile.profile.screenHeight << " " << profile.profile.idiom << "\n";
     help << "  The default device is " << sim::namedProfiles().front().name << " in zone UTC.\n";
-    help << "\nThe full guide, with examples, is sim/SCRIPT.md.\n";
+    help << "\nThe full guide, with examples, is sim/script/SCRIPT.md.\n";
     help << "\nExit status: 0 the script ran; 1 an expect failed; 2 a bad line (FILE:N: message "
             "on standard error); 3 the device failed (a process died or raised); 128+N stopped by "
             "signal N.\n";
@@ -87,6 +89,9 @@ int runScript(const std::string& file, const std::string& root) {
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitBadScript;
+    } catch (const sim::Refusal& refusal) {
+        std::cerr << "orlet-sim: " << refusal.what() << '\n';
+        return sim::ExitBadScript;
     } catch (const std::exception& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitDeviceFailed;
@@ -109,7 +114,7 @@ int serve(const std::string& file, const std::string& root, int port) {
     return sim::ExitDeviceFailed;
 }
 
-int writeGallery(const std::string& file, const std::vector<std::string>& scripts) {
+std::vector<sim::GalleryScript> galleryScripts(const std::vector<std::string>& scripts) {
     std::vector<sim::GalleryScript> texts;
     for (const std::string& script : scripts) {
         std::ifstream input(script);
@@ -117,6 +122,24 @@ int writeGallery(const std::string& file, const std::vector<std::string>& script
         text << input.rdbuf();
         texts.push_back({std::filesystem::path(script).filename().string(), text.str()});
     }
+    return texts;
+}
+
+// A line a picture, its fields parted by tabs: the file, the device, the caption.
+int listPictures(const std::vector<std::string>& scripts) {
+    auto field = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        return text;
+    };
+    for (const sim::GalleryScript& script : galleryScripts(scripts))
+        for (const sim::GalleryPicture& picture : sim::galleryPictures(script.text))
+            std::cout << field(picture.file) << '\t' << field(picture.device) << '\t'
+                      << field(picture.caption) << '\n';
+    return sim::ExitSuccess;
+}
+
+int writeGallery(const std::string& file, const std::vector<std::string>& scripts) {
+    std::vector<sim::GalleryScript> texts = galleryScripts(scripts);
     std::ofstream output(file, std::ios::trunc);
     output << sim::galleryPage(texts);
     output.close();
@@ -125,6 +148,47 @@ int writeGallery(const std::string& file, const std::vector<std::string>& script
         return sim::ExitBadScript;
     }
     return sim::ExitSuccess;
+}
+
+// The names a command line may give where `app` stands: its subcommands, or its long options
+// (a one-letter option is too short to guess from).
+std::vector<std::string> subcommandNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(command->get_name());
+    return names;
+}
+
+std::vector<std::string> optionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options())
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+    return names;
+}
+
+std::string unknown(const char* kind, const std::string& word,
+                    const std::vector<std::string>& candidates) {
+    std::string message = std::string("unknown ") + kind + " " + word;
+    if (std::optional<std::string> meant = sim::nearestWord(word, candidates))
+        message += " (did you mean " + *meant + "?)";
+    return message;
+}
+
+// What the command line held that nothing understood, named, when it was a word where a subcommand
+// goes or an option nobody has; empty when the fault lies elsewhere (a missing argument, a bad
+// value).
+std::string notUnderstood(const CLI::App& app) {
+    std::vector<const CLI::App*> levels = {&app};
+    for (const CLI::App* chosen : app.get_subcommands())
+        levels.push_back(chosen);
+    for (const CLI::App* level : levels)
+        for (std::string word : level->remaining()) {
+            if (word.size() > 1 && word.front() == '-')
+                return unknown("option", word.substr(0, word.find('=')), optionNames(*level));
+            if (levels.size() == 1) return unknown("subcommand", word, subcommandNames(app));
+        }
+    return {};
 }
 
 } // namespace
@@ -171,21 +235,30 @@ int main(int argc, char** argv) {
     CLI::App* galleryCommand =
         app.add_subcommand("gallery", "Writes the HTML page of the pictures that scripts take");
     std::string galleryFile = "index.html";
-    std::vector<std::string> galleryScripts;
+    std::vector<std::string> scriptFiles;
     galleryCommand->add_option("--out", galleryFile, "The page to write, beside the pictures")
         ->capture_default_str();
-    galleryCommand->add_option("SCRIPT", galleryScripts, "The scripts, in the order to show them")
+    bool listOnly = false;
+    galleryCommand->add_flag("--list", listOnly,
+                             "Write no page: print a line a picture instead, its file, device and "
+                             "caption parted by tabs");
+    galleryCommand->add_option("SCRIPT", scriptFiles, "The scripts, in the order to show them")
         ->required()
         ->check(CLI::ExistingFile);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        if (std::string message = notUnderstood(app); !message.empty() && error.get_exit_code()) {
+            std::cerr << "orlet-sim: " << message << "\nRun with --help for more information.\n";
+            return sim::ExitBadScript;
+        }
         int status = app.exit(error);
         return status == 0 ? 0 : sim::ExitBadScript;
     }
     sim::stopOnSignals();
     if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
-    if (galleryCommand->parsed()) return writeGallery(galleryFile, galleryScripts);
+    if (galleryCommand->parsed())
+        return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
     return runScript(file, root);
 }

@@ -1,7 +1,7 @@
 // orlet-unpack: the build's unpacked copy of a Debian package, kept beside it (NAME.unpacked beside
 // NAME.deb), which temporary devices link their files from instead of unpacking the package.
 
-#include "sim/packages.h"
+#include "sim/root/packages.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>

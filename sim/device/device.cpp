@@ -1,0 +1,414 @@
+#include "sim/device/device.h"
+
+#include "platform/foundation/date.h"
+#include "platform/foundation/plist.h"
+#include "platform/foundation/replace_file.h"
+#include "sim/device/device_refusal.h"
+#include "sim/errors.h"
+#include "sim/ipc/profiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <unistd.h>
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
+// The package the build makes beside the programs, which a device has unless told otherwise.
+constexpr const char* builtPackage = ORLET_BUILT_PACKAGE;
+// The platform's own images, drawn by make-assets beside the programs.
+constexpr const char* drawnSystemAssets = "system-assets";
+constexpr const char* systemAssetFolder =
+    "/System/Library/PrivateFrameworks/BulletinBoard.framework";
+constexpr const char* profilePath = "/.device/profile.json";
+// A cascade of postings that never ends at one instant is a fault of the plug-ins, not a wait.
+constexpr int settleRoundLimit = 1000;
+
+std::string programFolder() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+std::string findBinDir(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* fromEnvironment = std::getenv("ORLET_BIN_DIR");
+        fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    return programFolder();
+}
+
+std::vector<std::uint8_t> filterPropertyList(const std::vector<std::string>& bundles) {
+    foundation::Array list(bundles.begin(), bundles.end());
+    foundation::Dictionary filter{{"Bundles", foundation::Value(list)}};
+    foundation::Dictionary root{{"Filter", foundation::Value(filter)}};
+    return foundation::serializePropertyList(foundation::Value(root), foundation::PlistFormat::Xml);
+}
+
+std::string secondsText(std::int64_t nanoseconds) {
+    return std::to_string(static_cast<double>(nanoseconds) / 1e9) + " s";
+}
+
+} // namespace
+
+Device::Device(DeviceOptions options)
+    : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
+      packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
+    installPlugins();
+    installSystemPrograms();
+    installSystemAssets();
+    fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
+}
+
+Device::~Device() {
+    try {
+        shutDown();
+    } catch (const std::exception& error) {
+        warn(error.what());
+    }
+}
+
+void Device::warn(const std::string& message) const {
+    if (options_.warn)
+        options_.warn(message);
+    else
+        std::cerr << "orlet-sim: " << message << '\n';
+}
+
+void Device::installPlugins() {
+    if (access((binDir_ + "/orlet-process").c_str(), X_OK) != 0)
+        throw DeviceFailure("no orlet-process in " + binDir_ +
+                            " (build it, or set ORLET_BIN_DIR to the folder that has it)");
+    fs::path built = fs::path(binDir_) / builtPackage;
+    if (!fs::exists(built))
+        throw DeviceFailure("no " + built.string() + " (build the orlet-package target)");
+    // A temporary device links the files of the build's unpacked copy; a kept device outlives the
+    // build, whose next package must not change it, so it gets copies of its own.
+    builtByDefault_ = packages_.install(
+        built, std::nullopt, root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
+    for (const ExtraPlugin& plugin : options_.extraPlugins)
+        installPlugin(plugin);
+}
+
+// In a temporary device each file is a hard link of the drawn one, so installing copies no byte,
+// yet the device's entry is its own: `remove` unlinks the device's name and leaves the drawn file,
+// and nothing the device writes goes through a link (DeviceRoot replaces a file it writes). A kept
+// device outlives the build, whose next drawing must not change it, so it gets copies; so does a
+// device on another file system.
+void Device::installSystemAssets() {
+    fs::path drawn = fs::path(binDir_) / drawnSystemAssets;
+    if (!fs::is_directory(drawn)) return;
+    fs::path installed = root_.hostPath(systemAssetFolder);
+    fs::create_directories(installed);
+    // Its files are the build's own (hard links), which no package may place anything over.
+    packages_.guard(systemAssetFolder, "the device's folder of system assets", true);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
+        fs::path target = installed / entry.path().lexically_relative(drawn);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        std::error_code error;
+        fs::remove(target, error);
+        if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
+        if (root_.kept() || error) {
+            std::ifstream drawnFile(entry.path(), std::ios::binary);
+            platform::replaceFile(target,
+                                  std::string(std::istreambuf_iterator<char>(drawnFile), {}));
+        }
+    }
+}
+
+// The programs Orlet's gauge reader runs: the device's registry tool, and the host's own grep and
+// sed. A device without one still runs; Orlet's reader then fails as on a phone that lacks it.
+void Device::installSystemPrograms() {
+    const std::pair<std::string, const char*> programs[] = {
+        {binDir_ + "/ioreg", "/usr/sbin/ioreg"},
+        {"/bin/grep", "/bin/grep"},
+        {"/bin/sed", "/bin/sed"},
+    };
+    for (const auto& [program, devicePath] : programs) {
+        if (access(program.c_str(), X_OK) != 0) {
+            warn("no " + program + ": the device has no " + devicePath);
+            continue;
+        }
+        fs::path link = root_.hostPath(devicePath);
+        fs::create_directories(link.parent_path());
+        std::error_code ignored;
+        fs::remove(link, ignored);
+        fs::create_symlink(fs::absolute(program), link);
+        packages_.guard(devicePath, "the device's link to a program of this machine", false);
+    }
+}
+
+void Device::installPlugin(const ExtraPlugin& plugin) {
+    if (!fs::exists(plugin.library))
+        throw DeviceFailure("no " + plugin.library + " (build the " + plugin.name + " target)");
+    std::string base = std::string(pluginFolder) + "/" + plugin.name;
+    root_.writeFile(base + ".plist", filterPropertyList(plugin.bundles));
+    fs::path link = root_.hostPath(base + ".dylib");
+    std::error_code ignored;
+    fs::remove(link, ignored);
+    fs::create_symlink(fs::absolute(plugin.library), link);
+    packages_.guard(base + ".dylib", "the device's link to a library of this machine", false);
+}
+
+void Device::writePreferences() {
+    for (const auto& [domain, preferences] : preferences_)
+        if (preferences.present())
+            root_.writeFile(Preferences::devicePathOf(domain),
+                            preferences.bytes(profile_.timeZone));
+}
+
+// Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
+void Device::installColorBanners() {
+    installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
+}
+
+void Device::installPackage(const std::string& file) {
+    fs::path deb(file);
+    if (deb.is_relative() && !options_.scriptFolder.empty())
+        deb = fs::path(options_.scriptFolder) / deb;
+    std::optional<std::string> replacing = std::exchange(builtByDefault_, std::nullopt);
+    try {
+        packages_.install(deb, replacing, Packages::FromCopy::No);
+    } catch (...) {
+        builtByDefault_ = replacing;
+        throw;
+    }
+}
+
+void Device::installNoPackage() {
+    if (builtByDefault_) packages_.uninstall(*std::exchange(builtByDefault_, std::nullopt));
+}
+
+void Device::uninstallPackage(const std::string& package) {
+    packages_.uninstall(package);
+    if (builtByDefault_ == package) builtByDefault_.reset();
+}
+
+void Device::remove(std::string_view devicePath) {
+    root_.remove(devicePath);
+}
+
+void Device::useHostBattery(const std::string& powerSupplyFolder) {
+    if (battery_)
+        throw DeviceRefusal("the battery is set already: choose the host's before battery");
+    fs::path folder(powerSupplyFolder);
+    if (folder.is_relative() && !options_.scriptFolder.empty())
+        folder = fs::path(options_.scriptFolder) / folder;
+    battery_ = BatteryModel::fromPowerSupply(folder);
+}
+
+BatteryModel& Device::battery() {
+    if (!battery_) battery_ = BatteryModel::forMachine(profile_.machine);
+    return *battery_;
+}
+
+void Device::changeBattery(const BatteryChange& change) {
+    battery().change(change);
+    if (!booted_) return;
+    battery_->writeInto(root_.path());
+    if (running(springBoard))
+        control(springBoard, "battery",
+                nlohmann::json::parse(frameworks::batteryStateToJson(battery_->state())));
+}
+
+void Device::setClock(int hour, int minute) {
+    if (!booted_) {
+        startingClock_ = {hour, minute};
+        return;
+    }
+    writeClock(hour, minute);
+    for (const ProcessInfo& process : processes())
+        control(process.bundle, "clock");
+}
+
+// The zone is the profile's as it is when the clock is written, so a clock set before `device
+// tz=` still shows its time of day.
+void Device::writeClock(int hour, int minute) {
+    using foundation::WallClock;
+    std::string root = root_.path().string();
+    WallClock::Anchor current =
+        WallClock::readDeviceClock(root).value_or(WallClock::defaultAnchor(profile_.timeZone));
+    WallClock::writeDeviceClock(
+        root, WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+}
+
+void Device::boot() {
+    if (booted_) throw DeviceRefusal("the device has already booted");
+    std::string profile = profileToJson(profile_).dump(2) + "\n";
+    root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
+    writePreferences();
+    battery().writeInto(root_.path());
+    if (startingClock_) writeClock(startingClock_->first, startingClock_->second);
+    booted_ = true;
+    launch(springBoard);
+}
+
+void Device::launch(const std::string& bundleIdentifier) {
+    if (running(bundleIdentifier)) throw DeviceRefusal(bundleIdentifier + " is already running");
+    startProcess(bundleIdentifier);
+    settle();
+}
+
+void Device::startProcess(const std::string& bundleIdentifier) {
+    Process process;
+    process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
+                                                   root_.path().string());
+    processes_.push_back(std::move(process));
+    protocol::Reply reply = exchange(processes_.back(), {{"op", protocol::opStart}});
+    Process& started = processes_.back();
+    started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
+    for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
+        warn(bundleIdentifier + ": " + error);
+}
+
+void Device::post(const platform::Posting& posting) {
+    pending_.push_back({protocol::encodePosting(posting), "script"});
+    settle();
+}
+
+void Device::wait(std::int64_t nanoseconds) {
+    std::int64_t target = nanoseconds > std::numeric_limits<std::int64_t>::max() - now_
+                              ? std::numeric_limits<std::int64_t>::max()
+                              : now_ + nanoseconds;
+    settle();
+    while (true) {
+        std::optional<std::int64_t> next;
+        for (const Process& process : processes_)
+            if (process.child->running() && process.nextDue)
+                next = next ? std::min(*next, *process.nextDue) : *process.nextDue;
+        if (!next || *next > target) break;
+        now_ = std::max(now_, *next);
+        settle();
+    }
+    now_ = target;
+    settle();
+}
+
+nlohmann::json Device::control(const std::string& bundleIdentifier, const std::string& name,
+                               const nlohmann::json& arguments) {
+    protocol::Reply reply =
+        exchange(processFor(bundleIdentifier),
+                 {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}});
+    settle();
+    return reply.result;
+}
+
+nlohmann::json Device::inspect(const std::string& bundleIdentifier, const std::string& what) {
+    return exchange(processFor(bundleIdentifier), {{"op", protocol::opInspect}, {"what", what}})
+        .result;
+}
+
+void Device::settle() {
+    for (int round = 0;; ++round) {
+        if (round == settleRoundLimit)
+            throw DeviceFailure("the processes never stop posting to each other at " +
+                                secondsText(now_));
+        deliverPending();
+        bool ran = false;
+        for (std::size_t i = 0; i < processes_.size(); ++i) {
+            Process& process = processes_[i];
+            if (!process.child->running() || !process.nextDue || *process.nextDue > now_) continue;
+            exchange(process, {{"op", protocol::opRun}});
+            deliverPending();
+            ran = true;
+        }
+        if (!ran) return;
+    }
+}
+
+void Device::deliverPending() {
+    while (!pending_.empty() || !pendingMessages_.empty()) {
+        deliverMessages();
+        std::vector<Pending> batch;
+        batch.swap(pending_);
+        if (batch.empty()) continue;
+        nlohmann::json postings = nlohmann::json::array();
+        for (const Pending& item : batch) {
+            platform::Posting posting = protocol::decodePosting(item.posting);
+            notifications_.push_back(
+                {posting.center, posting.name, item.from, protocol::valueToJson(posting.userInfo)});
+            postings.push_back(item.posting);
+        }
+        for (Process& process : processes_)
+            if (process.child->running())
+                exchange(process, {{"op", protocol::opDeliver}, {"postings", postings}});
+    }
+}
+
+// A message goes to its one process, which is started (its plug-ins injected) when it is not
+// running, as the system launches a service on demand.
+void Device::deliverMessages() {
+    std::vector<nlohmann::json> batch;
+    batch.swap(pendingMessages_);
+    for (nlohmann::json& message : batch) {
+        std::string to = message.at("to").get<std::string>();
+        if (!running(to)) startProcess(to);
+        exchange(processFor(to), {{"op", protocol::opDeliver},
+                                  {"messages", nlohmann::json::array({std::move(message)})}});
+    }
+}
+
+protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
+    request["now"] = now_;
+    protocol::Reply reply = process.child->request(request);
+    const std::string& bundle = process.child->bundleIdentifier();
+    for (platform::LogLine& line : reply.log)
+        log_.push_back({bundle, line.level, std::move(line.text)});
+    for (nlohmann::json& posting : reply.postings)
+        pending_.push_back({std::move(posting), bundle});
+    for (nlohmann::json& message : reply.messages) {
+        message["from"] = bundle;
+        pendingMessages_.push_back(std::move(message));
+    }
+    process.nextDue = reply.nextDue;
+    if (!reply.ok) throw DeviceFailure(bundle + ": " + reply.error);
+    return reply;
+}
+
+Device::Process& Device::processFor(std::string_view bundleIdentifier) {
+    for (Process& process : processes_)
+        if (process.child->running() && process.child->bundleIdentifier() == bundleIdentifier)
+            return process;
+    throw DeviceRefusal(std::string(bundleIdentifier) + " is not running");
+}
+
+bool Device::running(std::string_view bundleIdentifier) const {
+    return std::any_of(processes_.begin(), processes_.end(), [&](const Process& process) {
+        return process.child->running() && process.child->bundleIdentifier() == bundleIdentifier;
+    });
+}
+
+std::vector<ProcessInfo> Device::processes() const {
+    std::vector<ProcessInfo> infos;
+    for (const Process& process : processes_)
+        if (process.child->running())
+            infos.push_back(
+                {process.child->bundleIdentifier(), process.child->pid(), process.plugins});
+    return infos;
+}
+
+void Device::shutDown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    std::string failures;
+    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) {
+        std::string how = process->child->stop();
+        if (how.empty()) continue;
+        if (!failures.empty()) failures += "; ";
+        failures += process->child->bundleIdentifier() + " (pid " +
+                    std::to_string(process->child->pid()) + ") " + how + " at shut-down";
+    }
+    if (!failures.empty()) throw DeviceFailure(failures);
+}
+
+} // namespace sim

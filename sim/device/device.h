@@ -1,0 +1,192 @@
+#pragma once
+
+// The simulated device: a device folder with the plug-ins installed, one `orlet-process` per
+// running app, the notifications between them, and the virtual clock. It runs processes and
+// answers controls; the script (sim/script/) reads lines into the typed calls below, so
+// `orlet-sim` and the tests drive it through the same calls.
+//
+// The device is deterministic: after every command it runs the processes, in launch order, until
+// nothing is due at the current instant in any of them; postings are carried to every process, the
+// sender too, as soon as a process answers.
+
+#include "platform/foundation/environment.h"
+#include "platform/foundation/notifications.h"
+#include "sim/device/battery_model.h"
+#include "sim/device/child_process.h"
+#include "sim/device/preferences.h"
+#include "sim/root/device_root.h"
+#include "sim/root/packages.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace sim {
+
+// A plug-in installed beside the packages' own, such as a test fixture.
+struct ExtraPlugin {
+    std::string name;                 // installed as NAME.dylib with its filter NAME.plist
+    std::string library;              // host path of the built library
+    std::vector<std::string> bundles; // the filter's `Bundles`
+};
+
+struct DeviceOptions {
+    // The device folder, kept afterwards; empty for a temporary folder removed with the device.
+    std::string root;
+    // Where orlet-process and the plug-ins are; empty for $ORLET_BIN_DIR, else this program's
+    // own folder.
+    std::string binDir;
+    std::vector<ExtraPlugin> extraPlugins;
+    // The folder relative files of a script (`prefs-raw FILE`) are read from; empty for the
+    // current folder.
+    std::string scriptFolder;
+    // Where the device reports what is wrong but does not stop it (a plug-in that would not load);
+    // none writes to standard error.
+    std::function<void(const std::string&)> warn;
+};
+
+struct LogEntry {
+    std::string process;
+    int level;
+    std::string text;
+};
+
+struct NotificationRecord {
+    std::string center;
+    std::string name;
+    std::string from; // the bundle of the posting process, or "script"
+    nlohmann::json userInfo;
+};
+
+struct ProcessInfo {
+    std::string bundle;
+    pid_t pid;
+    std::vector<std::string> plugins;
+};
+
+class Device final {
+public:
+    static constexpr const char* springBoard = "com.apple.springboard";
+
+    // Lays out the device folder, with the built package installed. Raises RootRefusal for a root
+    // folder it must not use and DeviceFailure when the built parts are missing.
+    explicit Device(DeviceOptions options = {});
+    // Ends and reaps every process; removes a temporary device folder.
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The calls below raise DeviceRefusal for a request out of place, RootRefusal for a package or
+    // device path the device cannot take, and DeviceFailure when the device itself fails.
+
+    // Setup, before boot.
+    platform::Profile& profile() { return profile_; }
+    // Orlet's preferences file, or another domain's.
+    Preferences& preferences(const std::string& domain = Preferences::orletDomain) {
+        return preferences_[domain];
+    }
+    // Writes each preferences file a script asked for; called after every change.
+    void writePreferences();
+    // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
+    void installColorBanners();
+    // `install FILE.deb` (relative to the script's folder), in place of the built package the
+    // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.
+    void installPackage(const std::string& file);
+    void installNoPackage();
+    void uninstallPackage(const std::string& package);
+    const Packages& packages() const { return packages_; }
+    void remove(std::string_view devicePath);
+    // The battery is the machine's own, read from a folder laid out like /sys/class/power_supply
+    // (relative to the script's folder). Raises DeviceRefusal when the folder has no battery, or
+    // when the battery is set already.
+    void useHostBattery(const std::string& powerSupplyFolder);
+
+    // Events.
+    bool booted() const { return booted_; }
+    // Writes the profile and starts SpringBoard.
+    void boot();
+    void launch(const std::string& bundleIdentifier);
+    // Carries a posting of the script to every process.
+    void post(const platform::Posting& posting);
+    void wait(std::int64_t nanoseconds);
+    // Before boot it sets the starting battery, after it SpringBoard receives the change
+    // (BatteryModel::change). The registry tool prints the battery as it is now.
+    void changeBattery(const BatteryChange& change);
+    // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
+    void setClock(int hour, int minute);
+    // A control of sim/process/process_controls.h, run in one process.
+    nlohmann::json control(const std::string& bundleIdentifier, const std::string& name,
+                           const nlohmann::json& arguments = nlohmann::json::object());
+    // An inspection of sim/process/process_controls.h, answered by one process.
+    nlohmann::json inspect(const std::string& bundleIdentifier, const std::string& what);
+    // Runs every process until nothing is due at the current instant.
+    void settle();
+
+    // What the device saw.
+    std::int64_t now() const { return now_; }
+    const std::vector<LogEntry>& log() const { return log_; }
+    const std::vector<NotificationRecord>& notifications() const { return notifications_; }
+    std::vector<ProcessInfo> processes() const;
+    bool running(std::string_view bundleIdentifier) const;
+    const DeviceRoot& root() const { return root_; }
+    const DeviceOptions& options() const { return options_; }
+    // The folder of orlet-process, the built package and the drawn images.
+    const std::string& binDir() const { return binDir_; }
+
+    // Ends every process; raises DeviceFailure naming each that ended badly (a crash at exit, a
+    // leak report…). The device takes no more events afterwards.
+    void shutDown();
+    bool hasShutDown() const { return shutDown_; }
+
+private:
+    struct Process {
+        std::unique_ptr<ChildProcess> child;
+        std::vector<std::string> plugins;
+        std::optional<std::int64_t> nextDue;
+    };
+    struct Pending {
+        nlohmann::json posting; // encoded
+        std::string from;
+    };
+
+    void installPlugins();
+    void installSystemPrograms();
+    BatteryModel& battery();
+    void writeClock(int hour, int minute);
+    void installPlugin(const ExtraPlugin& plugin);
+    void installSystemAssets();
+    Process& processFor(std::string_view bundleIdentifier);
+    protocol::Reply exchange(Process& process, nlohmann::json request);
+    void deliverPending();
+    void deliverMessages();
+    // Starts a process with its plug-ins, without running the device on.
+    void startProcess(const std::string& bundleIdentifier);
+    void warn(const std::string& message) const;
+
+    DeviceOptions options_;
+    std::string binDir_;
+    DeviceRoot root_;
+    Packages packages_;
+    // The built package while it is installed as the device's default, not asked for.
+    std::optional<std::string> builtByDefault_;
+    platform::Profile profile_;
+    std::map<std::string, Preferences> preferences_; // by domain
+    bool booted_ = false;
+    bool shutDown_ = false;
+    std::int64_t now_ = 0;
+    std::vector<Process> processes_; // in launch order
+    std::vector<Pending> pending_;
+    std::vector<nlohmann::json> pendingMessages_; // encoded, "from" filled in
+    std::vector<LogEntry> log_;
+    std::vector<NotificationRecord> notifications_;
+    std::optional<BatteryModel> battery_; // made for the profile's model when first needed
+    std::optional<std::pair<int, int>> startingClock_;
+};
+
+} // namespace sim

@@ -1,0 +1,59 @@
+#pragma once
+
+// The painter: the home screen or lock screen, the status bar, and view trees in the node form,
+// drawn into a Cairo context scaled to points. It sees nothing but the screen state it is given.
+
+#include "sim/painter/images.h"
+#include "sim/painter/paint_basics.h"
+#include "sim/painter/screen.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim::paint {
+
+class Painter final {
+public:
+    Painter(cairo_t* cairo, cairo_surface_t* screen, const ScreenState& state)
+        : cairo_(cairo), screen_(screen), state_(state) {}
+
+    // The wallpaper with the app icons, or the lock screen.
+    void paintHomeScreen();
+    void paintStatusBar();
+    void paintWindow(const Json& window) { paintView(window, systemBlue); }
+
+private:
+    // The screen under the windows (home_screen_painting.cpp).
+    void paintWallpaper();
+    void paintIcons();
+    void paintLockScreen();
+    void paintPadlock(double centreX);
+    void paintStatusBattery(double right);
+
+    // Views and their content (view_painting.cpp; backdrops in backdrop_painting.cpp).
+    void paintView(const Json& node, const Colour& inheritedTint);
+    bool placeView(const Json& node, const Rect& frame);
+    void paintContent(const Json& node, const Rect& bounds, const Colour& tint);
+    void paintBackdrop(const Json& node, const Rect& bounds);
+    void paintLabel(const Json& node, const Rect& bounds);
+    void paintButton(const Json& node, const Rect& bounds, const Colour& tint);
+    void paintSlider(const Json& node, const Rect& bounds, const Colour& tint);
+    void paintChevron(const Json& node, const Rect& bounds, const Colour& tint);
+    bool paintToggle(const Json& node, const Rect& bounds);
+    void paintImage(const Image& image, const Rect& box, std::optional<Colour> templateTint);
+    const Image* image(const std::string& devicePath);
+    PixelBox pixelsAround(const Rect& box, int margin) const;
+    Surface whatIsBehind(const PixelBox& box, int shrink);
+
+    cairo_t* cairo_;
+    cairo_surface_t* screen_;
+    const ScreenState& state_;
+    // The alpha of each group being drawn into, outermost first; a backdrop blurs the screen with
+    // the innermost group laid over it.
+    std::vector<double> groupAlphas_;
+    std::map<std::string, std::optional<Image>> images_;
+};
+
+} // namespace sim::paint

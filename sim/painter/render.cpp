@@ -1,0 +1,89 @@
+#include "sim/painter/render.h"
+
+#include "sim/host_files.h"
+#include "sim/painter/paint_basics.h"
+#include "sim/painter/painter.h"
+#include "sim/painter/png_file.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace sim {
+
+using paint::Json;
+
+ScreenPicture::ScreenPicture(const ScreenState& screen)
+    : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
+    constexpr double largest = 16384; // pixels a side
+    double pixelsWide = screen.width * screen.scale, pixelsHigh = screen.height * screen.scale;
+    if (!(pixelsWide >= 1 && pixelsWide <= largest && pixelsHigh >= 1 && pixelsHigh <= largest))
+        throw std::runtime_error("a screen of " + std::to_string(pixelsWide) + " × " +
+                                 std::to_string(pixelsHigh) + " pixels cannot be pictured");
+    int width = static_cast<int>(std::lround(pixelsWide));
+    int height = static_cast<int>(std::lround(pixelsHigh));
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_t* cairo = cairo_create(surface_.get());
+    cairo_scale(cairo, screen.scale, screen.scale);
+    paint::Painter painter(cairo, surface_.get(), screen);
+    // The status bar is a window of its own level: windows below that level pass under it.
+    constexpr double statusBarLevel = 1000;
+    Json windows = screen.windows.is_array() ? screen.windows : Json::array();
+    auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
+        return window.is_object() && paint::number(window, "level", 0) < statusBarLevel;
+    });
+    painter.paintHomeScreen();
+    std::for_each(windows.begin(), belowBar,
+                  [&](const Json& window) { painter.paintWindow(window); });
+    painter.paintStatusBar();
+    std::for_each(belowBar, windows.end(),
+                  [&](const Json& window) { painter.paintWindow(window); });
+    cairo_status_t status = cairo_status(cairo);
+    cairo_destroy(cairo);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("cannot draw the screen: ") +
+                                 cairo_status_to_string(status));
+}
+
+ScreenPicture::~ScreenPicture() = default;
+
+ScreenPicture::Pixel ScreenPicture::pixelAt(double x, double y) const {
+    double scale = pixelWidth() / width_;
+    int column = static_cast<int>(std::floor(x * scale)),
+        row = static_cast<int>(std::floor(y * scale));
+    if (column < 0 || row < 0 || column >= pixelWidth() || row >= pixelHeight()) return {};
+    cairo_surface_flush(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get()) +
+                                row * cairo_image_surface_get_stride(surface_.get());
+    std::uint32_t value;
+    std::memcpy(&value, data + 4 * column, sizeof value);
+    int alpha = static_cast<int>(value >> 24);
+    auto unpremultiply = [alpha](std::uint32_t channel) {
+        return alpha == 0 ? 0 : static_cast<int>((channel & 0xFF) * 255 + alpha / 2) / alpha;
+    };
+    return {unpremultiply(value >> 16), unpremultiply(value >> 8), unpremultiply(value), alpha};
+}
+
+int ScreenPicture::pixelWidth() const {
+    return cairo_image_surface_get_width(surface_.get());
+}
+
+int ScreenPicture::pixelHeight() const {
+    return cairo_image_surface_get_height(surface_.get());
+}
+
+void ScreenPicture::writePng(const std::string& hostPath) const {
+    replaceRegularFile(hostPath, [this](std::FILE* file) -> std::string {
+        try {
+            writePngFile(surface_.get(), file);
+            return "";
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    });
+}
+
+} // namespace sim

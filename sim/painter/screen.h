@@ -1,0 +1,40 @@
+#pragma once
+
+// The screen as the painter is given it: its size, the status bar, the lock screen, and the windows
+// as view trees in the node form that `show windows` prints, holding the values on screen at this
+// instant (an animation's current values, not its end). A process describes its screen in these
+// terms without linking the painter, which draws it in a module of its own.
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+struct StatusBarState {
+    std::string time; // as the bar shows it, such as "9:41 AM"
+    int batteryLevel = 100;
+    bool charging = false;
+    bool lowPowerMode = false; // the battery is drawn yellow, whatever its level
+};
+
+// What the lock screen shows while the device is locked, in place of the app icons.
+struct LockScreenState {
+    bool shown = false;
+    std::string time; // such as "9:41"
+    std::string date; // such as "Monday, January 9"
+};
+
+struct ScreenState {
+    double width = 320; // points
+    double height = 568;
+    double scale = 2; // pixels per point
+    StatusBarState statusBar;
+    LockScreenState lockScreen;
+    nlohmann::json windows = nlohmann::json::array(); // nodes, back to front
+    // The host file of a device path (images, switch template bundles); none leaves the image out.
+    std::function<std::string(std::string_view devicePath)> hostPath;
+};
+
+} // namespace sim

@@ -1,0 +1,232 @@
+// A view and its children: placement, alpha groups, clipping, background, and the content of
+// each kind of view.
+
+#include "platform/foundation/plist.h"
+#include "platform/frameworks/flipswitch.h"
+#include "sim/painter/paint_basics.h"
+#include "sim/painter/painter.h"
+#include "sim/painter/text_painting.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim::paint {
+namespace {
+
+// A label's alignment as NSTextAlignment numbers it (natural and justified read as left), or by
+// name.
+PangoAlignment alignmentOf(const Json& node) {
+    auto alignment = node.find("alignment");
+    if (alignment == node.end()) return PANGO_ALIGN_LEFT;
+    if (alignment->is_number()) {
+        double value = alignment->get<double>();
+        return value == 1 ? PANGO_ALIGN_CENTER : value == 2 ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    }
+    std::string name = alignment->is_string() ? alignment->get<std::string>() : "";
+    return name == "center"  ? PANGO_ALIGN_CENTER
+           : name == "right" ? PANGO_ALIGN_RIGHT
+                             : PANGO_ALIGN_LEFT;
+}
+
+} // namespace
+
+void Painter::paintView(const Json& node, const Colour& inheritedTint) {
+    if (!node.is_object() || flag(node, "hidden")) return;
+    double alpha = std::clamp(number(node, "alpha", 1), 0.0, 1.0);
+    if (alpha < 0.01) return; // what UIKit treats as not there
+    Rect frame = rect(node, "frame").value_or(Rect{});
+    Rect bounds = rect(node, "bounds").value_or(Rect{0, 0, frame.width, frame.height});
+    Colour tint = colour(node, "tint").value_or(inheritedTint);
+
+    cairo_save(cairo_);
+    if (!placeView(node, frame)) {
+        cairo_restore(cairo_);
+        return;
+    }
+    bool grouped = alpha < 1;
+    if (grouped) {
+        cairo_push_group(cairo_);
+        groupAlphas_.push_back(alpha);
+    }
+    Rect local{0, 0, bounds.width, bounds.height};
+    double radius = number(node, "cornerRadius", 0);
+    if (flag(node, "clips")) {
+        roundedRectangle(cairo_, local, radius);
+        cairo_clip(cairo_);
+    }
+    if (auto background = colour(node, "background"); background && background->alpha > 0) {
+        roundedRectangle(cairo_, local, radius);
+        setColour(cairo_, *background);
+        cairo_fill(cairo_);
+    }
+    paintContent(node, local, tint);
+
+    // Children sit in the bounds' coordinates: a scroll view's offset moves them.
+    double originX = bounds.x, originY = bounds.y;
+    if (auto offset = numbers<2>(node, "contentOffset"); offset && originX == 0 && originY == 0) {
+        originX = (*offset)[0];
+        originY = (*offset)[1];
+    }
+    cairo_translate(cairo_, -originX, -originY);
+    if (auto children = node.find("children"); children != node.end() && children->is_array())
+        for (const Json& child : *children)
+            paintView(child, tint);
+
+    if (grouped) {
+        groupAlphas_.pop_back();
+        cairo_pop_group_to_source(cairo_);
+        cairo_paint_with_alpha(cairo_, alpha);
+    }
+    cairo_restore(cairo_);
+}
+
+// Moves the origin to the view's top-left corner: its centre, its transform about the centre.
+// Answers false for a transform that flattens the view to nothing, which leaves nothing to draw.
+bool Painter::placeView(const Json& node, const Rect& frame) {
+    Rect bounds = rect(node, "bounds").value_or(Rect{0, 0, frame.width, frame.height});
+    auto center =
+        numbers<2>(node, "center")
+            .value_or(std::array<double, 2>{frame.x + frame.width / 2, frame.y + frame.height / 2});
+    cairo_translate(cairo_, center[0], center[1]);
+    if (auto t = numbers<6>(node, "transform")) {
+        if (!(std::abs((*t)[0] * (*t)[3] - (*t)[1] * (*t)[2]) > 1e-12)) return false;
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, (*t)[0], (*t)[1], (*t)[2], (*t)[3], (*t)[4], (*t)[5]);
+        cairo_transform(cairo_, &matrix);
+    }
+    cairo_translate(cairo_, -bounds.width / 2, -bounds.height / 2);
+    return true;
+}
+
+void Painter::paintContent(const Json& node, const Rect& bounds, const Colour& tint) {
+    if (has(node, "style")) return paintBackdrop(node, bounds);
+    if (node.contains("switch") && paintToggle(node, bounds)) return;
+    if (has(node, "minimum") && has(node, "maximum")) return paintSlider(node, bounds, tint);
+    if (node.contains("state") && node.contains("color")) return paintChevron(node, bounds, tint);
+    if (node.contains("title") || node.contains("titleColor"))
+        return paintButton(node, bounds, tint);
+    if (node.contains("text")) return paintLabel(node, bounds);
+    if (std::string file = text(node, "image"); !file.empty())
+        if (const Image* picture = image(file))
+            paintImage(*picture, bounds,
+                       flag(node, "template") ? std::optional<Colour>(tint) : std::nullopt);
+}
+
+// A copy, `shrink` times smaller, of the screen so far under a rectangle of device pixels, with
+void Painter::paintLabel(const Json& node, const Rect& bounds) {
+    TextStyle style;
+    style.size = number(node, "fontSize", 17);
+    style.bold = flag(node, "fontBold");
+    style.colour = colour(node, "textColor").value_or(Colour{0, 0, 0, 1});
+    style.lines = static_cast<int>(number(node, "lines", 1));
+    style.alignment = alignmentOf(node);
+    paintText(cairo_, text(node, "text"), style, bounds, node.value("bold", Json()));
+}
+
+void Painter::paintButton(const Json& node, const Rect& bounds, const Colour& tint) {
+    if (std::string file = text(node, "image"); !file.empty())
+        if (const Image* picture = image(file)) {
+            Rect natural{(bounds.width - picture->width()) / 2,
+                         (bounds.height - picture->height()) / 2, picture->width(),
+                         picture->height()};
+            paintImage(*picture, natural,
+                       flag(node, "template") ? std::optional<Colour>(tint) : std::nullopt);
+        }
+    TextStyle style;
+    style.size = number(node, "fontSize", 15);
+    style.bold = flag(node, "fontBold");
+    style.colour = colour(node, "titleColor").value_or(white);
+    style.alignment = PANGO_ALIGN_CENTER;
+    paintText(cairo_, text(node, "title"), style, bounds);
+}
+
+void Painter::paintSlider(const Json& node, const Rect& bounds, const Colour& tint) {
+    double minimum = number(node, "minimum", 0), maximum = number(node, "maximum", 1);
+    double fraction =
+        maximum > minimum
+            ? std::clamp((number(node, "value", 0) - minimum) / (maximum - minimum), 0.0, 1.0)
+            : 0;
+    const double thumb = 14, track = 2;
+    double middle = bounds.height / 2;
+    double travel = std::max(0.0, bounds.width - 2 * thumb);
+    double thumbX = thumb + travel * fraction;
+    roundedRectangle(cairo_, {0, middle - track / 2, bounds.width, track}, track / 2);
+    setColour(cairo_, colour(node, "maximumTint").value_or(Colour{0.72, 0.72, 0.72, 1}));
+    cairo_fill(cairo_);
+    roundedRectangle(cairo_, {0, middle - track / 2, thumbX, track}, track / 2);
+    setColour(cairo_, colour(node, "minimumTint").value_or(tint));
+    cairo_fill(cairo_);
+    cairo_arc(cairo_, thumbX, middle + 1, thumb, 0, 2 * M_PI);
+    setColour(cairo_, {0, 0, 0, 0.15});
+    cairo_fill(cairo_);
+    cairo_arc(cairo_, thumbX, middle, thumb, 0, 2 * M_PI);
+    setColour(cairo_, white);
+    cairo_fill(cairo_);
+}
+
+// The grabber: a flat bar in state 0, a chevron bent downwards in state 1.
+void Painter::paintChevron(const Json& node, const Rect& bounds, const Colour& tint) {
+    double bend = number(node, "state", 0) >= 1 ? bounds.height * 0.3 : 0;
+    double line = std::max(1.0, bounds.height * 0.3);
+    double middle = bounds.height / 2 - bend / 2;
+    cairo_move_to(cairo_, line / 2, middle);
+    cairo_line_to(cairo_, bounds.width / 2, middle + bend);
+    cairo_line_to(cairo_, bounds.width - line / 2, middle);
+    cairo_set_line_width(cairo_, line);
+    cairo_set_line_cap(cairo_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cairo_, CAIRO_LINE_JOIN_ROUND);
+    setColour(cairo_, colour(node, "color").value_or(tint));
+    cairo_stroke(cairo_);
+}
+
+// A switch toggle draws its template bundle's glyph for its state; false when the bundle has none
+// (the node is then drawn as the button it is).
+bool Painter::paintToggle(const Json& node, const Rect& bounds) {
+    std::string bundle = text(node, "bundle");
+    if (bundle.empty() || !state_.hostPath) return false;
+    std::optional<foundation::Value> info =
+        foundation::readPropertyList(state_.hostPath(bundle) + "/Info.plist");
+    if (!info) return false;
+    std::string glyph =
+        frameworks::switchGlyph(*info, bundle, text(node, "switch"), flag(node, "on"));
+    const Image* picture = glyph.empty() ? nullptr : image(glyph);
+    if (!picture) return false;
+    paintImage(*picture, bounds, std::nullopt);
+    return true;
+}
+
+void Painter::paintImage(const Image& picture, const Rect& box,
+                         std::optional<Colour> templateTint) {
+    if (picture.width() <= 0 || picture.height() <= 0) return;
+    cairo_save(cairo_);
+    cairo_translate(cairo_, box.x, box.y);
+    cairo_scale(cairo_, box.width / picture.width() / picture.scale,
+                box.height / picture.height() / picture.scale);
+    if (templateTint) {
+        setColour(cairo_, *templateTint);
+        cairo_mask_surface(cairo_, picture.surface.get(), 0, 0);
+    } else {
+        cairo_set_source_surface(cairo_, picture.surface.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_GOOD);
+        cairo_paint(cairo_);
+    }
+    cairo_restore(cairo_);
+}
+
+const Image* Painter::image(const std::string& devicePath) {
+    auto cached = images_.find(devicePath);
+    if (cached == images_.end()) {
+        std::optional<Image> loaded;
+        if (state_.hostPath) {
+            try {
+                loaded = loadImage(state_.hostPath(devicePath), state_.scale);
+            } catch (const std::exception&) {
+                // A path the device cannot resolve shows as a missing image.
+            }
+        }
+        cached = images_.emplace(devicePath, std::move(loaded)).first;
+    }
+    return cached->second ? &*cached->second : nullptr;
+}
+
+} // namespace sim::paint

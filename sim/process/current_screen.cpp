@@ -1,0 +1,154 @@
+#include "sim/process/current_screen.h"
+
+#include "platform/foundation/date.h"
+#include "platform/foundation/environment.h"
+#include "platform/frameworks/battery.h"
+#include "platform/frameworks/battery_saver.h"
+#include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/springboard.h"
+#include "platform/uikit/UIKitControl.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISlider.h"
+#include "sim/process/bulletin_screen.h"
+#include "sim/process/painter_module.h"
+#include "sim/process/view_tree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace sim {
+
+using Json = nlohmann::json;
+
+namespace {
+
+Json colourNode(const std::shared_ptr<UIColor>& colour) {
+    if (!colour) return nullptr;
+    const RGBA& c = colour->components();
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+// Puts what the screen shows now in place of the model in a view's node and its children's: an
+// animation's current geometry, alpha and background, and what the node form leaves out but the
+// picture needs (a slider's track tints, a toggle's state).
+void showPresentation(const UIView& view, Json& node) {
+    CGPoint center = view.presentationCenter();
+    CGRect bounds = view.presentationBounds();
+    CGAffineTransform t = view.presentationTransform();
+    node["center"] = {center.x, center.y};
+    node["bounds"] = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+    node["transform"] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+    node["alpha"] = view.presentationAlpha();
+    node["background"] = colourNode(view.presentationBackgroundColor());
+    node["tint"] = colourNode(view.tintColor());
+    node.erase("contentOffset"); // the presented bounds' origin holds it
+    if (auto* slider = dynamic_cast<const UISlider*>(&view)) {
+        node["minimumTint"] = colourNode(slider->minimumTrackTintColor());
+        node["maximumTint"] = colourNode(slider->maximumTrackTintColor());
+    }
+    if (auto identifier = node.find("switch"); identifier != node.end() && identifier->is_string())
+        node["on"] =
+            frameworks::SwitchControl::state(identifier->get<std::string>()).value_or(false);
+    auto children = node.find("children");
+    if (children == node.end() || !children->is_array()) return;
+    const auto& subviews = view.subviews();
+    if (children->size() != subviews.size()) return;
+    for (std::size_t i = 0; i < subviews.size(); ++i)
+        showPresentation(*subviews[i], (*children)[i]);
+}
+
+// "9:41 AM" in the status bar, "9:41" on the lock screen: the 12-hour clock of the device's
+// English locale.
+std::string clockText(const foundation::LocalTime& local, bool withPeriod) {
+    int hour = local.hour % 12 == 0 ? 12 : local.hour % 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d%s", hour, local.minute,
+                  withPeriod ? (local.hour < 12 ? " AM" : " PM") : "");
+    return text;
+}
+
+// "Monday, January 9".
+std::string dateText(const foundation::LocalTime& local) {
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    std::chrono::year_month_day day{std::chrono::year(static_cast<int>(local.year)),
+                                    std::chrono::month(static_cast<unsigned>(local.month)),
+                                    std::chrono::day(static_cast<unsigned>(local.day))};
+    if (!day.ok()) return "";
+    unsigned weekday = std::chrono::weekday(std::chrono::sys_days(day)).c_encoding();
+    return std::string(weekdays[weekday]) + ", " + months[local.month - 1] + " " +
+           std::to_string(local.day);
+}
+
+} // namespace
+
+Json visibleWindowNodes() {
+    Json windows = Json::array();
+    for (const std::shared_ptr<UIWindow>& window : UIKitControl::visibleWindows()) {
+        Json node = viewNode(*window);
+        showPresentation(*window, node);
+        windows.push_back(std::move(node));
+    }
+    return windows;
+}
+
+ScreenState currentScreen() {
+    ScreenState screen;
+    std::shared_ptr<UIScreen> mainScreen = UIScreen::mainScreen();
+    CGRect bounds = mainScreen->bounds();
+    screen.width = bounds.size.width;
+    screen.height = bounds.size.height;
+    screen.scale = mainScreen->scale();
+    if (auto local = foundation::localTimeOf(foundation::WallClock::shared().now(),
+                                             foundation::NSTimeZone::localTimeZone()->name())) {
+        screen.statusBar.time = clockText(*local, true);
+        screen.lockScreen.time = clockText(*local, false);
+        screen.lockScreen.date = dateText(*local);
+    }
+    screen.lockScreen.shown = frameworks::SpringBoardControl::locked();
+    const frameworks::BatteryState& battery = frameworks::BatteryControl::state();
+    screen.statusBar.batteryLevel = battery.level;
+    screen.statusBar.charging = battery.charging;
+    screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
+    screen.windows = visibleWindowNodes();
+    addBulletinWindows(screen);
+    screen.hostPath = [](std::string_view devicePath) {
+        return platform::Environment::current().hostPath(devicePath);
+    };
+    return screen;
+}
+
+namespace {
+
+// A window's level, 0 when it has none.
+double windowLevel(const Json& window) {
+    auto level = window.find("level");
+    return level != window.end() && level->is_number() ? level->get<double>() : 0;
+}
+
+} // namespace
+
+Json takeScreenshot(const Json& arguments) {
+    if (!arguments.contains("path") || !arguments.at("path").is_string())
+        throw std::runtime_error("screenshot needs the path of the file to write");
+    ScreenState screen = currentScreen();
+    // Other processes' windows come in front of every window of this one, whatever their level.
+    double front = 0;
+    for (const Json& window : screen.windows)
+        front = std::max(front, windowLevel(window));
+    if (arguments.contains("above"))
+        for (Json window : arguments.at("above")) {
+            window["level"] = std::max(front, windowLevel(window));
+            screen.windows.push_back(std::move(window));
+        }
+    PictureSize size =
+        painterModule().writeScreenshot(screen, arguments.at("path").get<std::string>());
+    return {{"width", size.width}, {"height", size.height}};
+}
+
+} // namespace sim

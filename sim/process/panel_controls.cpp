@@ -1,0 +1,35 @@
+#include "sim/process/panel_controls.h"
+
+#include "platform/uikit/RemoteViewService.h"
+#include "platform/uikit/UIKitControl.h"
+#include "platform/uikit/UIViewController.h"
+#include "sim/process/current_screen.h"
+#include "sim/process/view_tree.h"
+
+namespace sim {
+
+nlohmann::json inspectPanel() {
+    objc::Id shown = RemoteViewService::controller();
+    auto controller = shown.as<UIViewController>();
+    if (!controller) return {{"panel", nullptr}};
+    std::shared_ptr<UIView> root = controller->view();
+    CGRect bounds = root->bounds();
+    return {{"panel",
+             {{"controller", objc::class_getName(objc::object_getClass(shown))},
+              {"width", bounds.size.width},
+              {"height", bounds.size.height},
+              {"instances", RemoteViewService::instances()},
+              {"view", viewNode(*root)}}}};
+}
+
+nlohmann::json inspectScreenWindows() {
+    return {{"windows", visibleWindowNodes()}};
+}
+
+nlohmann::json hitControl(const nlohmann::json& arguments) {
+    const nlohmann::json& point = arguments.at("point");
+    return {{"hit", UIKitControl::hitTest({point.at(0).get<double>(), point.at(1).get<double>()}) !=
+                        nullptr}};
+}
+
+} // namespace sim

@@ -1,0 +1,64 @@
+#include "sim/process/touch_controls.h"
+
+#include "platform/uikit/UIKitControl.h"
+#include "sim/process/view_tree.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace sim {
+nlohmann::json answering(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::runtime_error& error) {
+        return {{"error", error.what()}};
+    }
+    return nullptr;
+}
+
+nlohmann::json tapControl(const nlohmann::json& arguments) {
+    std::string target = arguments.at("target").get<std::string>();
+    double x = 0, y = 0;
+    char extra = 0;
+    return answering([&] {
+        if (std::sscanf(target.c_str(), "%lf,%lf%c", &x, &y, &extra) != 2)
+            UIKitControl::tap(UIKitControl::resolveTarget(target));
+        else if (!UIKitControl::tapAt({x, y}))
+            throw std::runtime_error("nothing on the screen at " + target);
+    });
+}
+
+nlohmann::json panControl(const nlohmann::json& arguments) {
+    std::string target = arguments.at("target").get<std::string>();
+    std::vector<CGPoint> points;
+    for (const auto& point : arguments.at("points"))
+        points.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
+    bool hold = arguments.value("hold", false);
+    return answering([&] { UIKitControl::pan(UIKitControl::resolveTarget(target), points, hold); });
+}
+
+nlohmann::json slideControl(const nlohmann::json& arguments) {
+    std::string target = arguments.at("target").get<std::string>();
+    std::vector<float> values = arguments.at("values").get<std::vector<float>>();
+    bool release = arguments.value("release", false);
+    return answering([&] {
+        auto slider = std::dynamic_pointer_cast<UISlider>(UIKitControl::resolveTarget(target));
+        if (!slider) throw std::runtime_error(target + " is not a slider");
+        UIKitControl::slide(slider, values, release);
+    });
+}
+
+nlohmann::json rotateControl(const nlohmann::json& arguments) {
+    UIKitControl::rotate(arguments.at("orientation").get<long>());
+    return nullptr;
+}
+
+nlohmann::json viewControl(const nlohmann::json& arguments) {
+    return viewQuery(arguments.at("id").get<std::string>());
+}
+
+nlohmann::json inspectWindows() {
+    return windowsQuery();
+}
+
+} // namespace sim

@@ -1,0 +1,94 @@
+#pragma once
+
+// The packages installed on a device, unpacked and recorded as dpkg does: the data in the device's
+// folders, `/var/lib/dpkg/status` with each package's control fields, and
+// `/var/lib/dpkg/info/PACKAGE.list` with every path it installed. A package is unpacked into a
+// staging folder inside the device first and moved in only once all of it is sound and fits, so a
+// package the device refuses leaves nothing behind.
+//
+// The dependencies a package names are recorded, not checked: the injection host, Flipswitch and
+// Activator a tweak depends on are parts of the device's platform, not packages.
+
+#include "sim/root/deb_file.h"
+#include "sim/root/device_root.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Packages final {
+public:
+    // Whether a package is installed from the build's unpacked copy beside it, when that copy
+    // still matches it: its files hard links of the copy's, or copies of their own.
+    enum class FromCopy { No, Link, Copy };
+
+    Packages(const DeviceRoot& root, std::string architecture);
+
+    // Installs FILE.deb, in place of the package `replacing` names (when installed) and of an
+    // earlier version of itself; answers the package's name. Raises
+    // RootRefusal for a package the device cannot take, leaving the device as it was.
+    std::string install(const std::filesystem::path& deb,
+                        const std::optional<std::string>& replacing, FromCopy fromCopy);
+    // Removes the files the package installed (folders only once empty, and none another
+    // package holds) and its record; raises RootRefusal when it is not installed.
+    void uninstall(const std::string& package);
+    bool installed(const std::string& package) const;
+    // Keeps every package off the device's `devicePath` (a folder, or a link to a file of this
+    // machine), which `what` names in the refusal: nothing is placed at it or inside it, and no
+    // link of a package leads onto it, into it or through it. The device's own state folder is
+    // kept so from the start.
+    void guard(std::string devicePath, std::string what, bool folder);
+    // {"packages":[{"package","version","files"}]}, in installation order.
+    nlohmann::json toJson() const;
+
+private:
+    struct Installed {
+        std::string package;
+        std::string version;
+        std::string control;
+        std::vector<std::string> files; // device paths, in the package's order
+    };
+
+    struct Guard {
+        std::string path;
+        std::string what;
+        bool folder;
+    };
+    // The device paths a link passes on its way, the last where it stops: at its end, or where
+    // it leads out of the device (or round through links without end).
+    struct LinkWay {
+        std::vector<std::string> paths;
+        bool out = false;
+        bool atEnd = true; // nothing of the link's target was left to follow
+    };
+
+    std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
+    bool placeFromCopy(const PackageContents& contents, const std::filesystem::path& tree,
+                       FromCopy how) const;
+    void removeEarlier(const PackageContents& contents,
+                       const std::optional<std::string>& replacing);
+    std::string record(const PackageContents& contents);
+    void checkPlacement(const std::filesystem::path& deb, const PackageContents& contents,
+                        const std::optional<std::string>& replacing) const;
+    void checkGuards(const std::filesystem::path& deb, const PackageContents& contents) const;
+    LinkWay wayOf(const PackageEntry& link, const PackageContents& contents) const;
+    void moveIn(const PackageContents& contents, const std::filesystem::path& staging) const;
+    const Installed* owner(const std::string& devicePath) const;
+    void writeRecords() const;
+
+    const DeviceRoot& root_;
+    std::string architecture_;
+    std::vector<Installed> installed_;
+    std::vector<Guard> guards_;
+};
+
+// The build's copy of a package's data beside it (`NAME.unpacked` beside `NAME.deb`): the tree
+// unpacked from it and `contents.json`, what it holds with the file's size and time, so that a
+// copy that no longer matches its package is never used. Raises RootRefusal as `install` does.
+void writeUnpackedCopy(const std::filesystem::path& deb, std::string_view architecture);
+
+} // namespace sim

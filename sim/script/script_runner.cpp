@@ -1,0 +1,83 @@
+#include "sim/script/script_runner.h"
+
+#include "sim/device/device.h"
+#include "sim/errors.h"
+#include "sim/ipc/channel.h"
+#include "sim/script/script_commands.h"
+
+#include <string>
+#include <string_view>
+
+namespace sim {
+namespace {
+
+// What an editor may write before the first line of a UTF-8 file.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// A bad line's message quotes the words it could not take; the middle of a very long one is cut,
+// keeping the start of the message and its end, which says what is wrong.
+std::string shortened(const std::string& message) {
+    constexpr std::size_t head = 300, tail = 100;
+    if (message.size() <= head + tail + 40) return message;
+    auto boundary = [&](std::size_t at) { // not inside a UTF-8 sequence
+        while (at > 0 && (static_cast<unsigned char>(message[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    std::size_t cut = boundary(head), resume = boundary(message.size() - tail);
+    return message.substr(0, cut) + " … (" + std::to_string(resume - cut) + " bytes cut) … " +
+           message.substr(resume);
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(Device& device, std::ostream& out, std::ostream& err)
+    : device_(device), out_(out), err_(err) {}
+
+int ScriptRunner::run(std::istream& script) {
+    int status = runLines(script);
+    try {
+        device_.shutDown();
+    } catch (const DeviceFailure& failure) {
+        err_ << "orlet-sim: " << failure.what() << '\n';
+        if (status == ExitSuccess) status = ExitDeviceFailed;
+    }
+    return status;
+}
+
+int ScriptRunner::runLines(std::istream& script) {
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
+        if (number == 1 && line.starts_with(byteOrderMark)) line.erase(0, byteOrderMark.size());
+        auto stop = [&](const std::exception& error, int status) {
+            out_.flush();
+            std::string message = error.what();
+            if (fileName_.empty())
+                err_ << "line " << number << ": ";
+            else
+                err_ << fileName_ << ':' << number << ": ";
+            err_ << (status == ExitBadScript ? shortened(message) : message) << '\n';
+            return status;
+        };
+        try {
+            if (std::optional<nlohmann::json> answer = execute(device_, line))
+                out_ << dumpLine(*answer) << '\n';
+        } catch (const ScriptError& error) {
+            return stop(error, ExitBadScript);
+        } catch (const ExpectationFailed& failure) {
+            return stop(failure, ExitExpectationFailed);
+        } catch (const std::exception& error) {
+            return stop(error, ExitDeviceFailed);
+        }
+    }
+    out_.flush();
+    if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
+    if (script.bad()) {
+        err_ << "orlet-sim: the script could not be read to its end\n";
+        return ExitBadScript;
+    }
+    return ExitSuccess;
+}
+
+} // namespace sim

@@ -1,0 +1,14 @@
+#pragma once
+
+// The alert record: the keyed record that carries one alert's texts and flags to the alert window,
+// which is built from one and refreshed with later ones.
+
+#include "platform/foundation/value.h"
+#include "springboard/wording.h"
+
+// A new record of eleven entries: "alertTitle", "alertMessage", "isCharging", "currentCapacity",
+// "maxCapacity", "designCapacity", "temprature" (sic: the window reads that key), "cycleCount",
+// "wearLevel", "darkMode" and "appsPerRow". The texts, the charger state and the figures are those
+// of `wording`, as getTitles answered it; "appsPerRow" is the settings' `switchesPerPage`, and
+// "darkMode" asks darkModeAlert now.
+foundation::Value alertRecord(const AlertWording& wording);

@@ -1,0 +1,716 @@
+// The Debian package the build makes, and the device installing packages: the built package's
+// contents and control fields as dpkg-deb reads them, the device's record of what it installed,
+// a device without Orlet, and packages the device refuses, made at test time, each leaving nothing
+// behind.
+
+#include "sim/device/device.h"
+#include "sim/errors.h"
+#include "sim/root/packages.h"
+#include "sim/script/script_commands.h"
+#include "testing/device_folder.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* plugins = "/Library/MobileSubstrate/DynamicLibraries/";
+const std::string builtName = "com.brennix.orlet";
+
+std::string output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    std::array<char, 4096> chunk;
+    std::size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        text.append(chunk.data(), got);
+    pclose(pipe);
+    return text;
+}
+
+// A member of a package's data archive: 'd' a folder, 'f' a file, 'l' a link, 'h' a hard link,
+// 'p' a pipe; `content` a file's bytes or what a link leads to.
+struct Member {
+    std::string path;
+    char kind;
+    std::string content;
+};
+
+la_ssize_t append(archive*, void* client, const void* buffer, size_t length) {
+    static_cast<std::string*>(client)->append(static_cast<const char*>(buffer), length);
+    return static_cast<la_ssize_t>(length);
+}
+
+// An archive written in memory, in libarchive's `format`, gzip-compressed when asked.
+class Writer {
+public:
+    Writer(int (*format)(archive*), bool gzip) : handle_(archive_write_new()) {
+        format(handle_);
+        if (gzip) archive_write_add_filter_gzip(handle_);
+        archive_write_set_bytes_in_last_block(handle_, 1);
+        archive_write_open(handle_, &bytes_, nullptr, append, nullptr);
+    }
+    ~Writer() { archive_write_free(handle_); }
+    void add(const std::string& path, unsigned type, const std::string& content,
+             const std::string& link = "", bool hard = false) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, path.c_str());
+        archive_entry_set_filetype(entry, type);
+        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
+        archive_entry_set_mtime(entry, 1484000000, 0);
+        if (!link.empty())
+            (hard ? archive_entry_set_hardlink : archive_entry_set_symlink)(entry, link.c_str());
+        archive_write_header(handle_, entry);
+        if (!content.empty()) archive_write_data(handle_, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+    std::string finish() {
+        archive_write_close(handle_);
+        return bytes_;
+    }
+
+private:
+    archive* handle_;
+    std::string bytes_;
+};
+
+std::string dataArchive(const std::vector<Member>& members) {
+    Writer tar(archive_write_set_format_gnutar, true);
+    for (const Member& member : members) {
+        switch (member.kind) {
+        case 'd':
+            tar.add(member.path, AE_IFDIR, "");
+            break;
+        case 'f':
+            tar.add(member.path, AE_IFREG, member.content);
+            break;
+        case 'l':
+            tar.add(member.path, AE_IFLNK, "", member.content);
+            break;
+        case 'h':
+            tar.add(member.path, AE_IFREG, "", member.content, true);
+            break;
+        case 'p':
+            tar.add(member.path, AE_IFIFO, "");
+            break;
+        }
+    }
+    return tar.finish();
+}
+
+const std::string goodControl = "Package: com.example.test\nVersion: 1.0-2\nArchitecture: all\n"
+                                "Description: a test\n more of it\n";
+const std::vector<Member> goodData = {
+    {"./", 'd', ""},
+    {"./Library/", 'd', ""},
+    {"./Library/Test/", 'd', ""},
+    {"./Library/Test/file.txt", 'f', "hello"},
+    {"./Library/Test/same.txt", 'h', "./Library/Test/file.txt"},
+    {"./Library/Test/link", 'l', "file.txt"},
+};
+
+// A package of ar members; "control" and "data" stand for their archives, the others are given.
+std::string deb(const std::string& control = goodControl,
+                const std::vector<Member>& data = goodData,
+                const std::vector<std::string>& members = {"debian-binary", "control", "data"}) {
+    Writer ar(archive_write_set_format_ar_svr4, false);
+    for (const std::string& name : members) {
+        if (name == "debian-binary") ar.add(name, AE_IFREG, "2.0\n");
+        if (name == "control") {
+            Writer tar(archive_write_set_format_gnutar, true);
+            tar.add("./control", AE_IFREG, control);
+            ar.add("control.tar.gz", AE_IFREG, tar.finish());
+        }
+        if (name == "data") ar.add("data.tar.gz", AE_IFREG, dataArchive(data));
+    }
+    return ar.finish();
+}
+
+std::vector<Member> goodDataWith(std::vector<Member> extra) {
+    std::vector<Member> data = goodData;
+    data.insert(data.end(), extra.begin(), extra.end());
+    return data;
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& bytes) {
+        fs::path file = scratch / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+    static fs::path builtPackage(const sim::Device& device) {
+        return fs::path(device.binDir()) / ORLET_PACKAGE_FILE;
+    }
+    // Every entry of the device's folder: its kind and size, or where a link leads.
+    static std::map<std::string, std::string> snapshot(const sim::Device& device) {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(device.root().path())) {
+            std::string path = entry.path().lexically_relative(device.root().path()).string();
+            if (entry.is_symlink())
+                entries[path] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                entries[path] = "folder";
+            else
+                entries[path] = std::to_string(entry.file_size());
+        }
+        return entries;
+    }
+    static std::string read(const sim::Device& device, const std::string& devicePath) {
+        std::ifstream file(device.root().hostPath(devicePath));
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    ScratchFolder scratch{"package-test"};
+};
+
+TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields) {
+    sim::Device device;
+    std::string deb = builtPackage(device).string();
+    std::string fields = output("dpkg-deb -f '" + deb + "'");
+    for (const std::string field :
+         {"Package: com.brennix.orlet\n", "Name: Orlet\n", "Version: " ORLET_VERSION "\n",
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
+          "Depends: mobilesubstrate, firmware (>= 9.0), com.a3tweaks.flipswitch, libactivator\n",
+          "Section: Tweaks\n", "Maintainer: Brennix <orlet@brennix.dev>\n",
+          "Author: Brennix <orlet@brennix.dev>\n", "orlet-sim", "Linux"})
+        EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;
+    EXPECT_EQ(fields.find("Homepage:"), std::string::npos) << "no home page is invented";
+
+    // dpkg-deb's list of the data, as "./PATH" each; the device installed exactly these.
+    std::set<std::string> listed;
+    std::istringstream contents(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t"));
+    for (std::string line; std::getline(contents, line);)
+        if (line != "./")
+            listed.insert(line.substr(1, line.back() == '/' ? line.size() - 2 : std::string::npos));
+    for (const std::string name :
+         {"Orlet.dylib", "Orlet.plist", "OrletBannerUI.dylib", "OrletBannerUI.plist"})
+        EXPECT_TRUE(listed.count(plugins + name)) << name;
+    for (const char* asset : {"/Library/Application Support/Orlet/battery@2x.png",
+                              "/Library/Application Support/Orlet/OrletFSNC10.bundle/Info.plist"})
+        EXPECT_TRUE(listed.count(asset)) << asset;
+    EXPECT_FALSE(listed.count("/System")) << "the platform's own images are not Orlet's";
+
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_EQ(packages[0].at("version"), ORLET_VERSION);
+    std::vector<std::string> files = packages[0].at("files");
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), listed);
+    for (const std::string& file : files)
+        EXPECT_TRUE(fs::exists(device.root().hostPath(file))) << file;
+
+    std::string status = read(device, "/var/lib/dpkg/status");
+    EXPECT_EQ(status.rfind("Package: com.brennix.orlet\nStatus: install ok installed\n", 0), 0u)
+        << status;
+    std::string list = read(device, "/var/lib/dpkg/info/com.brennix.orlet.list");
+    EXPECT_EQ(list.rfind("/.\n/Library\n", 0), 0u) << list;
+}
+
+// What a command prints, and its exit status.
+std::pair<std::string, int> run(const std::string& command) {
+    std::string printed = output(command + "; echo \"status $?\"");
+    std::size_t last = printed.rfind("status ");
+    if (last == std::string::npos) return {printed, -1};
+    return {printed.substr(0, last), std::stoi(printed.substr(last + 7))};
+}
+
+// The plug-ins a package carries, unpacked by dpkg-deb into `into`.
+std::vector<fs::path> packagedPlugins(const fs::path& deb, const fs::path& into) {
+    EXPECT_EQ(run("dpkg-deb -x '" + deb.string() + "' '" + into.string() + "'").second, 0) << deb;
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(into / "Library/MobileSubstrate/DynamicLibraries"))
+        if (entry.path().extension() == ".dylib") found.push_back(entry.path());
+    return found;
+}
+
+// Each package the build makes carries its plug-ins as a release does: stripped of symbols and
+// debug information, exporting nothing of their own (their load-time routines are constructors,
+// and neither the injection host nor the runtime looks anything up in them by name), and with no
+// run path into the build folder (the process that loads them has the platform already).
+TEST_F(PackageTest, BuiltPackagesCarryStrippedPluginsThatKeepTheirNamesToThemselves) {
+    sim::Device device;
+    // The standard library's headers keep its own names global (its templates' statics, and in
+    // an unoptimised build the inline functions it leaves out of line), one copy for every image;
+    // nothing else may be seen from outside.
+    const std::regex standardLibrary("^_Z(GV|T[ISVHW])?Z?N?K?St.*");
+    std::size_t checked = 0;
+    for (const char* file : {ORLET_PACKAGE_FILE, ORLET_COLORBANNERS_PACKAGE_FILE}) {
+        fs::path into = scratch.path() / file;
+        for (const fs::path& plugin : packagedPlugins(fs::path(device.binDir()) / file, into)) {
+            ++checked;
+            std::string name = plugin.filename().string();
+            auto [symbols, nmStatus] =
+                run("nm -D --defined-only --format=posix '" + plugin.string() + "'");
+            ASSERT_EQ(nmStatus, 0) << name << ": " << symbols;
+            std::istringstream lines(symbols);
+            for (std::string line; std::getline(lines, line);) {
+                std::string symbol = line.substr(0, line.find(' '));
+                EXPECT_TRUE(std::regex_match(symbol, standardLibrary))
+                    << name << " exports " << symbol;
+            }
+
+            auto [dynamic, readelfStatus] = run("readelf -d -W '" + plugin.string() + "'");
+            ASSERT_EQ(readelfStatus, 0) << name;
+            EXPECT_NE(dynamic.find("Shared library: [liborlet_platform.so]"), std::string::npos)
+                << name << " needs the platform\n"
+                << dynamic;
+            std::istringstream entries(dynamic);
+            for (std::string line; std::getline(entries, line);) {
+                if (line.find("(RPATH)") == std::string::npos &&
+                    line.find("(RUNPATH)") == std::string::npos)
+                    continue;
+                std::string paths = line.substr(line.find('[') + 1);
+                paths = paths.substr(0, paths.find(']'));
+                std::istringstream each(paths);
+                for (std::string path; std::getline(each, path, ':');)
+                    EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << name << " has the run path " << path;
+            }
+
+            auto [sections, sectionsStatus] = run("readelf -S -W '" + plugin.string() + "'");
+            ASSERT_EQ(sectionsStatus, 0) << name;
+            EXPECT_EQ(sections.find(".symtab"), std::string::npos) << name << " is not stripped";
+            EXPECT_EQ(sections.find(".debug_"), std::string::npos) << name << " has debug info";
+        }
+    }
+    EXPECT_EQ(checked, 3u) << "Orlet.dylib, OrletBannerUI.dylib and ColorBanners.dylib";
+}
+
+// ColorBanners' stand-in is a package of its own, laid out as any tweak: its plug-in and its filter
+// list, in the text form tweak templates write, and a tweak's control fields.
+TEST_F(PackageTest, ColorBannersIsATweakPackageOfItsOwn) {
+    sim::Device device;
+    std::string deb = (fs::path(device.binDir()) / ORLET_COLORBANNERS_PACKAGE_FILE).string();
+    std::string fields = output("dpkg-deb -f '" + deb + "'");
+    for (const std::string field :
+         {"Package: com.fennick.colorbanners\n", "Name: ColorBanners\n",
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
+          "Depends: mobilesubstrate, firmware (>= 9.0)\n", "Section: Tweaks\n",
+          "Maintainer: Brennix <orlet@brennix.dev>\n", "Author: Brennix <orlet@brennix.dev>\n"})
+        EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;
+    EXPECT_EQ(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t | sort"),
+              "./\n./Library/\n./Library/MobileSubstrate/\n"
+              "./Library/MobileSubstrate/DynamicLibraries/\n"
+              "./Library/MobileSubstrate/DynamicLibraries/ColorBanners.dylib\n"
+              "./Library/MobileSubstrate/DynamicLibraries/ColorBanners.plist\n");
+    std::string filter = output("dpkg-deb --fsys-tarfile '" + deb +
+                                "' | tar -xO ./Library/MobileSubstrate/DynamicLibraries/"
+                                "ColorBanners.plist");
+    EXPECT_EQ(filter, "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }\n");
+}
+
+// Without the built package SpringBoard loads no plug-in, and its own alert shows.
+TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
+    for (const char* line : {"install none", "uninstall com.brennix.orlet"}) {
+        sim::Device device;
+        sim::execute(device, line);
+        EXPECT_EQ(sim::query(device, "show packages").at("packages"), nlohmann::json::array())
+            << line;
+        EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.plist")));
+        EXPECT_EQ(read(device, "/var/lib/dpkg/status"), "");
+        EXPECT_FALSE(
+            fs::exists(device.root().hostPath("/var/lib/dpkg/info/com.brennix.orlet.list")));
+        sim::execute(device, "boot");
+        sim::execute(device, "alert lowpower");
+        nlohmann::json springBoard = sim::query(device, "show processes").at("processes")[0];
+        EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::array()) << line;
+        EXPECT_EQ(springBoard.at("classes"), nlohmann::json::array()) << line;
+        EXPECT_EQ(sim::query(device, "show system").at("system").at("stockAlerts"), 1) << line;
+        EXPECT_EQ(sim::query(device, "show windows").at("windows"), nlohmann::json::array())
+            << line;
+    }
+}
+
+TEST_F(PackageTest, APackageIsInstalledInPlaceOfTheBuiltOneAndUninstalledWhole) {
+    sim::Device device;
+    sim::execute(device, "install " + write("test.deb", deb()));
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 1u);
+    EXPECT_EQ(packages[0].at("package"), "com.example.test");
+    EXPECT_EQ(packages[0].at("version"), "1.0-2");
+    EXPECT_EQ(packages[0].at("files"),
+              nlohmann::json::parse(R"(["/Library","/Library/Test","/Library/Test/file.txt",
+                "/Library/Test/same.txt","/Library/Test/link"])"));
+    EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.dylib")));
+    EXPECT_EQ(read(device, "/Library/Test/same.txt"), "hello");
+    EXPECT_EQ(fs::read_symlink(device.root().hostPath("/Library/Test/link")), "file.txt");
+    EXPECT_EQ(read(device, "/var/lib/dpkg/status"),
+              "Package: com.example.test\nStatus: install ok installed\nVersion: 1.0-2\n"
+              "Architecture: all\nDescription: a test\n more of it\n");
+
+    EXPECT_THROW(sim::execute(device, "uninstall com.brennix.orlet"), sim::ScriptError);
+    sim::execute(device, "uninstall com.example.test");
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library")));
+    EXPECT_EQ(sim::query(device, "show packages").at("packages"), nlohmann::json::array());
+    EXPECT_THROW(sim::execute(device, "uninstall com.example.test"), sim::ScriptError);
+    sim::execute(device, "boot");
+    EXPECT_THROW(sim::execute(device, "install none"), sim::ScriptError) << "a setup command";
+}
+
+TEST_F(PackageTest, APackageMayNotOverwriteAnothersFile) {
+    sim::Device device;
+    sim::execute(device, "install " + builtPackage(device).string());
+    std::string other =
+        write("other.deb",
+              deb(goodControl,
+                  {{"./Library/MobileSubstrate/DynamicLibraries/Orlet.dylib", 'f', "mine"}}));
+    auto before = snapshot(device);
+    try {
+        sim::execute(device, "install " + other);
+        ADD_FAILURE() << "installed over Orlet.dylib";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_NE(std::string(error.what()).find("belongs to com.brennix.orlet"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(snapshot(device), before);
+}
+
+struct BadPackage {
+    const char* what;
+    std::function<std::string(const sim::Device&)> bytes;
+    const char* message;
+};
+
+TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const BadPackage cases[] = {
+        {"no package", [](auto&) { return std::string("just some text\n"); },
+         "it is no Debian package"},
+        {"truncated",
+         [](const sim::Device& device) {
+             std::ifstream file(builtPackage(device), std::ios::binary);
+             std::string bytes(std::istreambuf_iterator<char>(file), {});
+             return bytes.substr(0, bytes.size() / 2);
+         },
+         "the package is damaged"},
+        {"no data",
+         [](auto&) {
+             return deb(goodControl, {}, {"debian-binary", "control"});
+         },
+         "it has no data archive"},
+        {"data first",
+         [](auto&) {
+             return deb(goodControl, goodData, {"debian-binary", "data"});
+         },
+         "where its control.tar archive belongs"},
+        {"no version", [&](auto&) { return deb(replace(goodControl, "Version: 1.0-2\n", "")); },
+         "has no Version field"},
+        {"another architecture",
+         [&](auto&) { return deb(replace(goodControl, "all", "iphoneos-arm")); },
+         "is for iphoneos-arm, not for this device's"},
+        {"a name that is a path",
+         [&](auto&) { return deb(replace(goodControl, "com.example.test", "../../x")); },
+         "is not one dpkg takes"},
+        {"an absolute path",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"/etc/x", 'f', "x"}}));
+         },
+         "an absolute path"},
+        {"a climbing path",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/../../x", 'f', "x"}}));
+         },
+         "climbs out with .."},
+        {"a link out",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/out", 'l', "../.."}}));
+         },
+         "leads outside the device"},
+        {"an absolute link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/out", 'l', "/etc"}}));
+         },
+         "leads outside the device"},
+        {"a link out through a link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/Test/up", 'l', "../.."},
+                                                   {"./Library/Test/out", 'l', "up/.."}}));
+         },
+         "leads outside the device"},
+        {"a file inside a link",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/in", 'l', "Test"},
+                                                   {"./Library/in/x", 'f', "x"}}));
+         },
+         "inside its link /Library/in"},
+        {"a pipe",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/pipe", 'p', ""}}));
+         },
+         "which is no folder, file or link"},
+        {"a file twice",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./Library/Test/file.txt", 'f', "x"}}));
+         },
+         "holds /Library/Test/file.txt twice"},
+        {"a file in a folder's place",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./var/mobile", 'f', "x"}}));
+         },
+         "the device's /var/mobile is a folder"},
+        {"a folder in a link's place",
+         [](auto&) {
+             return deb(goodControl, goodDataWith({{"./bin/grep/", 'd', ""}}));
+         },
+         "the device's /bin/grep is no folder"},
+    };
+    sim::Device device;
+    auto before = snapshot(device);
+    nlohmann::json packages = sim::query(device, "show packages");
+    int count = 0;
+    for (const BadPackage& bad : cases) {
+        std::string file = write("bad " + std::to_string(++count) + ".deb", bad.bytes(device));
+        try {
+            sim::execute(device, "install '" + file + "'");
+            ADD_FAILURE() << bad.what << ": installed";
+        } catch (const sim::ScriptError& error) {
+            std::string message = error.what();
+            EXPECT_EQ(message.rfind(file + ": ", 0), 0u) << bad.what << ": " << message;
+            EXPECT_NE(message.find(bad.message), std::string::npos) << bad.what << ": " << message;
+        }
+        EXPECT_EQ(snapshot(device), before) << bad.what;
+        EXPECT_EQ(sim::query(device, "show packages"), packages) << bad.what;
+    }
+}
+
+// Every file, folder and link under a device's folder but its records: kind, permissions,
+// size and time of each (a folder's time is when it was made, as with dpkg).
+std::map<std::string, std::string> placed(const sim::DeviceRoot& root) {
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root.path())) {
+        std::string path = entry.path().lexically_relative(root.path()).string();
+        if (path.starts_with(".device") || path.starts_with("var")) continue;
+        struct stat info {};
+        lstat(entry.path().c_str(), &info);
+        entries[path] = std::to_string(info.st_mode);
+        if (!S_ISDIR(info.st_mode))
+            entries[path] += " " + std::to_string(info.st_size) + " " +
+                             std::to_string(info.st_mtim.tv_sec) + "." +
+                             std::to_string(info.st_mtim.tv_nsec);
+    }
+    return entries;
+}
+
+// The build's unpacked copy serves only the very file it was made from, and what it places is
+// what reading the package places.
+TEST_F(PackageTest, TheUnpackedCopyPlacesWhatThePackageHoldsWhileItMatches) {
+    fs::path deb = scratch / "copy.deb";
+    {
+        sim::Device device;
+        fs::copy_file(builtPackage(device), deb);
+    }
+    sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
+    const std::string image = "/Library/Application Support/Orlet/battery.png";
+    using From = sim::Packages::FromCopy;
+    auto install = [&](From how) {
+        sim::DeviceRoot root;
+        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, std::nullopt, how);
+        return std::pair(placed(root), fs::hard_link_count(root.hostPath(image)));
+    };
+    auto [read, readLinks] = install(From::No);
+    EXPECT_EQ(readLinks, 1u);
+    EXPECT_EQ(install(From::Link), std::pair(read, std::uintmax_t{2}));
+    EXPECT_EQ(install(From::Copy), std::pair(read, std::uintmax_t{1}));
+
+    fs::last_write_time(deb, fs::last_write_time(deb) + std::chrono::seconds(1));
+    EXPECT_EQ(install(From::Link).second, 1u) << "the package changed since";
+    sim::writeUnpackedCopy(deb, ORLET_DEVICE_ARCHITECTURE);
+    fs::permissions(scratch / "copy.unpacked/tree" / fs::path(image).relative_path(),
+                    fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(install(From::Link), std::pair(read, std::uintmax_t{1}))
+        << "a file of the copy changed since";
+}
+
+// The size and an FNV-1a hash of a file's bytes, its links followed: what the build's files and a
+// decoy must still show after a package tried to reach them.
+std::string fingerprint(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t hash = 14695981039346656037u;
+    std::uintmax_t size = 0;
+    for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte, ++size)
+        hash = (hash ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
+    return std::to_string(size) + ":" + std::to_string(hash);
+}
+
+// The build's registry tool and drawn system assets, which every temporary device links to, and
+// a decoy file outside the device.
+class ReachTest : public PackageTest {
+protected:
+    void SetUp() override {
+        std::ofstream(decoy(), std::ios::binary) << "a file of this machine's, not the device's\n";
+        fs::create_directories(scratch / "tmp");
+    }
+    fs::path decoy() const { return scratch / "decoy"; }
+    std::map<std::string, std::string> outside() const {
+        fs::path bin = fs::path(ORLET_SIM).parent_path();
+        std::map<std::string, std::string> files{{"ioreg", fingerprint(bin / "ioreg")},
+                                                 {"decoy", fingerprint(decoy())}};
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(bin / "system-assets"))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(bin).string()] = fingerprint(entry.path());
+        EXPECT_TRUE(files.count("system-assets/SectionIcons/Generic.png"))
+            << "the build has its system assets";
+        return files;
+    }
+    // Runs `script` in the scratch folder through orlet-sim: its status and standard error.
+    std::pair<int, std::string> run(const std::string& script) {
+        std::ofstream(scratch / "script.sim") << script;
+        std::string command = "cd '" + scratch.string() + "' && TMPDIR='" +
+                              (scratch / "tmp").string() +
+                              "' '" ORLET_SIM "' run script.sim >/dev/null 2>err.txt </dev/null";
+        int status = std::system(command.c_str());
+        std::ifstream err(scratch / "err.txt");
+        std::string text(std::istreambuf_iterator<char>(err), {});
+        fs::remove(scratch / "err.txt");
+        EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "a temporary device was left behind";
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+};
+
+struct Reach {
+    const char* what;
+    std::vector<Member> data;
+    std::string message; // after "FILE: "
+};
+
+const std::string assets = "/System/Library/PrivateFrameworks/BulletinBoard.framework";
+const std::string assetsWhat = ", the device's folder of system assets";
+const std::string programWhat = ", the device's link to a program of this machine";
+const std::string stateWhat = ", the device's own state folder";
+
+std::vector<Member> pidLinks() {
+    std::vector<Member> links;
+    for (int pid = 1; pid <= 4096; ++pid)
+        links.push_back(
+            {"./.device/battery.json.partial-" + std::to_string(pid), 'l', "../usr/sbin/ioreg"});
+    return links;
+}
+
+// Packages that reach for the device's state, the build's files or this machine's programs: each
+// is refused whole, as the line that installs it, and nothing outside the device changes.
+TEST_F(ReachTest, APackageReachingOutOfItsPlaceIsRefusedAndChangesNothing) {
+    const Reach cases[] = {
+        {"the clock's partial file, a link to the registry tool",
+         goodDataWith({{"./.device/clock.json.partial", 'l', "../usr/sbin/ioreg"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"the battery's partial file of every process, links to the registry tool",
+         goodDataWith(pidLinks()),
+         "it holds /.device/battery.json.partial-1, inside /.device" + stateWhat},
+        {"the clock's partial file, a link to a system asset",
+         goodDataWith({{"./.device/clock.json.partial", 'l',
+                        "../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                        "SectionIcons/Generic.png"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"the state folder itself", goodDataWith({{"./.device/", 'd', ""}}),
+         "it holds /.device, which is the device's own state folder"},
+        {"a hard link in the state folder",
+         goodDataWith({{"./.device/clock.json.partial", 'h', "./Library/Test/file.txt"}}),
+         "it holds /.device/clock.json.partial, inside /.device" + stateWhat},
+        {"a link into the state folder",
+         goodDataWith({{"./Library/Test/clock", 'l', "../../.device/clock.json"}}),
+         "it holds the link /Library/Test/clock -> ../../.device/clock.json, which leads into "
+         "/.device" +
+             stateWhat},
+        {"a link into the state folder through another link",
+         goodDataWith(
+             {{"./Library/Test/top", 'l', "../.."}, {"./Library/Test/state", 'l', "top/.device"}}),
+         "it holds the link /Library/Test/state -> top/.device, which leads into /.device" +
+             stateWhat},
+        {"a link onto the system assets",
+         goodDataWith({{"./Library/Test/icon", 'l',
+                        "../../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                        "SectionIcons/Generic.png"}}),
+         "it holds the link /Library/Test/icon -> ../../System/Library/PrivateFrameworks/"
+         "BulletinBoard.framework/SectionIcons/Generic.png, which leads into " +
+             assets + assetsWhat},
+        {"a file over a system asset",
+         goodDataWith({{"./System/Library/PrivateFrameworks/BulletinBoard.framework/SectionIcons/"
+                        "Generic.png",
+                        'f', "not an icon"}}),
+         "it holds " + assets + "/SectionIcons/Generic.png, inside " + assets + assetsWhat},
+        {"a link onto a program of this machine",
+         goodDataWith({{"./Library/Test/tool", 'l', "../../usr/sbin/ioreg"}}),
+         "it holds the link /Library/Test/tool -> ../../usr/sbin/ioreg, which leads onto "
+         "/usr/sbin/ioreg" +
+             programWhat},
+        {"a link onto a program of this machine through another link",
+         goodDataWith(
+             {{"./Library/Test/bin", 'l', "../../bin"}, {"./Library/Test/editor", 'l', "bin/sed"}}),
+         "it holds the link /Library/Test/editor -> bin/sed, which leads onto /bin/sed" +
+             programWhat},
+        {"a link through a program of this machine",
+         goodDataWith({{"./Library/Test/deeper", 'l', "../../bin/grep/x"}}),
+         "it holds the link /Library/Test/deeper -> ../../bin/grep/x, which leads through "
+         "/bin/grep" +
+             programWhat},
+        {"a file over a program of this machine", goodDataWith({{"./bin/sed", 'f', "#!/bin/sh\n"}}),
+         "it holds /bin/sed, which is the device's link to a program of this machine"},
+        {"a hard link to a program of this machine",
+         goodDataWith({{"./Library/Test/ioreg", 'h', "./usr/sbin/ioreg"}}),
+         "it holds /Library/Test/ioreg, a hard link to ./usr/sbin/ioreg, a file it does not hold "
+         "before it"},
+        {"a link placed over an entry before it",
+         goodDataWith({{"./Library/Other/clock.json.partial", 'f', "x"},
+                       {"./Library/Other", 'l', "../.device"}}),
+         "it holds /Library/Other/clock.json.partial inside its link /Library/Other"},
+    };
+    const auto before = outside();
+    for (const Reach& reach : cases) {
+        SCOPED_TRACE(reach.what);
+        std::string file = write("reach.deb", deb(goodControl, reach.data));
+        auto [status, err] = run("install reach.deb\nclock 10:00\nboot\nbattery level=20\n"
+                                 "wait 1\n");
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, "script.sim:1: " + file + ": " + reach.message + "\n");
+        EXPECT_EQ(outside(), before);
+    }
+}
+
+// Links at every name the device's writers once used, and at the names themselves: the device's
+// state is written beside them, never through them.
+TEST_F(ReachTest, TheDeviceWritesItsStateThroughNoLink) {
+    const auto before = outside();
+    for (const char* target : {"../usr/sbin/ioreg", "../bin/sed",
+                               "../System/Library/PrivateFrameworks/BulletinBoard.framework/"
+                               "SectionIcons/Generic.png"}) {
+        SCOPED_TRACE(target);
+        sim::Device device;
+        fs::path state = device.root().path() / ".device";
+        auto plant = [&](const std::string& name) { fs::create_symlink(target, state / name); };
+        plant("clock.json.partial");
+        for (const char* name : {"battery.json", "lowpower", "brightness", "switches.json"})
+            for (int pid = getpid(); pid < getpid() + 64; ++pid)
+                plant(name + std::string(".partial-") + std::to_string(pid));
+        sim::execute(device, "clock 10:00");
+        sim::execute(device, "boot");
+        sim::execute(device, "battery level=20");
+        sim::execute(device, "wait 1");
+        for (const char* name : {"clock.json", "battery.json"})
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(state / name))) << name;
+        EXPECT_EQ(outside(), before);
+    }
+}
+
+} // namespace
