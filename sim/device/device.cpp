@@ -267,6 +267,12 @@ void Device::startProcess(const std::string& bundleIdentifier) {
     protocol::Reply reply = exchange(processes_.back(), {{"op", protocol::opStart}});
     Process& started = processes_.back();
     started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
+    started.skipped = reply.result.at("skipped");
+    for (const nlohmann::json& skipped : started.skipped) {
+        std::string plugin = skipped.at("plugin"), reason = skipped.at("reason");
+        if (skippedSaid_.emplace(plugin, reason).second)
+            log_.push_back({bundleIdentifier, 4, plugin + ".dylib loads nowhere: " + reason});
+    }
     for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
         warn(bundleIdentifier + ": " + error);
 }
@@ -392,8 +398,8 @@ std::vector<ProcessInfo> Device::processes() const {
     std::vector<ProcessInfo> infos;
     for (const Process& process : processes_)
         if (process.child->running())
-            infos.push_back(
-                {process.child->bundleIdentifier(), process.child->pid(), process.plugins});
+            infos.push_back({process.child->bundleIdentifier(), process.child->pid(),
+                             process.plugins, process.skipped});
     return infos;
 }
 
