@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
 // The package the build makes beside the programs, which a device has unless told otherwise.
 constexpr const char* builtPackage = ORLET_BUILT_PACKAGE;
+constexpr const char* colorBannersPackage = ORLET_COLORBANNERS_PACKAGE;
 // The platform's own images, drawn by make-assets beside the programs.
 constexpr const char* drawnSystemAssets = "system-assets";
 constexpr const char* systemAssetFolder =
@@ -168,8 +169,13 @@ void Device::writePreferences() {
 }
 
 // Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
+// The stand-in's own package, beside the built one, installed as any package is.
 void Device::installColorBanners() {
-    installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
+    fs::path deb = fs::path(binDir_) / colorBannersPackage;
+    if (!fs::exists(deb))
+        throw DeviceFailure("no " + deb.string() + " (build the colorbanners-package target)");
+    packages_.install(deb, std::nullopt,
+                      root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
 }
 
 void Device::installPackage(const std::string& file) {

@@ -96,7 +96,7 @@ public:
     }
     // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
-    // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
+    // `install colorbanners`: the package of that tweak's stand-in, beside the packages installed.
     void installColorBanners();
     // `install FILE.deb` (relative to the script's folder), in place of the built package the
     // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.

@@ -318,6 +318,22 @@ TEST_F(PackageTest, ColorBannersIsATweakPackageOfItsOwn) {
     EXPECT_EQ(filter, "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }\n");
 }
 
+// `install colorbanners` installs that package beside Orlet's, and its plug-in, filtered in the
+// text form, loads into SpringBoard after Orlet.
+TEST_F(PackageTest, InstallColorBannersAddsItsPackageBesideOrlet) {
+    sim::Device device;
+    sim::execute(device, "install colorbanners");
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 2u) << packages;
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_EQ(packages[1].at("package"), "com.fennick.colorbanners");
+    EXPECT_EQ(packages[1].at("files").back(), std::string(plugins) + "ColorBanners.plist");
+    sim::execute(device, "boot");
+    nlohmann::json springBoard = sim::query(device, "show processes").at("processes")[0];
+    EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::parse(R"(["ColorBanners","Orlet"])"));
+    EXPECT_EQ(springBoard.at("skipped"), nlohmann::json::array());
+}
+
 // Without the built package SpringBoard loads no plug-in, and its own alert shows.
 TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
     for (const char* line : {"install none", "uninstall com.brennix.orlet"}) {
