@@ -3,6 +3,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist_dict.h"
 #include "platform/foundation/plist_nesting.h"
+#include "platform/foundation/plist_text.h"
 
 #include <bit>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <string_view>
+#include <utility>
 
 namespace foundation {
 namespace {
@@ -167,25 +170,54 @@ plist_t toNode(const Value& value) {
     }
 }
 
+// Whether a text that libplist could not read was meant as XML: after white space (and a
+// byte-order mark), an XML declaration, a document type or the property list's own element.
+bool looksLikeXml(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    text.remove_prefix(start);
+    return text.starts_with("<?xml") || text.starts_with("<!DOCTYPE") || text.starts_with("<plist");
+}
+
 } // namespace
 
-std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+PropertyListReading readPropertyListBytes(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) return {std::nullopt, "the property list is empty"};
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return {std::nullopt, "the property list is larger than 4 GiB"};
     const char* text = reinterpret_cast<const char*>(bytes.data());
     auto length = static_cast<std::uint32_t>(bytes.size());
     // libplist reads a binary list recursively, so its nesting is measured first; its XML reader
     // keeps its own stack, so an XML list is measured once it is a tree.
-    if (plist_is_binary(text, length) && !binaryPlistIsBounded(bytes)) return std::nullopt;
+    bool binary = plist_is_binary(text, length);
+    if (binary && !binaryPlistIsBounded(bytes)) {
+        std::string limits = std::to_string(plistNestingLimit) +
+                             " levels or expands to more than " + std::to_string(plistNodeLimit) +
+                             " values";
+        return {std::nullopt,
+                "no readable binary property list, or one that nests deeper than " + limits};
+    }
     plist_t root = nullptr;
     plist_from_memory(text, length, &root);
-    if (!root) return std::nullopt;
-    if (!plistTreeIsBounded(root)) {
+    if (root && !plistTreeIsBounded(root)) {
         freeDeepPlist(root);
-        return std::nullopt;
+        return {std::nullopt, "the property list nests deeper than " +
+                                  std::to_string(plistNestingLimit) + " levels"};
     }
-    PlistNode owner(root);
-    return fromNode(root);
+    if (root) {
+        PlistNode owner(root);
+        return {fromNode(root), ""};
+    }
+    if (binary) return {std::nullopt, "no readable binary property list"};
+    if (looksLikeXml(std::string_view(text, length)))
+        return {std::nullopt, "no readable XML property list"};
+    TextPlistReading reading = parseTextPropertyList(std::string_view(text, length));
+    return {std::move(reading.value), std::move(reading.error)};
+}
+
+std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes) {
+    return readPropertyListBytes(bytes).value;
 }
 
 std::optional<Value> readPropertyList(const std::string& hostPath) {

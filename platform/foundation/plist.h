@@ -1,6 +1,7 @@
 #pragma once
 
-// Property lists read and written with libplist, XML and binary alike.
+// Property lists read and written with libplist, XML and binary alike, and read in the old text
+// form too (plist_text.h), as the platform's readers take all three.
 
 #include "platform/foundation/value.h"
 
@@ -13,6 +14,15 @@ namespace foundation {
 // The value a property list holds; none for bytes that are no property list, or one nested
 // absurdly deep (plist_nesting.h).
 std::optional<Value> parsePropertyList(const std::vector<std::uint8_t>& bytes);
+
+// The same reading, with the reason when there is no value: "no readable binary property list",
+// or where the text form stopped (line 3: expected ';' after the value of "Bundles"…).
+struct PropertyListReading {
+    std::optional<Value> value;
+    std::string error; // empty when there is a value
+};
+PropertyListReading readPropertyListBytes(const std::vector<std::uint8_t>& bytes);
+
 std::optional<Value> readPropertyList(const std::string& hostPath);
 
 enum class PlistFormat { Xml, Binary };

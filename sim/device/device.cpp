@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 constexpr const char* pluginFolder = "/Library/MobileSubstrate/DynamicLibraries";
 // The package the build makes beside the programs, which a device has unless told otherwise.
 constexpr const char* builtPackage = ORLET_BUILT_PACKAGE;
+constexpr const char* colorBannersPackage = ORLET_COLORBANNERS_PACKAGE;
 // The platform's own images, drawn by make-assets beside the programs.
 constexpr const char* drawnSystemAssets = "system-assets";
 constexpr const char* systemAssetFolder =
@@ -168,8 +169,13 @@ void Device::writePreferences() {
 }
 
 // Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
+// The stand-in's own package, beside the built one, installed as any package is.
 void Device::installColorBanners() {
-    installPlugin({"ColorBanners", binDir_ + "/ColorBanners.dylib", {springBoard}});
+    fs::path deb = fs::path(binDir_) / colorBannersPackage;
+    if (!fs::exists(deb))
+        throw DeviceFailure("no " + deb.string() + " (build the colorbanners-package target)");
+    packages_.install(deb, std::nullopt,
+                      root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
 }
 
 void Device::installPackage(const std::string& file) {
@@ -267,6 +273,12 @@ void Device::startProcess(const std::string& bundleIdentifier) {
     protocol::Reply reply = exchange(processes_.back(), {{"op", protocol::opStart}});
     Process& started = processes_.back();
     started.plugins = reply.result.at("plugins").get<std::vector<std::string>>();
+    started.skipped = reply.result.at("skipped");
+    for (const nlohmann::json& skipped : started.skipped) {
+        std::string plugin = skipped.at("plugin"), reason = skipped.at("reason");
+        if (skippedSaid_.emplace(plugin, reason).second)
+            log_.push_back({bundleIdentifier, 4, plugin + ".dylib loads nowhere: " + reason});
+    }
     for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
         warn(bundleIdentifier + ": " + error);
 }
@@ -392,8 +404,8 @@ std::vector<ProcessInfo> Device::processes() const {
     std::vector<ProcessInfo> infos;
     for (const Process& process : processes_)
         if (process.child->running())
-            infos.push_back(
-                {process.child->bundleIdentifier(), process.child->pid(), process.plugins});
+            infos.push_back({process.child->bundleIdentifier(), process.child->pid(),
+                             process.plugins, process.skipped});
     return infos;
 }
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -68,6 +69,8 @@ struct ProcessInfo {
     std::string bundle;
     pid_t pid;
     std::vector<std::string> plugins;
+    // The plug-ins whose filter list loads them nowhere: [{"plugin","reason"}].
+    nlohmann::json skipped;
 };
 
 class Device final {
@@ -93,7 +96,7 @@ public:
     }
     // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
-    // `install colorbanners`: the stand-in of that tweak, with its filter, beside Orlet.
+    // `install colorbanners`: the package of that tweak's stand-in, beside the packages installed.
     void installColorBanners();
     // `install FILE.deb` (relative to the script's folder), in place of the built package the
     // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.
@@ -148,6 +151,7 @@ private:
     struct Process {
         std::unique_ptr<ChildProcess> child;
         std::vector<std::string> plugins;
+        nlohmann::json skipped;
         std::optional<std::int64_t> nextDue;
     };
     struct Pending {
@@ -184,6 +188,8 @@ private:
     std::vector<Pending> pending_;
     std::vector<nlohmann::json> pendingMessages_; // encoded, "from" filled in
     std::vector<LogEntry> log_;
+    // The plug-ins skipped so far, with their reasons: each is said once in the log.
+    std::set<std::pair<std::string, std::string>> skippedSaid_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
     std::optional<std::pair<int, int>> startingClock_;

@@ -1,19 +1,45 @@
 #pragma once
 
-// The code-injection host of a simulated process: every `NAME.plist` in the device's
-// `/Library/MobileSubstrate/DynamicLibraries` whose `Filter` → `Bundles` lists this process's
-// bundle has its `NAME.dylib` loaded, in the order of the names. Loading runs the plug-in's
-// load-time routines.
+// The code-injection host of a simulated process. Every plug-in in the device's
+// `/Library/MobileSubstrate/DynamicLibraries` (a `NAME.dylib`, a `NAME.plist`, or both) is
+// considered in the order of the names: its filter list, in any property-list form (XML, binary
+// or the old text form), says where it loads:
+//
+//   Filter → Bundles      the process's bundle identifier is one of these
+//   Filter → Executables  the process's executable is one of these
+//   Filter → Classes      the process has a class of one of these names once its platform starts
+//   Filter → Mode         "Any": one of the lists given matching suffices; otherwise every list
+//                         given must match
+//
+// A plug-in whose filter matches has its `NAME.dylib` loaded, which runs its load-time routines.
+// A plug-in without a filter list, or with one that cannot be read or names nothing, loads
+// nowhere, and is skipped with the reason.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sim {
 
-struct Injection {
-    std::vector<std::string> plugins; // names of the loaded plug-ins, in loading order
-    std::vector<std::string> errors;  // what could not be read or loaded
+// Far more than any filter list holds: a few lines.
+constexpr std::uintmax_t filterListByteLimit = 1 << 20;
+constexpr std::size_t filterListNameLimit = 10000;
+
+struct SkippedPlugin {
+    std::string plugin; // NAME
+    std::string reason; // "it has no filter list (NAME.plist)"…
 };
+
+struct Injection {
+    std::vector<std::string> plugins;   // names of the loaded plug-ins, in loading order
+    std::vector<SkippedPlugin> skipped; // plug-ins whose filter list loads them nowhere
+    std::vector<std::string> errors;    // plug-ins whose filter matched but which did not load
+};
+
+// The executable of a process: SpringBoard's is "SpringBoard"; any other process's is the last
+// part of its bundle identifier ("com.example.app" runs "app").
+std::string executableOf(const std::string& bundleIdentifier);
 
 // `folder` is the host path of the plug-ins' folder; a missing folder injects nothing.
 Injection injectPlugins(const std::string& folder, const std::string& bundleIdentifier);

@@ -96,7 +96,10 @@ nlohmann::json ProcessHost::start(const nlohmann::json& request) {
     std::string folder =
         platform::Environment::current().hostPath("/Library/MobileSubstrate/DynamicLibraries");
     Injection injection = injectPlugins(folder, bundleIdentifier_);
-    return {{"plugins", injection.plugins}, {"errors", injection.errors}};
+    nlohmann::json skipped = nlohmann::json::array();
+    for (const SkippedPlugin& plugin : injection.skipped)
+        skipped.push_back({{"plugin", plugin.plugin}, {"reason", plugin.reason}});
+    return {{"plugins", injection.plugins}, {"skipped", skipped}, {"errors", injection.errors}};
 }
 
 nlohmann::json ProcessHost::deliver(const nlohmann::json& request) {

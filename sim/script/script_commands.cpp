@@ -169,8 +169,9 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "the property-list format the preferences file is written in (xml unless told)",
          CommandPhase::Anytime, &parsePrefsFormat},
         {"install", "install colorbanners|none|FILE.deb",
-         "colorbanners: the stand-in of the ColorBanners tweak (ColorBanners.dylib, filtered into "
-         "SpringBoard), whose preferences are domain=com.fennick.colorbanners; FILE.deb (relative "
+         "colorbanners: the package of the ColorBanners tweak's stand-in, beside the packages "
+         "installed (com.fennick.colorbanners: ColorBanners.dylib, filtered into SpringBoard), "
+         "whose preferences are domain=com.fennick.colorbanners; FILE.deb (relative "
          "to the script): that package, unpacked and recorded as dpkg does, in place of the built "
          "package the device has otherwise; none: the device without the built package",
          CommandPhase::Setup, &parseInstall},

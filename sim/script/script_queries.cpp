@@ -38,6 +38,7 @@ nlohmann::json answerProcesses(Device& device, const QueryRequest&) {
         processes.push_back({{"bundle", process.bundle},
                              {"pid", process.pid},
                              {"plugins", process.plugins},
+                             {"skipped", process.skipped},
                              {"classes", device.inspect(process.bundle, "process").at("classes")}});
     return {{"processes", processes}};
 }

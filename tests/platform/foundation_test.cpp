@@ -195,6 +195,12 @@ TEST_F(DeviceFiles, UnusableFilesReadAsNone) {
     EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/array.plist").isNone());
     std::filesystem::create_directories(root / "var/mobile/folder.plist");
     EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/folder.plist").isNone());
+    // The old text form is read too, and a root of another kind is none there as well.
+    write("/var/mobile/text.plist", {'{', 'a', '=', 'b', ';', '}'});
+    EXPECT_EQ(foundation::dictionaryWithContentsOfFile("/var/mobile/text.plist"),
+              Value(foundation::Dictionary{{"a", Value("b")}}));
+    write("/var/mobile/text-array.plist", {'(', 'a', ')'});
+    EXPECT_TRUE(foundation::dictionaryWithContentsOfFile("/var/mobile/text-array.plist").isNone());
 }
 
 // A reader recurses once a level somewhere (libplist's binary reader, its freeing, our values),

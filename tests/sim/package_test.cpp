@@ -18,7 +18,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,9 +189,11 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
     for (const std::string field :
          {"Package: com.brennix.orlet\n", "Name: Orlet\n", "Version: " ORLET_VERSION "\n",
           "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
-          "Depends: mobilesubstrate, com.a3tweaks.flipswitch, libactivator\n", "Section: Tweaks\n",
-          "orlet-sim", "Linux"})
+          "Depends: mobilesubstrate, firmware (>= 9.0), com.a3tweaks.flipswitch, libactivator\n",
+          "Section: Tweaks\n", "Maintainer: Brennix <orlet@brennix.dev>\n",
+          "Author: Brennix <orlet@brennix.dev>\n", "orlet-sim", "Linux"})
         EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;
+    EXPECT_EQ(fields.find("Homepage:"), std::string::npos) << "no home page is invented";
 
     // dpkg-deb's list of the data, as "./PATH" each; the device installed exactly these.
     std::set<std::string> listed;
@@ -219,6 +223,115 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
         << status;
     std::string list = read(device, "/var/lib/dpkg/info/com.brennix.orlet.list");
     EXPECT_EQ(list.rfind("/.\n/Library\n", 0), 0u) << list;
+}
+
+// What a command prints, and its exit status.
+std::pair<std::string, int> run(const std::string& command) {
+    std::string printed = output(command + "; echo \"status $?\"");
+    std::size_t last = printed.rfind("status ");
+    if (last == std::string::npos) return {printed, -1};
+    return {printed.substr(0, last), std::stoi(printed.substr(last + 7))};
+}
+
+// The plug-ins a package carries, unpacked by dpkg-deb into `into`.
+std::vector<fs::path> packagedPlugins(const fs::path& deb, const fs::path& into) {
+    EXPECT_EQ(run("dpkg-deb -x '" + deb.string() + "' '" + into.string() + "'").second, 0) << deb;
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(into / "Library/MobileSubstrate/DynamicLibraries"))
+        if (entry.path().extension() == ".dylib") found.push_back(entry.path());
+    return found;
+}
+
+// Each package the build makes carries its plug-ins as a release does: stripped of symbols and
+// debug information, exporting nothing of their own (their load-time routines are constructors,
+// and neither the injection host nor the runtime looks anything up in them by name), and with no
+// run path into the build folder (the process that loads them has the platform already).
+TEST_F(PackageTest, BuiltPackagesCarryStrippedPluginsThatKeepTheirNamesToThemselves) {
+    sim::Device device;
+    // The standard library's headers keep its own names global (its templates' statics, and in
+    // an unoptimised build the inline functions it leaves out of line), one copy for every image;
+    // nothing else may be seen from outside.
+    const std::regex standardLibrary("^_Z(GV|T[ISVHW])?Z?N?K?St.*");
+    std::size_t checked = 0;
+    for (const char* file : {ORLET_PACKAGE_FILE, ORLET_COLORBANNERS_PACKAGE_FILE}) {
+        fs::path into = scratch.path() / file;
+        for (const fs::path& plugin : packagedPlugins(fs::path(device.binDir()) / file, into)) {
+            ++checked;
+            std::string name = plugin.filename().string();
+            auto [symbols, nmStatus] =
+                run("nm -D --defined-only --format=posix '" + plugin.string() + "'");
+            ASSERT_EQ(nmStatus, 0) << name << ": " << symbols;
+            std::istringstream lines(symbols);
+            for (std::string line; std::getline(lines, line);) {
+                std::string symbol = line.substr(0, line.find(' '));
+                EXPECT_TRUE(std::regex_match(symbol, standardLibrary))
+                    << name << " exports " << symbol;
+            }
+
+            auto [dynamic, readelfStatus] = run("readelf -d -W '" + plugin.string() + "'");
+            ASSERT_EQ(readelfStatus, 0) << name;
+            EXPECT_NE(dynamic.find("Shared library: [liborlet_platform.so]"), std::string::npos)
+                << name << " needs the platform\n"
+                << dynamic;
+            std::istringstream entries(dynamic);
+            for (std::string line; std::getline(entries, line);) {
+                if (line.find("(RPATH)") == std::string::npos &&
+                    line.find("(RUNPATH)") == std::string::npos)
+                    continue;
+                std::string paths = line.substr(line.find('[') + 1);
+                paths = paths.substr(0, paths.find(']'));
+                std::istringstream each(paths);
+                for (std::string path; std::getline(each, path, ':');)
+                    EXPECT_EQ(path.rfind("$ORIGIN", 0), 0u) << name << " has the run path " << path;
+            }
+
+            auto [sections, sectionsStatus] = run("readelf -S -W '" + plugin.string() + "'");
+            ASSERT_EQ(sectionsStatus, 0) << name;
+            EXPECT_EQ(sections.find(".symtab"), std::string::npos) << name << " is not stripped";
+            EXPECT_EQ(sections.find(".debug_"), std::string::npos) << name << " has debug info";
+        }
+    }
+    EXPECT_EQ(checked, 3u) << "Orlet.dylib, OrletBannerUI.dylib and ColorBanners.dylib";
+}
+
+// ColorBanners' stand-in is a package of its own, laid out as any tweak: its plug-in and its filter
+// list, in the text form tweak templates write, and a tweak's control fields.
+TEST_F(PackageTest, ColorBannersIsATweakPackageOfItsOwn) {
+    sim::Device device;
+    std::string deb = (fs::path(device.binDir()) / ORLET_COLORBANNERS_PACKAGE_FILE).string();
+    std::string fields = output("dpkg-deb -f '" + deb + "'");
+    for (const std::string field :
+         {"Package: com.fennick.colorbanners\n", "Name: ColorBanners\n",
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
+          "Depends: mobilesubstrate, firmware (>= 9.0)\n", "Section: Tweaks\n",
+          "Maintainer: Brennix <orlet@brennix.dev>\n", "Author: Brennix <orlet@brennix.dev>\n"})
+        EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;
+    EXPECT_EQ(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t | sort"),
+              "./\n./Library/\n./Library/MobileSubstrate/\n"
+              "./Library/MobileSubstrate/DynamicLibraries/\n"
+              "./Library/MobileSubstrate/DynamicLibraries/ColorBanners.dylib\n"
+              "./Library/MobileSubstrate/DynamicLibraries/ColorBanners.plist\n");
+    std::string filter = output("dpkg-deb --fsys-tarfile '" + deb +
+                                "' | tar -xO ./Library/MobileSubstrate/DynamicLibraries/"
+                                "ColorBanners.plist");
+    EXPECT_EQ(filter, "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }\n");
+}
+
+// `install colorbanners` installs that package beside Orlet's, and its plug-in, filtered in the
+// text form, loads into SpringBoard after Orlet.
+TEST_F(PackageTest, InstallColorBannersAddsItsPackageBesideOrlet) {
+    sim::Device device;
+    sim::execute(device, "install colorbanners");
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 2u) << packages;
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_EQ(packages[1].at("package"), "com.fennick.colorbanners");
+    EXPECT_EQ(packages[1].at("files").back(), std::string(plugins) + "ColorBanners.plist");
+    sim::execute(device, "boot");
+    nlohmann::json springBoard = sim::query(device, "show processes").at("processes")[0];
+    EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::parse(R"(["ColorBanners","Orlet"])"));
+    EXPECT_EQ(springBoard.at("skipped"), nlohmann::json::array());
 }
 
 // Without the built package SpringBoard loads no plug-in, and its own alert shows.
