@@ -31,8 +31,10 @@ void menuButtonWasHeld(Id, SEL) {
 void handleMenuDoubleTap(Id, SEL) {
     did("handleMenuDoubleTap");
 }
+// The lock button locks the device, whatever was on screen.
 void simulateLockButtonPress(Id, SEL) {
     did("simulateLockButtonPress");
+    SpringBoardControl::setLocked(true);
 }
 void simulateHomeButtonPress(Id, SEL) {
     did("simulateHomeButtonPress");
