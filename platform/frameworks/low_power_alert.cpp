@@ -60,8 +60,8 @@ std::shared_ptr<UIButton> button(const char* identifier, double x, const char* t
     auto button = named(UIButton::buttonWithType(UIButtonTypeSystem), identifier);
     button->setFrame(CGRectMake(x, textHeight, cardWidth / 2, buttonHeight));
     button->setTitle(std::string(title), UIControlStateNormal);
-    button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(17)
-                                       : UIFont::systemFontOfSize(17));
+    button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(16)
+                                       : UIFont::systemFontOfSize(16));
     button->addTarget(target, action, UIControlEventTouchUpInside);
     return button;
 }
