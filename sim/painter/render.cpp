@@ -16,6 +16,24 @@ namespace sim {
 
 using paint::Json;
 
+namespace {
+
+// How far the interface is turned on the screen, as UIKit turns a view for it.
+double interfaceAngle(long orientation) {
+    switch (orientation) {
+    case 2:
+        return M_PI;
+    case 3:
+        return M_PI / 2;
+    case 4:
+        return -M_PI / 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 ScreenPicture::ScreenPicture(const ScreenState& screen)
     : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
     constexpr double largest = 16384; // pixels a side
@@ -29,16 +47,29 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     paint::Painter painter(cairo, surface_.get(), screen);
+    // What lies under the windows is laid out for the interface and turned onto the screen.
+    ScreenState upright = screen;
+    double angle = interfaceAngle(screen.orientation);
+    if (std::abs(std::sin(angle)) > 0.5) std::swap(upright.width, upright.height);
+    paint::Painter uprightPainter(cairo, surface_.get(), upright);
+    auto turned = [&](auto paint) {
+        cairo_save(cairo);
+        cairo_translate(cairo, screen.width / 2, screen.height / 2);
+        cairo_rotate(cairo, angle);
+        cairo_translate(cairo, -upright.width / 2, -upright.height / 2);
+        paint();
+        cairo_restore(cairo);
+    };
     // The status bar is a window of its own level: windows below that level pass under it.
     constexpr double statusBarLevel = 1000;
     Json windows = screen.windows.is_array() ? screen.windows : Json::array();
     auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
         return window.is_object() && paint::number(window, "level", 0) < statusBarLevel;
     });
-    painter.paintHomeScreen();
+    turned([&] { uprightPainter.paintHomeScreen(); });
     std::for_each(windows.begin(), belowBar,
                   [&](const Json& window) { painter.paintWindow(window); });
-    painter.paintStatusBar();
+    turned([&] { uprightPainter.paintStatusBar(); });
     std::for_each(belowBar, windows.end(),
                   [&](const Json& window) { painter.paintWindow(window); });
     cairo_status_t status = cairo_status(cairo);

@@ -197,8 +197,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"battery",
          "battery [level=N] [charging=yes|no] [full=yes|no] [current=mAh] [max=mAh] [design=mAh] "
          "[amperage=mA] [temperature=N] [cycles=N]",
-         "changes the battery (temperature in hundredths of a degree Celsius; each key sets only "
-         "its figure) and sends SpringBoard its battery status; before boot, the battery it "
+         "changes the battery (level 0 to 100; current, max, design and cycles 0 to 65535; "
+         "amperage and temperature, in hundredths of a degree Celsius, -32768 to 32767; each key "
+         "sets only its figure) and sends SpringBoard its battery status; before boot, the battery "
+         "it "
          "starts with (full and idle, made for the model, unless told)",
          CommandPhase::Anytime, &parseBattery},
         {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
@@ -219,7 +221,8 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Event, &parsePresent},
         {"banner", "banner none|app|bulletin|modal",
          "what SpringBoard's banner controller holds: nothing, another app's plain banner on "
-         "screen, another app's bulletin banner on screen, or a modal banner on screen",
+         "screen, another app's bulletin banner on screen, or a modal banner on screen; each "
+         "leaves after 5 seconds unless dismissed first",
          CommandPhase::Event, &parseBanner},
         {"press", pressUsage(),
          "a hardware button sent to SpringBoard through the runtime (home pressed, held or "

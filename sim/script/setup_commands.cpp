@@ -12,7 +12,6 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
-#include <limits>
 #include <map>
 
 namespace sim {
@@ -201,15 +200,23 @@ std::int64_t figure(std::string_view key, std::string_view value, std::int64_t m
     return *number;
 }
 
+// The figures a gauge reports, each in a register of 16 bits: capacities and cycles unsigned,
+// the current (negative while discharging) and the temperature signed.
 struct NumberSetting {
     std::string_view key;
     std::optional<std::int64_t> BatteryChange::*field;
+    std::int64_t minimum;
+    std::int64_t maximum;
 };
 
+constexpr std::int64_t unsignedMost = 65535, signedLeast = -32768, signedMost = 32767;
 constexpr NumberSetting numberSettings[] = {
-    {"current", &BatteryChange::currentCapacity}, {"max", &BatteryChange::maxCapacity},
-    {"design", &BatteryChange::designCapacity},   {"amperage", &BatteryChange::amperage},
-    {"temperature", &BatteryChange::temperature}, {"cycles", &BatteryChange::cycles},
+    {"current", &BatteryChange::currentCapacity, 0, unsignedMost},
+    {"max", &BatteryChange::maxCapacity, 0, unsignedMost},
+    {"design", &BatteryChange::designCapacity, 0, unsignedMost},
+    {"amperage", &BatteryChange::amperage, signedLeast, signedMost},
+    {"temperature", &BatteryChange::temperature, signedLeast, signedMost},
+    {"cycles", &BatteryChange::cycles, 0, unsignedMost},
 };
 
 } // namespace
@@ -223,9 +230,7 @@ BatteryChange batteryChangeOf(const Words& words) {
         std::string_view key = std::string_view(word).substr(0, equals);
         std::string_view value = std::string_view(word).substr(equals + 1);
         if (key == "level") {
-            change.level = static_cast<std::int32_t>(
-                figure(key, value, std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max()));
+            change.level = static_cast<std::int32_t>(figure(key, value, 0, 100));
         } else if (key == "charging") {
             change.charging = yesOrNo(key, value);
         } else if (key == "full") {
@@ -237,8 +242,7 @@ BatteryChange batteryChangeOf(const Words& words) {
                 throw ScriptError("battery: unknown setting '" + std::string(key) +
                                   "' (level, charging, full, current, max, design, amperage, "
                                   "temperature, cycles)");
-            change.*(setting->field) = figure(key, value, std::numeric_limits<std::int64_t>::min(),
-                                              std::numeric_limits<std::int64_t>::max());
+            change.*(setting->field) = figure(key, value, setting->minimum, setting->maximum);
         }
     }
     return change;

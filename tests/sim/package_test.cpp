@@ -351,8 +351,9 @@ TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
         EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::array()) << line;
         EXPECT_EQ(springBoard.at("classes"), nlohmann::json::array()) << line;
         EXPECT_EQ(sim::query(device, "show system").at("system").at("stockAlerts"), 1) << line;
-        EXPECT_EQ(sim::query(device, "show windows").at("windows"), nlohmann::json::array())
-            << line;
+        nlohmann::json windows = sim::query(device, "show windows").at("windows");
+        ASSERT_EQ(windows.size(), 1u) << line;
+        EXPECT_EQ(windows[0].at("id"), "stockAlertWindow") << "SpringBoard's own alert, " << line;
     }
 }
 
