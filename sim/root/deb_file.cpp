@@ -8,6 +8,7 @@
 #include <archive_entry.h>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -84,8 +85,15 @@ private:
     std::string nextMemberName(archive* outer, int& status) const;
     void readFormat();
     void readControl(PackageContents& contents);
+    // What the data holds so far, counted against the caps.
+    struct Tally {
+        std::size_t entries = 0;
+        std::uintmax_t bytes = 0;
+    };
+    void count(archive_entry* entry, Tally& tally) const;
+    void eachBlock(archive* inner,
+                   const std::function<void(const void*, std::size_t, la_int64_t)>& take) const;
     void measureData(archive* outer) const;
-    void count(archive_entry* entry, std::size_t& entries, std::uintmax_t& bytes) const;
     void readData(archive* outer, PackageContents& contents);
     std::optional<fs::path> memberPath(const char* raw) const;
     PackageEntry describe(archive_entry* entry, const fs::path& relative);
@@ -266,15 +274,29 @@ std::string Unpacker::nextMemberName(archive* outer, int& status) const {
 }
 
 // One more entry of the data and its bytes, within the caps; a pending stop ends the reading.
-void Unpacker::count(archive_entry* entry, std::size_t& entries, std::uintmax_t& bytes) const {
+void Unpacker::count(archive_entry* entry, Tally& tally) const {
     stopIfSignalled();
-    if (++entries > entriesLimit)
+    if (++tally.entries > entriesLimit)
         refuse("its data holds more than 100,000 entries, the most a device takes");
     la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
     if (size < 0) refuse("the package is damaged (an entry of a negative size)");
-    bytes += static_cast<std::uintmax_t>(size); // bytes was at most the cap: no overflow
-    if (bytes > contentsLimit)
+    tally.bytes += static_cast<std::uintmax_t>(size); // it was at most the cap: no overflow
+    if (tally.bytes > contentsLimit)
         refuse("its data unpacks to more than 256 MiB, the most a device takes");
+}
+
+// Hands each block of the entry just read to `take`; a pending stop ends the reading between them.
+void Unpacker::eachBlock(
+    archive* inner, const std::function<void(const void*, std::size_t, la_int64_t)>& take) const {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    int read;
+    while ((read = archive_read_data_block(inner, &block, &size, &offset)) == ARCHIVE_OK) {
+        stopIfSignalled();
+        take(block, size, offset);
+    }
+    if (read != ARCHIVE_EOF) damaged(inner);
 }
 
 // Reads the data archive through once, placing nothing, so that a package past the caps is refused
@@ -282,19 +304,12 @@ void Unpacker::count(archive_entry* entry, std::size_t& entries, std::uintmax_t&
 void Unpacker::measureData(archive* outer) const {
     Member member{outer, {}};
     Reader inner = openMember(member);
-    std::size_t entries = 0;
-    std::uintmax_t bytes = 0;
+    Tally tally;
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(inner.get(), &entry)) == ARCHIVE_OK) {
-        count(entry, entries, bytes);
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        int read;
-        while ((read = archive_read_data_block(inner.get(), &block, &size, &offset)) == ARCHIVE_OK)
-            stopIfSignalled();
-        if (read != ARCHIVE_EOF) damaged(inner.get());
+        count(entry, tally);
+        eachBlock(inner.get(), [](const void*, std::size_t, la_int64_t) {});
     }
     if (status != ARCHIVE_EOF) damaged(inner.get());
 }
@@ -306,12 +321,11 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     // Counted again as it is placed: the file may have changed since it was measured.
-    std::size_t entries = 0;
-    std::uintmax_t bytes = 0;
+    Tally tally;
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(inner.get(), &entry)) == ARCHIVE_OK) {
-        count(entry, entries, bytes);
+        count(entry, tally);
         std::optional<fs::path> relative = memberPath(archive_entry_pathname(entry));
         if (!relative) continue;
         PackageEntry item = describe(entry, *relative);
@@ -319,17 +333,10 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
         archive_entry_set_perm(entry, item.mode);
         if (archive_write_header(disk.get(), entry) != ARCHIVE_OK)
             refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        int read;
-        while ((read = archive_read_data_block(inner.get(), &block, &size, &offset)) ==
-               ARCHIVE_OK) {
-            stopIfSignalled();
+        eachBlock(inner.get(), [&](const void* block, std::size_t size, la_int64_t offset) {
             if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
                 refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
-        }
-        if (read != ARCHIVE_EOF) damaged(inner.get());
+        });
         if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
             refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
         contents.entries.push_back(std::move(item));
