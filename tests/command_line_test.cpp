@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -152,6 +153,66 @@ TEST(OrletSimCommandLine, NamesWhatItDidNotUnderstand) {
         EXPECT_EQ(refused.out, "") << row.arguments;
         EXPECT_TRUE(fs::is_empty(folder.path())) << row.arguments << " wrote a file";
     }
+}
+
+// The profiles for a tool as JSON, and for a person as a table of the same rows: each one a
+// device boots as.
+TEST(OrletSimCommandLine, ListsTheProfilesAsATableAndAsJson) {
+    ScratchFolder folder{"cli"};
+    Ran json = run(folder, "'" ORLET_SIM "' profiles --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    nlohmann::json profiles = nlohmann::json::parse(json.out).at("profiles");
+    ASSERT_GE(profiles.size(), 6u);
+    EXPECT_EQ(profiles[0],
+              nlohmann::json::parse(R"({"name":"iphone5s","model":"iPhone6,2","ios":"9.3.5",
+                "screen":[320,568],"idiom":"phone","description":"iPhone 5s, iOS 9.3.5"})"));
+    Ran table = run(folder, "'" ORLET_SIM "' profiles");
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::vector<std::string> lines = linesOf(table.out);
+    ASSERT_EQ(lines.size(), profiles.size() + 2) << table.out;
+    EXPECT_EQ(lines[0].rfind("NAME ", 0), 0u) << lines[0];
+    for (std::size_t row = 0; row < profiles.size(); ++row) {
+        const nlohmann::json& profile = profiles[row];
+        std::istringstream words(lines[row + 1]);
+        std::string name, model, ios, screen, idiom;
+        words >> name >> model >> ios >> screen >> idiom;
+        EXPECT_EQ(name, profile.at("name"));
+        EXPECT_EQ(model, profile.at("model"));
+        EXPECT_EQ(ios, profile.at("ios"));
+        EXPECT_EQ(screen, profile.at("screen")[0].dump() + "x" + profile.at("screen")[1].dump());
+        EXPECT_EQ(idiom, profile.at("idiom"));
+        std::ofstream(folder / "profile.sim") << "device profile=" << name.c_str() << "\nboot\n";
+        Ran booted =
+            run(folder, "TMPDIR='" + folder.string() + "' '" ORLET_SIM "' run profile.sim");
+        EXPECT_EQ(booted.status, 0) << name << ": " << booted.err;
+        EXPECT_EQ(booted.err, "") << name;
+    }
+    fs::remove(folder / "profile.sim");
+}
+
+// The package's copy goes where a regular file may be, never into a FIFO.
+TEST(PackageScript, CopiesThePackageIntoARegularFileOnly) {
+    ScratchFolder folder{"package-copy"};
+    std::string name = linesOf(contents(ORLET_BUILD_DIR "/package-file")).at(0);
+    std::string command = "BUILD_DIR='" ORLET_BUILD_DIR "' '" ORLET_SOURCE_DIR
+                          "/scripts/package' --no-build --out out";
+    fs::create_directory(folder / "out");
+    ASSERT_EQ(mkfifo((folder / "out" / name).c_str(), 0600), 0);
+    Ran refused = run(folder, command);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "package: cannot write " + (folder / "out" / name).string() +
+                               ": it is not a regular file (a FIFO, a device or a socket is never "
+                               "replaced)\n");
+    EXPECT_TRUE(fs::is_fifo(folder / "out" / name));
+    fs::remove(folder / "out" / name);
+
+    std::ofstream(folder / "out" / name) << "an older package";
+    Ran copied = run(folder, command);
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.out, (folder / "out" / name).string() + "\n");
+    EXPECT_EQ(contents(folder / "out" / name), contents(ORLET_BUILD_DIR "/bin/" + name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), {}), 1) << "a partial copy";
 }
 
 // The tour on this build, into a folder of its own.

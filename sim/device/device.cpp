@@ -210,7 +210,8 @@ void Device::useHostBattery(const std::string& powerSupplyFolder) {
     fs::path folder(powerSupplyFolder);
     if (folder.is_relative() && !options_.scriptFolder.empty())
         folder = fs::path(options_.scriptFolder) / folder;
-    battery_ = BatteryModel::fromPowerSupply(folder);
+    battery_ = BatteryModel::fromPowerSupply(folder,
+                                             [this](const std::string& message) { warn(message); });
 }
 
 BatteryModel& Device::battery() {

@@ -97,6 +97,12 @@ const std::map<std::string, FieldReader> profileFields = {
              x == std::string::npos ? std::nullopt : decimalOf(std::string_view(v).substr(x + 1));
          if (!width || !height || *width <= 0 || *height <= 0)
              throw ScriptError("screen= takes WIDTHxHEIGHT in points such as 320x568, not " + v);
+         // What a screenshot can draw: 16384 pixels a side, at the largest scale of 3.
+         constexpr double largestSide = 4096;
+         if (*width < 1 || *height < 1 || *width > largestSide || *height > largestSide)
+             throw ScriptError("screen= takes sides from 1 to 4096 points (what a screenshot "
+                               "can draw), not " +
+                               v);
          c.screen = {*width, *height};
      }},
     {"idiom",
