@@ -207,15 +207,40 @@ void Device::useHostBattery(const std::string& powerSupplyFolder) {
     battery_ = BatteryModel::fromPowerSupply(folder);
 }
 
+void Device::useSavedBattery(SavedBattery::Form form, const std::string& file) {
+    if (battery_)
+        throw DeviceRefusal("the battery is set already: choose the saved battery before battery");
+    fs::path path(file);
+    if (path.is_relative() && !options_.scriptFolder.empty())
+        path = fs::path(options_.scriptFolder) / path;
+    saved_ = SavedBattery::read(form, path);
+    battery_ = BatteryModel(saved_->state());
+}
+
 BatteryModel& Device::battery() {
     if (!battery_) battery_ = BatteryModel::forMachine(profile_.machine);
     return *battery_;
 }
 
+frameworks::BatteryState Device::batteryState() const {
+    return battery_ ? battery_->state() : BatteryModel::forMachine(profile_.machine).state();
+}
+
+void Device::writeBattery() {
+    battery().writeInto(root_.path());
+    if (saved_) saved_->writeInto(root_.path());
+}
+
 void Device::changeBattery(const BatteryChange& change) {
-    battery().change(change);
+    // A saved battery changes only the entries the line names; the figures follow from them.
+    if (saved_) {
+        saved_->change(change);
+        battery_ = BatteryModel(saved_->state());
+    } else {
+        battery().change(change);
+    }
     if (!booted_) return;
-    battery_->writeInto(root_.path());
+    writeBattery();
     if (running(springBoard))
         control(springBoard, "battery",
                 nlohmann::json::parse(frameworks::batteryStateToJson(battery_->state())));
@@ -247,7 +272,7 @@ void Device::boot() {
     std::string profile = profileToJson(profile_).dump(2) + "\n";
     root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
     writePreferences();
-    battery().writeInto(root_.path());
+    writeBattery();
     if (startingClock_) writeClock(startingClock_->first, startingClock_->second);
     booted_ = true;
     launch(springBoard);

@@ -14,6 +14,7 @@
 #include "sim/device/battery_model.h"
 #include "sim/device/child_process.h"
 #include "sim/device/preferences.h"
+#include "sim/device/saved_battery.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 
@@ -106,6 +107,14 @@ public:
     // (relative to the script's folder). Raises DeviceRefusal when the folder has no battery, or
     // when the battery is set already.
     void useHostBattery(const std::string& powerSupplyFolder);
+    // The battery is a real phone's, saved from it (relative to the script's folder): SpringBoard
+    // receives the status dictionary's own entries, or the registry tool prints the registry
+    // text. Raises ScriptError naming a file that cannot be read, DeviceRefusal for one that holds
+    // no battery, or when the battery is set already.
+    void useSavedBattery(SavedBattery::Form form, const std::string& file);
+    // The battery as it is now, and the saved one it comes from (none for a modelled battery).
+    frameworks::BatteryState batteryState() const;
+    const SavedBattery* savedBattery() const { return saved_ ? &*saved_ : nullptr; }
 
     // Events.
     bool booted() const { return booted_; }
@@ -158,6 +167,7 @@ private:
     void installPlugins();
     void installSystemPrograms();
     BatteryModel& battery();
+    void writeBattery();
     void writeClock(int hour, int minute);
     void installPlugin(const ExtraPlugin& plugin);
     void installSystemAssets();
@@ -186,6 +196,7 @@ private:
     std::vector<LogEntry> log_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
+    std::optional<SavedBattery> saved_;   // the battery's figures come from it when there is one
     std::optional<std::pair<int, int>> startingClock_;
 };
 

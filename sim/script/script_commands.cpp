@@ -148,12 +148,17 @@ const std::vector<ScriptCommand>& scriptCommands() {
     static const std::vector<ScriptCommand> commands = {
         {"device",
          "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] [idiom=phone|pad] [tz=ZONE] "
-         "[lacks=CLASS,…] [adds=CLASS,…] [seed=N] [battery=host] [power-supply=DIR]",
+         "[lacks=CLASS,…] [adds=CLASS,…] [seed=N] [battery=host] [power-supply=DIR] "
+         "[battery-status=FILE] [battery-registry=FILE]",
          "chooses the device: a named profile, then fields that override it; lacks= removes "
          "platform classes; adds= gives it empty classes of those names (SBAwayController of old "
          "systems); seed= seeds its UUIDs (1 unless told); battery=host takes the machine's own "
          "battery from "
-         "/sys/class/power_supply, or from the folder power-supply= names",
+         "/sys/class/power_supply, or from the folder power-supply= names; battery-status= "
+         "starts it from a phone's battery status dictionary (XML, binary or text property "
+         "list), which SpringBoard then receives as it is, and battery-registry= from the "
+         "registry text of a phone's charger, which the registry tool then prints (FILE "
+         "relative to the script; later battery lines change only what they name)",
          CommandPhase::Setup, &parseDevice},
         {"prefs", "prefs KEY=VALUE… [domain=ID]",
          "sets preferences: true/false a boolean, an integer, HH:MM a date on the device's day "
