@@ -123,10 +123,25 @@ public:
     void launch(const std::string& bundleIdentifier);
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
+    // Raises DeviceRefusal, before any time passes, for a wait that would take a recording past
+    // its limits.
     void wait(std::int64_t nanoseconds);
     // Before boot it sets the starting battery, after it SpringBoard receives the change
     // (BatteryModel::change). The registry tool prints the battery as it is now.
     void changeBattery(const BatteryChange& change);
+    // `record start`: from now on the screen as the user sees it, one frame every 1/fps s of
+    // virtual time, for an animated WebP at `hostPath` (`file` is how answers name it). The frame
+    // of an instant shows the screen as the device leaves it, after every line at that instant.
+    // Raises DeviceRefusal while a recording is on.
+    void startRecording(const std::string& file, const std::string& hostPath, int fps);
+    // `record stop`: writes the recording (one frame when no time passed); answers its file, size
+    // in pixels, frames stored and length in seconds. Raises DeviceRefusal when none is on.
+    nlohmann::json stopRecording();
+    bool recording() const { return recording_.has_value(); }
+    static constexpr std::int64_t longestRecording = 60'000'000'000; // nanoseconds
+    static constexpr std::int64_t mostRecordedFrames = 2000;
+    // The windows of every process but SpringBoard, which come in front of SpringBoard's own.
+    nlohmann::json windowsAboveSpringBoard();
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
     // A control of sim/process/process_controls.h, run in one process.
@@ -159,6 +174,13 @@ private:
         std::vector<std::string> plugins;
         std::optional<std::int64_t> nextDue;
     };
+    struct Recording {
+        std::string file;
+        std::string hostPath;
+        int fps;
+        std::int64_t start;
+        std::int64_t frames = 0; // frames taken, each at its instant
+    };
     struct Pending {
         nlohmann::json posting; // encoded
         std::string from;
@@ -178,6 +200,13 @@ private:
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
     void warn(const std::string& message) const;
+    // The instant of a recording's frame, from its start.
+    std::int64_t frameInstant(std::int64_t frame) const;
+    void checkRecordingLimits(std::int64_t until) const;
+    // Moves the clock on to `instant`, taking the frames due at the instant it leaves, and runs
+    // what falls due.
+    void advanceTo(std::int64_t instant);
+    void takeFrame();
 
     DeviceOptions options_;
     std::string binDir_;
@@ -198,6 +227,7 @@ private:
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
     std::optional<SavedBattery> saved_;   // the battery's figures come from it when there is one
     std::optional<std::pair<int, int>> startingClock_;
+    std::optional<Recording> recording_;
 };
 
 } // namespace sim

@@ -36,6 +36,16 @@ ScriptRunner::ScriptRunner(Device& device, std::ostream& out, std::ostream& err)
 
 int ScriptRunner::run(std::istream& script) {
     int status = runLines(script);
+    // A recording the script left on is written as record stop would write it, and said so.
+    if (status == ExitSuccess && device_.recording()) try {
+            nlohmann::json written = device_.stopRecording();
+            err_ << "orlet-sim: the script ended with the recording on; "
+                 << written.at("file").get<std::string>()
+                 << " is written as record stop writes it\n";
+        } catch (const std::exception& error) {
+            err_ << "orlet-sim: " << error.what() << '\n';
+            status = ExitDeviceFailed;
+        }
     try {
         device_.shutDown();
     } catch (const DeviceFailure& failure) {

@@ -18,7 +18,7 @@ class ScriptRunner final {
 public:
     ScriptRunner(Device& device, std::ostream& out, std::ostream& err);
 
-    // Runs the script, then shuts the device down.
+    // Runs the script, then shuts the device down; a recording left on is written first.
     int run(std::istream& script);
     // Runs the script and leaves the device running.
     int runLines(std::istream& script);
