@@ -68,7 +68,7 @@ const Details iPhone6s = {"Current Capacity: 262 mAh",
                           "Temperature: 31.5°C",
                           "Cycles: 612",
                           "Wear Level: 15%"};
-const Details iPhone6 = {"Current Capacity: 148 mAh",
+const Details iPhone6 = {"Current Capacity: 167 mAh",
                          "Max Capacity: 1392 mAh",
                          "Design Capacity: 1810 mAh",
                          "Temperature: 28.8°C",
