@@ -98,6 +98,29 @@ ScreenPicture::Pixel ScreenPicture::pixelAt(double x, double y) const {
     return {unpremultiply(value >> 16), unpremultiply(value >> 8), unpremultiply(value), alpha};
 }
 
+std::vector<std::uint32_t> ScreenPicture::argbPixels() const {
+    cairo_surface_flush(surface_.get());
+    int width = pixelWidth(), height = pixelHeight();
+    int stride = cairo_image_surface_get_stride(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    auto pixel = pixels.begin();
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            std::uint32_t value;
+            std::memcpy(&value, data + row * stride + 4 * column, sizeof value);
+            std::uint32_t alpha = value >> 24;
+            if (alpha != 0 && alpha != 255) {
+                auto channel = [&](int shift) {
+                    return (((value >> shift) & 0xFF) * 255 + alpha / 2) / alpha << shift;
+                };
+                value = alpha << 24 | channel(16) | channel(8) | channel(0);
+            }
+            *pixel++ = value;
+        }
+    return pixels;
+}
+
 int ScreenPicture::pixelWidth() const {
     return cairo_image_surface_get_width(surface_.get());
 }

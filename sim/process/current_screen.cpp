@@ -165,9 +165,7 @@ double windowLevel(const Json& window) {
 
 } // namespace
 
-Json takeScreenshot(const Json& arguments) {
-    if (!arguments.contains("path") || !arguments.at("path").is_string())
-        throw std::runtime_error("screenshot needs the path of the file to write");
+ScreenState screenWithWindowsAbove(const Json& arguments) {
     ScreenState screen = currentScreen();
     // Other processes' windows come in front of every window of this one, whatever their level.
     double front = 0;
@@ -178,6 +176,13 @@ Json takeScreenshot(const Json& arguments) {
             window["level"] = std::max(front, windowLevel(window));
             screen.windows.push_back(std::move(window));
         }
+    return screen;
+}
+
+Json takeScreenshot(const Json& arguments) {
+    if (!arguments.contains("path") || !arguments.at("path").is_string())
+        throw std::runtime_error("screenshot needs the path of the file to write");
+    ScreenState screen = screenWithWindowsAbove(arguments);
     PictureSize size =
         painterModule().writeScreenshot(screen, arguments.at("path").get<std::string>());
     return {{"width", size.width}, {"height", size.height}};

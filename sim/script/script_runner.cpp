@@ -43,6 +43,16 @@ int ScriptRunner::run(std::istream& script) {
     // has done what it was for; any other that never boots did nothing.
     if (status == ExitSuccess && !device_.booted() && !queried_ && !device_.root().kept())
         err_ << "orlet-sim: the script never booted the device: nothing ran\n";
+    // A recording the script left on is written as record stop would write it, and said so.
+    if (status == ExitSuccess && device_.recording()) try {
+            nlohmann::json written = device_.stopRecording();
+            err_ << "orlet-sim: the script ended with the recording on; "
+                 << written.at("file").get<std::string>()
+                 << " is written as record stop writes it\n";
+        } catch (const std::exception& error) {
+            err_ << "orlet-sim: " << error.what() << '\n';
+            status = ExitDeviceFailed;
+        }
     try {
         device_.shutDown();
     } catch (const DeviceFailure& failure) {

@@ -19,7 +19,8 @@ public:
     ScriptRunner(Device& device, std::ostream& out, std::ostream& err);
 
     // Runs the script, then shuts the device down. A script that ran to its end without booting
-    // the device, asking a query or laying out a kept device folder gets a warning.
+    // the device, asking a query or laying out a kept device folder gets a warning; a
+    // recording left on is written first.
     int run(std::istream& script);
     // Runs the script and leaves the device running.
     int runLines(std::istream& script);

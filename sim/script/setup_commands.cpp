@@ -56,6 +56,8 @@ struct ProfileChange {
     // The battery is no field of the profile: battery=host reads the machine's own, from
     // power-supply=DIR when given.
     std::optional<std::string> powerSupply;
+    // battery-status=FILE or battery-registry=FILE: a real phone's battery, saved from it.
+    std::optional<std::pair<SavedBattery::Form, std::string>> savedBattery;
 
     void applyTo(platform::Profile& profile) const {
         if (base) profile = *base;
@@ -155,6 +157,17 @@ ProfileChange profileChangeOf(const ScriptCommand& command, const Words& words) 
         if (folder->second.empty()) throw ScriptError("power-supply= takes a folder");
         change.powerSupply = folder->second;
         options.erase(folder);
+    }
+    for (auto [key, form] : {std::pair{"battery-status", SavedBattery::Form::Status},
+                             std::pair{"battery-registry", SavedBattery::Form::Registry}}) {
+        auto file = options.find(key);
+        if (file == options.end()) continue;
+        if (file->second.empty()) throw ScriptError(std::string(key) + "= takes a file");
+        if (change.powerSupply || change.savedBattery)
+            throw ScriptError("the battery comes from one place: choose one of battery=, "
+                              "power-supply=, battery-status= and battery-registry=");
+        change.savedBattery = {form, file->second};
+        options.erase(file);
     }
     for (const auto& [key, value] : options) {
         auto field = profileFields.find(key);
@@ -259,6 +272,8 @@ CommandAction parseDevice(const ScriptCommand& command, const Words& words) {
                 profileChangeOf(command, words)](Device& device) -> std::optional<nlohmann::json> {
         change.applyTo(device.profile());
         if (change.powerSupply) device.useHostBattery(*change.powerSupply);
+        if (change.savedBattery)
+            device.useSavedBattery(change.savedBattery->first, change.savedBattery->second);
         device.writePreferences(); // its times of day follow the zone
         return std::nullopt;
     };
