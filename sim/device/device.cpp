@@ -3,6 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
+#include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/ipc/profiles.h"
@@ -259,6 +260,22 @@ void Device::launch(const std::string& bundleIdentifier) {
     settle();
 }
 
+void Device::respring() {
+    if (!running(springBoard)) throw DeviceRefusal(std::string(springBoard) + " is not running");
+    restartSpringBoard();
+    settle();
+}
+
+void Device::restartSpringBoard() {
+    for (Process& process : processes_)
+        if (process.child->running() && process.child->bundleIdentifier() == springBoard)
+            if (std::string how = process.child->stop(); !how.empty())
+                throw DeviceFailure(std::string(springBoard) + " (pid " +
+                                    std::to_string(process.child->pid()) + ") " + how +
+                                    " at the respring");
+    startProcess(springBoard);
+}
+
 void Device::startProcess(const std::string& bundleIdentifier) {
     Process process;
     process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
@@ -352,6 +369,12 @@ void Device::deliverMessages() {
     batch.swap(pendingMessages_);
     for (nlohmann::json& message : batch) {
         std::string to = message.at("to").get<std::string>();
+        // The process manager is the device itself: it restarts SpringBoard when asked to.
+        if (to == frameworks::kProcessManager) {
+            if (message.at("name") == frameworks::kRelaunchMessage && running(springBoard))
+                restartSpringBoard();
+            continue;
+        }
         if (!running(to)) startProcess(to);
         exchange(processFor(to), {{"op", protocol::opDeliver},
                                   {"messages", nlohmann::json::array({std::move(message)})}});

@@ -112,6 +112,10 @@ public:
     // Writes the profile and starts SpringBoard.
     void boot();
     void launch(const std::string& bundleIdentifier);
+    // `respring`: SpringBoard's process ends and a new one starts, its plug-ins injected and
+    // started afresh with the preferences as they are now; the other processes go on. A process
+    // asks for the same through the system service (platform/frameworks/system_service.h).
+    void respring();
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
     void wait(std::int64_t nanoseconds);
@@ -167,6 +171,7 @@ private:
     void deliverMessages();
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
+    void restartSpringBoard();
     void warn(const std::string& message) const;
 
     DeviceOptions options_;

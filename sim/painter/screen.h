@@ -17,6 +17,7 @@ struct StatusBarState {
     int batteryLevel = 100;
     bool charging = false;
     bool lowPowerMode = false; // the battery is drawn yellow, whatever its level
+    bool darkContent = false;  // black over an app's light bar, white over the wallpaper
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.

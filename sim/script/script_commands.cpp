@@ -6,6 +6,7 @@
 #include "sim/script/expectation.h"
 #include "sim/script/longlook_commands.h"
 #include "sim/script/script_queries.h"
+#include "sim/script/settings_commands.h"
 #include "sim/script/setup_commands.h"
 #include "sim/script/system_commands.h"
 #include "sim/script/touch_commands.h"
@@ -112,15 +113,18 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
         // The screen is made of every process's windows, the others' in front of SpringBoard's.
-        nlohmann::json above = nlohmann::json::array();
+        // An app's windows (Settings) are under SpringBoard's.
+        nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
         for (const ProcessInfo& process : device.processes())
             if (process.bundle != Device::springBoard) {
                 nlohmann::json shown = device.inspect(process.bundle, "screen");
+                nlohmann::json& into = shown.value("application", false) ? apps : above;
                 for (nlohmann::json& window : shown.at("windows"))
-                    above.push_back(std::move(window));
+                    into.push_back(std::move(window));
             }
-        nlohmann::json size = device.control(Device::springBoard, "screenshot",
-                                             {{"path", path.string()}, {"above", above}});
+        nlohmann::json arguments = {{"path", path.string()}, {"above", above}};
+        if (!apps.empty()) arguments["apps"] = apps;
+        nlohmann::json size = device.control(Device::springBoard, "screenshot", arguments);
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -184,6 +188,15 @@ const std::vector<ScriptCommand>& scriptCommands() {
          &parseBoot},
         {"launch", "launch BUNDLE-ID", "starts another process, with the plug-ins that filter it",
          CommandPhase::Event, &parseLaunch},
+        {"settings", "settings [open NAME|close]",
+         "the user opens the Settings app (com.apple.Preferences, launched when it is not "
+         "running) on its list: the system's rows and the panes installed packages add; open "
+         "NAME opens that pane, close puts the app away",
+         CommandPhase::Event, &parseSettings},
+        {"respring", "respring",
+         "restarts SpringBoard: its plug-ins are injected and start again with the preferences "
+         "as they are now (enabled included); other processes go on",
+         CommandPhase::Event, &parseRespring},
         {"post", "post darwin NAME | post distributed NAME [KEY=VALUE…]",
          "posts a notification to every process (information values as texts)", CommandPhase::Event,
          &parsePost},
@@ -252,6 +265,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "moves a slider to each value with the finger on it (a value change each); release "
          "lifts the finger and sends one more change",
          CommandPhase::Event, &parseSlide},
+        {"type", "type TARGET TEXT [in=BUNDLE-ID]",
+         "types TEXT into a text field (or the one field a view such as a settings cell holds) "
+         "in place of what it held, and ends the edit as the return key does",
+         CommandPhase::Event, &parseType},
         {"rotate", "rotate N",
          "turns the interface to orientation N (1 portrait, 2 upside down, 3 landscape right, 4 "
          "landscape left) and tells SpringBoard",

@@ -86,6 +86,13 @@ nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
     return device.inspect(process, "panel");
 }
 
+// The Settings app's page on screen; null while it is not running or not shown.
+nlohmann::json answerSettings(Device& device, const QueryRequest&) {
+    constexpr const char* app = "com.apple.Preferences";
+    if (!device.running(app)) return {{"settings", nullptr}};
+    return device.inspect(app, "settings");
+}
+
 nlohmann::json answerPackages(Device& device, const QueryRequest&) {
     return device.packages().toJson();
 }
@@ -180,6 +187,14 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "bulletins, null for another app's) and every dismissal SpringBoard was asked for",
          {},
          &answerBanner},
+        {"settings",
+         "show settings",
+         "the Settings app's page on screen: pane (its title) and cells, each with key, kind "
+         "(group, switch, list, slider, text, time, button, link, choice or plain), title, value "
+         "and enabled (a choice also checked; a group's value is its footer); null while the "
+         "app is not shown",
+         {},
+         &answerSettings},
         {"packages",
          "show packages",
          "the installed packages, in installation order: package, version and files (every "
