@@ -229,7 +229,10 @@ double addGroups(UIView& table, const Page& page, double width, const objc::Id& 
     while (i < page.cells.size()) {
         const Cell* group = page.cells[i].kind == CellKind::Group ? &page.cells[i++] : nullptr;
         bool titled = group && !group->title.empty();
-        y += titled ? headerTitled : headerGap;
+        // A group of no rows, only a footer, says it under the rows above it.
+        bool footnote =
+            group && !titled && (i == page.cells.size() || page.cells[i].kind == CellKind::Group);
+        if (!footnote) y += titled ? headerTitled : headerGap;
         if (titled)
             table.addSubview(label(upper(group->title), {inset, y - 27, width - 2 * inset, 18},
                                    footerFont, groupText()));

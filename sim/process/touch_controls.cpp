@@ -55,11 +55,13 @@ nlohmann::json typeControl(const nlohmann::json& arguments) {
         auto field = UIKitControl::controlIn<UITextField>(UIKitControl::resolveTarget(target));
         if (!field) throw std::runtime_error(target + " is not a text field, nor holds one");
         UIKitControl::type(field, text);
-        // The field shows what its owner took of the text; what it would not take is the
-        // script's to know.
-        if (field->text() != text)
+        // The field shows what its owner took of the text (its owner may have drawn it anew);
+        // what it would not take is the script's to know.
+        auto shown = UIKitControl::controlIn<UITextField>(UIKitControl::findView(target));
+        if (!shown) shown = field;
+        if (shown->text() != text)
             throw std::runtime_error(target + " does not take " + text + " (it shows " +
-                                     (field->text().empty() ? "nothing" : field->text()) + ")");
+                                     (shown->text().empty() ? "nothing" : shown->text()) + ")");
     });
 }
 
