@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/settings_commands.h"
 
 #include <algorithm>
 
@@ -88,9 +89,8 @@ nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
 
 // The Settings app's page on screen; null while it is not running or not shown.
 nlohmann::json answerSettings(Device& device, const QueryRequest&) {
-    constexpr const char* app = "com.apple.Preferences";
-    if (!device.running(app)) return {{"settings", nullptr}};
-    return device.inspect(app, "settings");
+    if (!device.running(settingsApp)) return {{"settings", nullptr}};
+    return device.inspect(settingsApp, "settings");
 }
 
 nlohmann::json answerPackages(Device& device, const QueryRequest&) {
