@@ -86,7 +86,8 @@ std::string touchedProcess(Device& device, const TouchWords& touch) {
     if (touch.named) return touch.process;
     std::vector<ProcessInfo> processes = device.processes();
     if (touch.target.find(',') == std::string::npos) {
-        if (hasView(device, touch.process, touch.target)) return touch.process;
+        if (processes.size() < 2 || hasView(device, touch.process, touch.target))
+            return touch.process;
         for (auto process = processes.rbegin(); process != processes.rend(); ++process)
             if (process->bundle != Device::springBoard &&
                 hasView(device, process->bundle, touch.target))
