@@ -71,8 +71,8 @@ std::string upper(std::string text) {
 }
 
 void addChevron(UIView& row, double width) {
-    row.addSubview(label("\u203A", {width - inset - 10, 0, 12, rowHeight}, 24, grey(199, 199, 204),
-                         NSTextAlignmentRight));
+    row.addSubview(label("\u203A", CGRectMake(width - inset - 10, 0, 12, rowHeight), 24,
+                         grey(199, 199, 204), NSTextAlignmentRight));
 }
 
 // What sits on the right of a row: its switch, slider, field, chevron, checkmark or detail.
@@ -80,7 +80,7 @@ void addAccessory(UIView& row, const Cell& cell, double width, const objc::Id& t
     double right = width - inset;
     switch (cell.kind) {
     case CellKind::Switch: {
-        auto toggle = makeView<UISwitch>({right - 51, 6.5, 51, 31});
+        auto toggle = makeView<UISwitch>(CGRectMake(right - 51, 6.5, 51, 31));
         toggle->setOn(cell.value.boolValue());
         toggle->setEnabled(cell.enabled);
         // The row takes the tap: the switch only shows the state.
@@ -90,21 +90,21 @@ void addAccessory(UIView& row, const Cell& cell, double width, const objc::Id& t
     }
     case CellKind::Slider: {
         double left = std::round(width * 0.42);
-        auto slider = makeView<UISlider>({left, 0, right - 32 - left, rowHeight});
+        auto slider = makeView<UISlider>(CGRectMake(left, 0, right - 32 - left, rowHeight));
         slider->setMinimumValue(static_cast<float>(cell.minimum));
         slider->setMaximumValue(static_cast<float>(cell.maximum));
         slider->setValue(static_cast<float>(cell.value.doubleValue()));
         slider->setEnabled(cell.enabled);
         slider->addTarget(target, "sliderMoved:", UIControlEventValueChanged);
         row.addSubview(slider);
-        row.addSubview(label(cell.detail, {right - 24, 0, 24, rowHeight}, 17, secondaryText(),
-                             NSTextAlignmentRight));
+        row.addSubview(label(cell.detail, CGRectMake(right - 24, 0, 24, rowHeight), 17,
+                             secondaryText(), NSTextAlignmentRight));
         return;
     }
     case CellKind::Text:
     case CellKind::Time: {
         double left = std::round(width * 0.42);
-        auto field = makeView<UITextField>({left, 0, right - left, rowHeight});
+        auto field = makeView<UITextField>(CGRectMake(left, 0, right - left, rowHeight));
         field->setText(cell.detail);
         field->setTextColor(secondaryText());
         field->setTextAlignment(NSTextAlignmentRight);
@@ -116,19 +116,19 @@ void addAccessory(UIView& row, const Cell& cell, double width, const objc::Id& t
     case CellKind::List:
     case CellKind::Link:
         if (!cell.detail.empty())
-            row.addSubview(label(
-                cell.detail,
-                {std::round(width * 0.45), 0, right - 18 - std::round(width * 0.45), rowHeight}, 17,
-                secondaryText(), NSTextAlignmentRight));
+            row.addSubview(label(cell.detail,
+                                 CGRectMake(std::round(width * 0.45), 0,
+                                            right - 18 - std::round(width * 0.45), rowHeight),
+                                 17, secondaryText(), NSTextAlignmentRight));
         addChevron(row, width);
         return;
     case CellKind::Choice:
         if (cell.checked)
-            row.addSubview(label("\u2713", {right - 20, 0, 20, rowHeight}, 18,
+            row.addSubview(label("\u2713", CGRectMake(right - 20, 0, 20, rowHeight), 18,
                                  UIColor::systemBlueColor(), NSTextAlignmentRight));
         if (!cell.detail.empty())
-            row.addSubview(label(cell.detail, {right - 70, 0, 44, rowHeight}, 17, secondaryText(),
-                                 NSTextAlignmentRight));
+            row.addSubview(label(cell.detail, CGRectMake(right - 70, 0, 44, rowHeight), 17,
+                                 secondaryText(), NSTextAlignmentRight));
         return;
     default:
         return;
@@ -161,7 +161,7 @@ double titleRight(const Cell& cell, double width) {
 }
 
 void addIcon(UIView& row, const Cell& cell) {
-    CGRect box{inset, 7.5, 29, 29};
+    CGRect box = CGRectMake(inset, 7.5, 29, 29);
     if (!cell.iconPath.empty()) {
         auto icon = makeView<UIImageView>(box);
         icon->setImage(UIImage::imageWithContentsOfFile(cell.iconPath));
@@ -178,7 +178,7 @@ void addIcon(UIView& row, const Cell& cell) {
 }
 
 std::shared_ptr<UIView> rowView(const Cell& cell, double y, double width, const objc::Id& target) {
-    auto row = makeView<UIControl>({0, y, width, rowHeight});
+    auto row = makeView<UIControl>(CGRectMake(0, y, width, rowHeight));
     row->setAccessibilityIdentifier(cell.identifier);
     row->setBackgroundColor(UIColor::whiteColor());
     row->setEnabled(cell.enabled);
@@ -189,7 +189,7 @@ std::shared_ptr<UIView> rowView(const Cell& cell, double y, double width, const 
                                                                       : UIColor::blackColor();
     double left = titleLeft(cell);
     double titleWidth = titleRight(cell, width) - left;
-    auto title = label(cell.title, {left, 0, titleWidth, rowHeight}, 17, colour);
+    auto title = label(cell.title, CGRectMake(left, 0, titleWidth, rowHeight), 17, colour);
     if (cell.kind == CellKind::Plain && cell.identifier == "cell.problem") {
         title->setNumberOfLines(2);
         title->setFont(UIFont::systemFontOfSize(15));
@@ -200,18 +200,18 @@ std::shared_ptr<UIView> rowView(const Cell& cell, double y, double width, const 
 }
 
 std::shared_ptr<UIView> navigationBar(const Page& page, double width, const objc::Id& target) {
-    auto bar = makeView<UIView>({0, 0, width, barHeight});
+    auto bar = makeView<UIView>(CGRectMake(0, 0, width, barHeight));
     bar->setAccessibilityIdentifier("navigationBar");
     bar->setBackgroundColor(grey(247, 247, 247));
-    bar->addSubview(line({0, barHeight - 0.5, width, 0.5}));
-    auto title = label(page.title, {70, 20, width - 140, 44}, 17, UIColor::blackColor(),
+    bar->addSubview(line(CGRectMake(0, barHeight - 0.5, width, 0.5)));
+    auto title = label(page.title, CGRectMake(70, 20, width - 140, 44), 17, UIColor::blackColor(),
                        NSTextAlignmentCenter);
     title->setAccessibilityIdentifier("pageTitle");
     title->setFont(UIFont::boldSystemFontOfSize(17));
     bar->addSubview(title);
     if (!page.back.empty()) {
         auto back = UIButton::buttonWithType(UIButtonTypeSystem);
-        back->setFrame({4, 20, 8 + 9.5 * static_cast<double>(page.back.size() + 2), 44});
+        back->setFrame(CGRectMake(4, 20, 8 + 9.5 * static_cast<double>(page.back.size() + 2), 44));
         back->setTitle("\u2039 " + page.back, UIControlStateNormal);
         back->setTitleColor(UIColor::systemBlueColor(), UIControlStateNormal);
         back->titleLabel()->setFont(UIFont::systemFontOfSize(17));
@@ -234,24 +234,28 @@ double addGroups(UIView& table, const Page& page, double width, const objc::Id& 
             group && !titled && (i == page.cells.size() || page.cells[i].kind == CellKind::Group);
         if (!footnote) y += titled ? headerTitled : headerGap;
         if (titled)
-            table.addSubview(label(upper(group->title), {inset, y - 27, width - 2 * inset, 18},
-                                   footerFont, groupText()));
+            table.addSubview(label(upper(group->title),
+                                   CGRectMake(inset, y - 27, width - 2 * inset, 18), footerFont,
+                                   groupText()));
         std::size_t first = i;
         for (; i < page.cells.size() && page.cells[i].kind != CellKind::Group; ++i) {
             const Cell& cell = page.cells[i];
             table.addSubview(rowView(cell, y, width, target));
             if (i > first)
-                table.addSubview(line({titleLeft(cell), y, width - titleLeft(cell), 0.5}));
+                table.addSubview(
+                    line(CGRectMake(titleLeft(cell), y, width - titleLeft(cell), 0.5)));
             y += rowHeight;
         }
         if (i > first) {
-            table.addSubview(line({0, y - rowHeight * static_cast<double>(i - first), width, 0.5}));
-            table.addSubview(line({0, y - 0.5, width, 0.5}));
+            table.addSubview(
+                line(CGRectMake(0, y - rowHeight * static_cast<double>(i - first), width, 0.5)));
+            table.addSubview(line(CGRectMake(0, y - 0.5, width, 0.5)));
         }
         if (group && !group->footer.empty()) {
             double height = footerHeight(group->footer, width - 2 * inset);
-            auto footer = label(group->footer, {inset, y + 6, width - 2 * inset, height - 8},
-                                footerFont, groupText());
+            auto footer =
+                label(group->footer, CGRectMake(inset, y + 6, width - 2 * inset, height - 8),
+                      footerFont, groupText());
             footer->setNumberOfLines(0);
             table.addSubview(footer);
             y += height;
@@ -264,9 +268,10 @@ double addGroups(UIView& table, const Page& page, double width, const objc::Id& 
 
 std::shared_ptr<UIView> pageView(const Page& page, CGSize size, double offset,
                                  const objc::Id& target) {
-    auto root = makeView<UIView>({0, 0, size.width, size.height});
+    auto root = makeView<UIView>(CGRectMake(0, 0, size.width, size.height));
     root->setBackgroundColor(ground());
-    auto table = makeView<UIScrollView>({0, barHeight, size.width, size.height - barHeight});
+    auto table =
+        makeView<UIScrollView>(CGRectMake(0, barHeight, size.width, size.height - barHeight));
     table->setAccessibilityIdentifier("table");
     double height = addGroups(*table, page, size.width, target);
     table->setContentSize({size.width, height});

@@ -112,19 +112,7 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
-        // The screen is made of every process's windows, the others' in front of SpringBoard's.
-        // An app's windows (Settings) are under SpringBoard's.
-        nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
-        for (const ProcessInfo& process : device.processes())
-            if (process.bundle != Device::springBoard) {
-                nlohmann::json shown = device.inspect(process.bundle, "screen");
-                nlohmann::json& into = shown.value("application", false) ? apps : above;
-                for (nlohmann::json& window : shown.at("windows"))
-                    into.push_back(std::move(window));
-            }
-        nlohmann::json arguments = {{"path", path.string()}, {"above", above}};
-        if (!apps.empty()) arguments["apps"] = apps;
-        nlohmann::json size = device.control(Device::springBoard, "screenshot", arguments);
+        nlohmann::json size = drawScreen(device, path.string());
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -308,6 +296,22 @@ std::pair<std::string, std::string> keyValue(const std::string& word,
     if (equals == std::string::npos || equals == 0)
         throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + command.usage + ")");
     return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+nlohmann::json drawScreen(Device& device, const std::string& hostPath) {
+    // The screen is made of every process's windows, the others' in front of SpringBoard's.
+    // An app's windows (Settings) are under SpringBoard's.
+    nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
+    for (const ProcessInfo& process : device.processes())
+        if (process.bundle != Device::springBoard) {
+            nlohmann::json shown = device.inspect(process.bundle, "screen");
+            nlohmann::json& into = shown.value("application", false) ? apps : above;
+            for (nlohmann::json& window : shown.at("windows"))
+                into.push_back(std::move(window));
+        }
+    nlohmann::json arguments = {{"path", hostPath}, {"above", above}};
+    if (!apps.empty()) arguments["apps"] = apps;
+    return device.control(Device::springBoard, "screenshot", arguments);
 }
 
 std::optional<nlohmann::json> execute(Device& device, const Words& words) {
