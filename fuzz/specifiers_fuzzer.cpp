@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* bundle = "/Library/PreferenceBundles/Fuzz.bundle";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::FuzzDevice::shared().boot();
+    std::filesystem::create_directories(fuzz::FuzzDevice::shared().hostPath(bundle));
     return 0;
 }
 
