@@ -45,6 +45,10 @@ void touchUp(const std::shared_ptr<UIView>& view, CGPoint screenPoint) {
             control->setHighlighted(false);
             control->setTracking(false);
             control->sendActionsForControlEvents(UIControlEventTouchUpInside);
+            if (auto toggle = std::dynamic_pointer_cast<UISwitch>(control)) {
+                toggle->setOn(!toggle->isOn());
+                toggle->sendActionsForControlEvents(UIControlEventValueChanged);
+            }
             return;
         }
         auto tap = recognizerOf<UITapGestureRecognizer>(*v);
@@ -140,6 +144,17 @@ void UIKitControl::slide(const std::shared_ptr<UISlider>& slider, const std::vec
         slider->setTracking(false);
         slider->sendActionsForControlEvents(UIControlEventValueChanged);
     }
+}
+
+void UIKitControl::type(const std::shared_ptr<UITextField>& field, const std::string& text) {
+    if (!field) throw std::runtime_error("no field to type into");
+    requireTouchable(*field);
+    if (!field->isEnabled())
+        throw std::runtime_error(identifierOf(field->accessibilityIdentifier()) +
+                                 " is not enabled");
+    field->setText(text);
+    field->sendActionsForControlEvents(UIControlEventEditingChanged);
+    field->sendActionsForControlEvents(UIControlEventEditingDidEnd);
 }
 
 void UIKitControl::rotate(long orientation) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
+#include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/ipc/profiles.h"
@@ -299,6 +300,22 @@ void Device::launch(const std::string& bundleIdentifier) {
     settle();
 }
 
+void Device::respring() {
+    if (!running(springBoard)) throw DeviceRefusal(std::string(springBoard) + " is not running");
+    restartSpringBoard();
+    settle();
+}
+
+void Device::restartSpringBoard() {
+    for (Process& process : processes_)
+        if (process.child->running() && process.child->bundleIdentifier() == springBoard)
+            if (std::string how = process.child->stop(); !how.empty())
+                throw DeviceFailure(std::string(springBoard) + " (pid " +
+                                    std::to_string(process.child->pid()) + ") " + how +
+                                    " at the respring");
+    startProcess(springBoard);
+}
+
 void Device::startProcess(const std::string& bundleIdentifier) {
     Process process;
     process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
@@ -377,21 +394,28 @@ void Device::checkRecordingLimits(std::int64_t until) const {
                             " a second: stop it sooner, or record fewer a second (fps=N)");
 }
 
-nlohmann::json Device::windowsAboveSpringBoard() {
-    nlohmann::json above = nlohmann::json::array();
+nlohmann::json Device::screenLayers() {
+    // Every other process's windows are in front of SpringBoard's, but an app's (Settings) are
+    // under them.
+    nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
     for (const ProcessInfo& process : processes())
         if (process.bundle != springBoard) {
             nlohmann::json shown = inspect(process.bundle, "screen");
+            nlohmann::json& into = shown.value("application", false) ? apps : above;
             for (nlohmann::json& window : shown.at("windows"))
-                above.push_back(std::move(window));
+                into.push_back(std::move(window));
         }
-    return above;
+    nlohmann::json layers = {{"above", std::move(above)}};
+    if (!apps.empty()) layers["apps"] = std::move(apps);
+    return layers;
 }
 
 void Device::takeFrame() {
     Recording& recording = *recording_;
     std::int64_t at = (recording.frames * 1000 + recording.fps / 2) / recording.fps;
-    control(springBoard, "record-frame", {{"at", at}, {"above", windowsAboveSpringBoard()}});
+    nlohmann::json arguments = screenLayers();
+    arguments["at"] = at;
+    control(springBoard, "record-frame", arguments);
     ++recording.frames;
 }
 
@@ -476,6 +500,12 @@ void Device::deliverMessages() {
     batch.swap(pendingMessages_);
     for (nlohmann::json& message : batch) {
         std::string to = message.at("to").get<std::string>();
+        // The process manager is the device itself: it restarts SpringBoard when asked to.
+        if (to == frameworks::kProcessManager) {
+            if (message.at("name") == frameworks::kRelaunchMessage && running(springBoard))
+                restartSpringBoard();
+            continue;
+        }
         if (!running(to)) startProcess(to);
         exchange(processFor(to), {{"op", protocol::opDeliver},
                                   {"messages", nlohmann::json::array({std::move(message)})}});

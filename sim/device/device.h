@@ -124,6 +124,10 @@ public:
     // Writes the profile and starts SpringBoard.
     void boot();
     void launch(const std::string& bundleIdentifier);
+    // `respring`: SpringBoard's process ends and a new one starts, its plug-ins injected and
+    // started afresh with the preferences as they are now; the other processes go on. A process
+    // asks for the same through the system service (platform/frameworks/system_service.h).
+    void respring();
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
     // Raises DeviceRefusal, before any time passes, for a wait that would take a recording past
@@ -143,8 +147,9 @@ public:
     bool recording() const { return recording_.has_value(); }
     static constexpr std::int64_t longestRecording = 60'000'000'000; // nanoseconds
     static constexpr std::int64_t mostRecordedFrames = 2000;
-    // The windows of every process but SpringBoard, which come in front of SpringBoard's own.
-    nlohmann::json windowsAboveSpringBoard();
+    // The windows of every process but SpringBoard, as SpringBoard draws the screen with them:
+    // "above", in front of its own, and "apps" (only when an app shows any), under its own.
+    nlohmann::json screenLayers();
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
     // A control of sim/process/process_controls.h, run in one process.
@@ -203,6 +208,7 @@ private:
     void deliverMessages();
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
+    void restartSpringBoard();
     void warn(const std::string& message) const;
     // The instant of a recording's frame, from its start.
     std::int64_t frameInstant(std::int64_t frame) const;

@@ -128,7 +128,7 @@ std::string LiveServer::script() const {
 std::vector<std::uint8_t> LiveServer::screenPicture() {
     std::lock_guard lock(mutex_);
     fs::path file = device_.root().path() / screenFile;
-    device_.control(Device::springBoard, "screenshot", {{"path", file.string()}});
+    drawScreen(device_, file.string());
     std::ifstream input(file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(input)),
                                     std::istreambuf_iterator<char>());

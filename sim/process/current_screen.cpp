@@ -176,6 +176,13 @@ ScreenState screenWithWindowsAbove(const Json& arguments) {
             window["level"] = std::max(front, windowLevel(window));
             screen.windows.push_back(std::move(window));
         }
+    // An app's windows are over the home screen and under SpringBoard's own; the lock screen
+    // covers them. The status bar shows dark over an app.
+    if (arguments.contains("apps") && !screen.lockScreen.shown) {
+        Json apps = arguments.at("apps");
+        screen.statusBar.darkContent = !apps.empty();
+        screen.windows.insert(screen.windows.begin(), apps.begin(), apps.end());
+    }
     return screen;
 }
 

@@ -23,7 +23,8 @@ ScreenState screenWithWindowsAbove(const nlohmann::json& arguments);
 
 // The `screenshot` control: draws `currentScreen()` to the PNG file at arguments["path"] (a host
 // path), with the window nodes of arguments["above"] (other processes' windows) in front of this
-// process's; answers the picture's "width" and "height" in pixels.
+// process's, and those of arguments["apps"] (an app's windows) under them, over the home screen;
+// answers the picture's "width" and "height" in pixels.
 nlohmann::json takeScreenshot(const nlohmann::json& arguments);
 
 } // namespace sim

@@ -42,9 +42,26 @@ nlohmann::json slideControl(const nlohmann::json& arguments) {
     std::vector<float> values = arguments.at("values").get<std::vector<float>>();
     bool release = arguments.value("release", false);
     return answering([&] {
-        auto slider = std::dynamic_pointer_cast<UISlider>(UIKitControl::resolveTarget(target));
-        if (!slider) throw std::runtime_error(target + " is not a slider");
+        auto slider = UIKitControl::controlIn<UISlider>(UIKitControl::resolveTarget(target));
+        if (!slider) throw std::runtime_error(target + " is not a slider, nor holds one");
         UIKitControl::slide(slider, values, release);
+    });
+}
+
+nlohmann::json typeControl(const nlohmann::json& arguments) {
+    std::string target = arguments.at("target").get<std::string>();
+    std::string text = arguments.at("text").get<std::string>();
+    return answering([&] {
+        auto field = UIKitControl::controlIn<UITextField>(UIKitControl::resolveTarget(target));
+        if (!field) throw std::runtime_error(target + " is not a text field, nor holds one");
+        UIKitControl::type(field, text);
+        // The field shows what its owner took of the text (its owner may have drawn it anew);
+        // what it would not take is the script's to know.
+        auto shown = UIKitControl::controlIn<UITextField>(UIKitControl::findView(target));
+        if (!shown) shown = field;
+        if (shown->text() != text)
+            throw std::runtime_error(target + " does not take " + text + " (it shows " +
+                                     (shown->text().empty() ? "nothing" : shown->text()) + ")");
     });
 }
 

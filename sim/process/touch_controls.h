@@ -1,8 +1,8 @@
 #pragma once
 
 // The process side of touches, rotation and view queries: the controls `tap`, `pan`, `slide`,
-// `rotate` and `view`, and the inspection `windows`, run inside one simulated process on its
-// UIKit. A target the process cannot touch answers {"error": message}, which the script reports
+// `type`, `rotate` and `view`, and the inspection `windows`, run inside one simulated process on
+// its UIKit. A target the process cannot touch answers {"error": message}, which the script reports
 // as a bad line.
 
 #include <functional>
@@ -19,6 +19,9 @@ nlohmann::json tapControl(const nlohmann::json& arguments);
 nlohmann::json panControl(const nlohmann::json& arguments);
 // {"target", "values": [v…], "release": bool}
 nlohmann::json slideControl(const nlohmann::json& arguments);
+// {"target", "text"}: types the text into the field (or the one field the target holds) and
+// ends the edit; an error when the field then shows something else.
+nlohmann::json typeControl(const nlohmann::json& arguments);
 // {"orientation": N}
 nlohmann::json rotateControl(const nlohmann::json& arguments);
 // {"id": ID} → {"view": NODE or null}

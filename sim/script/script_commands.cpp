@@ -6,6 +6,7 @@
 #include "sim/script/expectation.h"
 #include "sim/script/longlook_commands.h"
 #include "sim/script/script_queries.h"
+#include "sim/script/settings_commands.h"
 #include "sim/script/setup_commands.h"
 #include "sim/script/system_commands.h"
 #include "sim/script/touch_commands.h"
@@ -111,10 +112,7 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
-        // The screen is made of every process's windows, the others' in front of SpringBoard's.
-        nlohmann::json size =
-            device.control(Device::springBoard, "screenshot",
-                           {{"path", path.string()}, {"above", device.windowsAboveSpringBoard()}});
+        nlohmann::json size = drawScreen(device, path.string());
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -211,6 +209,15 @@ const std::vector<ScriptCommand>& scriptCommands() {
          &parseBoot},
         {"launch", "launch BUNDLE-ID", "starts another process, with the plug-ins that filter it",
          CommandPhase::Event, &parseLaunch},
+        {"settings", "settings [open NAME|close]",
+         "the user opens the Settings app (com.apple.Preferences, launched when it is not "
+         "running) on its list: the system's rows and the panes installed packages add; open "
+         "NAME opens that pane, close puts the app away",
+         CommandPhase::Event, &parseSettings},
+        {"respring", "respring",
+         "restarts SpringBoard: its plug-ins are injected and start again with the preferences "
+         "as they are now (enabled included); other processes go on",
+         CommandPhase::Event, &parseRespring},
         {"post", "post darwin NAME | post distributed NAME [KEY=VALUE…]",
          "posts a notification to every process (information values as texts)", CommandPhase::Event,
          &parsePost},
@@ -288,6 +295,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "moves a slider to each value with the finger on it (a value change each); release "
          "lifts the finger and sends one more change",
          CommandPhase::Event, &parseSlide},
+        {"type", "type TARGET TEXT [in=BUNDLE-ID]",
+         "types TEXT into a text field (or the one field a view such as a settings cell holds) "
+         "in place of what it held, and ends the edit as the return key does",
+         CommandPhase::Event, &parseType},
         {"rotate", "rotate N",
          "turns the interface to orientation N (1 portrait, 2 upside down, 3 landscape right, 4 "
          "landscape left) and tells SpringBoard",
@@ -327,6 +338,12 @@ std::pair<std::string, std::string> keyValue(const std::string& word,
     if (equals == std::string::npos || equals == 0)
         throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + command.usage + ")");
     return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+nlohmann::json drawScreen(Device& device, const std::string& hostPath) {
+    nlohmann::json arguments = device.screenLayers();
+    arguments["path"] = hostPath;
+    return device.control(Device::springBoard, "screenshot", arguments);
 }
 
 std::optional<nlohmann::json> execute(Device& device, const Words& words) {
