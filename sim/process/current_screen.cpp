@@ -123,6 +123,17 @@ ScreenState currentScreen() {
     return screen;
 }
 
+Json inspectScene() {
+    ScreenState screen = currentScreen();
+    return {
+        {"size", {screen.width, screen.height, screen.scale}},
+        {"statusBar",
+         {screen.statusBar.time, screen.statusBar.batteryLevel, screen.statusBar.charging,
+          screen.statusBar.lowPowerMode}},
+        {"lockScreen", {screen.lockScreen.shown, screen.lockScreen.time, screen.lockScreen.date}},
+        {"windows", std::move(screen.windows)}};
+}
+
 namespace {
 
 // A window's level, 0 when it has none.

@@ -17,6 +17,10 @@ nlohmann::json visibleWindowNodes();
 // windows on screen. Meant for SpringBoard, which owns the home screen and the windows over it.
 ScreenState currentScreen();
 
+// The `scene` inspection: `currentScreen()` as JSON, all that the picture is drawn from but the
+// device's files, so that a change of it is a change of the screen.
+nlohmann::json inspectScene();
+
 // The `screenshot` control: draws `currentScreen()` to the PNG file at arguments["path"] (a host
 // path), with the window nodes of arguments["above"] (other processes' windows) in front of this
 // process's; answers the picture's "width" and "height" in pixels.

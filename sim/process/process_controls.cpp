@@ -108,6 +108,7 @@ const std::vector<ProcessControl>& processControls() {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
         {"tap", "taps the view \"target\" (an identifier or \"X,Y\")", &tapControl},
         {"pan", "drags the pan gesture of \"target\" through \"points\"", &panControl},
+        {"drag", "drags a finger across the screen through \"points\"", &dragControl},
         {"slide", "moves the slider \"target\" through \"values\"", &slideControl},
         {"rotate", "turns the interface to \"orientation\"", &rotateControl},
         {"view", "describes the view with the identifier \"id\"", &viewControl},
@@ -147,7 +148,7 @@ const std::vector<ProcessInspection>& processInspections() {
         {"process", &inspectProcess},      {"system", &inspectSystem},
         {"longlook", &inspectLongLook},    {"bulletins", &inspectBulletins},
         {"banner", &inspectBanner},        {"panel", &inspectPanel},
-        {"screen", &inspectScreenWindows},
+        {"screen", &inspectScreenWindows}, {"scene", &inspectScene},
     };
     return inspections;
 }

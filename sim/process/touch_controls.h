@@ -1,8 +1,8 @@
 #pragma once
 
-// The process side of touches, rotation and view queries: the controls `tap`, `pan`, `slide`,
-// `rotate` and `view`, and the inspection `windows`, run inside one simulated process on its
-// UIKit. A target the process cannot touch answers {"error": message}, which the script reports
+// The process side of touches, rotation and view queries: the controls `tap`, `pan`, `drag`,
+// `slide`, `rotate` and `view`, and the inspection `windows`, run inside one simulated process on
+// its UIKit. A target the process cannot touch answers {"error": message}, which the script reports
 // as a bad line.
 
 #include <functional>
@@ -17,6 +17,8 @@ nlohmann::json answering(const std::function<void()>& work);
 nlohmann::json tapControl(const nlohmann::json& arguments);
 // {"target", "points": [[x, y]…], "hold": bool}
 nlohmann::json panControl(const nlohmann::json& arguments);
+// {"points": [[x, y]…]} in screen points
+nlohmann::json dragControl(const nlohmann::json& arguments);
 // {"target", "values": [v…], "release": bool}
 nlohmann::json slideControl(const nlohmann::json& arguments);
 // {"orientation": N}
