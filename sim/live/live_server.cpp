@@ -347,8 +347,9 @@ void LiveServer::refreshState() {
     nlohmann::json system = device_->inspect(Device::springBoard, "system");
     std::string scene = screenScene(*device_).dump();
     const platform::Profile& profile = device_->profile();
+    nlohmann::json installed = device_->packages().toJson();
     nlohmann::json packages = nlohmann::json::array();
-    for (const nlohmann::json& package : device_->packages().toJson().at("packages"))
+    for (const nlohmann::json& package : installed.at("packages"))
         packages.push_back(
             {{"package", package.at("package")}, {"version", package.at("version")}});
     const nlohmann::json& battery = system.at("battery");

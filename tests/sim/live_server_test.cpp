@@ -198,6 +198,8 @@ TEST_F(LiveServerTest, AnswersEveryQueryWithItsArgument) {
     EXPECT_EQ(ask("show log in=com.apple.springboard").at("log").at(0).at("process"),
               "com.apple.springboard");
     EXPECT_EQ(ask("show packages").at("packages").at(0).at("package"), "com.brennix.orlet");
+    EXPECT_EQ(state().at("packages"),
+              Json::parse(R"([{"package":"com.brennix.orlet","version":"1.0.0"}])"));
 }
 
 // A banner pulled down on iOS 9 hangs the notification extension's panel under it.
