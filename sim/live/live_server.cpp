@@ -549,7 +549,9 @@ void LiveServer::route() {
                                {"options", query.options}});
         nlohmann::json profiles = nlohmann::json::array();
         for (const NamedProfile& profile : namedProfiles())
-            profiles.push_back({{"name", profile.name}, {"description", profile.description}});
+            profiles.push_back({{"name", profile.name},
+                                {"description", profile.description},
+                                {"machine", profile.profile.machine}});
         answerJson(response, 200,
                    {{"commands", commands}, {"queries", queries}, {"profiles", profiles}});
     });

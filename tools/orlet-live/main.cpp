@@ -5,8 +5,12 @@
 #include "sim/live/serve.h"
 
 #include <CLI/CLI.hpp>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    // The server's many threads mostly wait; each would otherwise keep a heap of its own for the
+    // pictures and answers it once held, and a page left open would grow the program's memory.
+    mallopt(M_ARENA_MAX, 2);
     CLI::App app{"orlet-live: runs a device behind a web page on 127.0.0.1 (orlet-sim serve "
                  "starts it)"};
     sim::ServeOptions options;
