@@ -185,6 +185,7 @@ LiveServer::LiveServer(LiveOptions options)
     server_->set_read_timeout(timeoutSeconds, 0);
     server_->set_write_timeout(timeoutSeconds, 0);
     server_->set_keep_alive_timeout(timeoutSeconds);
+    server_->set_keep_alive_max_count(1000); // the page polls on one connection
     server_->set_payload_max_length(longestBody);
     route();
 }
@@ -383,9 +384,8 @@ void LiveServer::refreshState() {
     };
 }
 
-nlohmann::json LiveServer::state() {
+nlohmann::json LiveServer::state() const {
     std::lock_guard lock(stateMutex_);
-    pageSeen_ = Clock::now();
     return state_;
 }
 
@@ -533,7 +533,12 @@ void LiveServer::route() {
             answerJson(response, 500, {{"error", error.what()}});
         }
     });
+    // The page asks for the state while it is open: the clock runs for it.
     server_->Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
+        {
+            std::lock_guard lock(stateMutex_);
+            pageSeen_ = Clock::now();
+        }
         answerJson(response, 200, state());
     });
     server_->Get("/api/catalog", [](const httplib::Request&, httplib::Response& response) {

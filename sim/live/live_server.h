@@ -85,8 +85,9 @@ public:
     std::string bootProfile(const std::string& profile);
     // The script of the session so far, one line each, the time the clock ran included.
     std::string script();
-    // What /api/state answers: the controls' state, the picture's generation, the script.
-    nlohmann::json state();
+    // What /api/state answers: the controls' state, the picture's generation, the script. A page
+    // asking for it is open, and the clock runs while one is.
+    nlohmann::json state() const;
 
 private:
     void route();

@@ -287,7 +287,9 @@ TEST_F(LiveServerTest, StateFollowsTheDeviceAndThePictureItsChanges) {
 // grows; the saved script, run by `orlet-sim run`, ends where the session did: the same system,
 // windows and picture.
 TEST_F(LiveServerTest, ASavedSessionReplaysExactly) {
-    double booted = state().at("clock").at("seconds");
+    // The clock's timer runs only for an open page, one that asks for /api/state: this test
+    // ticks it by hand.
+    double booted = server.state().at("clock").at("seconds");
     ASSERT_EQ(post("/api/clock", {{"rate", 10}})->status, 200);
     for (int i = 0; i < 12; ++i)
         server.tick();
@@ -307,7 +309,7 @@ TEST_F(LiveServerTest, ASavedSessionReplaysExactly) {
     std::string saved = script();
     EXPECT_EQ(saved, "device profile=iphone6\nboot\nwait 12\nbattery level=20\nwait 3\ntap 5,5\n"
                      "wait 0.7\nprefs bannerMode=1\nbattery level=15\nwait 6\n");
-    EXPECT_NEAR(state().at("clock").at("seconds").get<double>() - booted, 21.7, 1e-9);
+    EXPECT_NEAR(server.state().at("clock").at("seconds").get<double>() - booted, 21.7, 1e-9);
 
     ScratchFolder folder{"live-replay"};
     {
@@ -352,6 +354,9 @@ TEST_F(LiveServerTest, HoldsUpUnderSlowClientsAndLargeBodies) {
         EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         return socket;
     };
+    // The page's own connection is open before the others come, as a page's is.
+    client->set_keep_alive(true);
+    ASSERT_TRUE(client->Get("/api/state"));
     std::vector<int> idle, slow;
     for (int i = 0; i < 40; ++i)
         idle.push_back(connectTo());
@@ -367,7 +372,8 @@ TEST_F(LiveServerTest, HoldsUpUnderSlowClientsAndLargeBodies) {
         auto took = std::chrono::steady_clock::now() - start;
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 200);
-        EXPECT_LT(took, std::chrono::seconds(1));
+        // Stalled, it would wait for the slow clients' timeouts, five seconds and more.
+        EXPECT_LT(took, std::chrono::seconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     for (int socket : idle)
@@ -375,17 +381,30 @@ TEST_F(LiveServerTest, HoldsUpUnderSlowClientsAndLargeBodies) {
     for (int socket : slow)
         ::close(socket);
 
+    // 100 MiB sent from one small buffer: what grows is the server's memory alone.
     long before = residentKilobytes();
-    std::string large(8 * 1024 * 1024, ' ');
-    for (int i = 0; i < 4; ++i) {
-        httplib::Result answer = client->Post("/api/command", large, "application/json");
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->status, 413);
-        EXPECT_EQ(Json::parse(answer->body).at("error"),
-                  "a request's body holds at most 65536 bytes");
+    for (int i = 0; i < 3; ++i) {
+        int socket = connectTo();
+        std::string head = "POST /api/command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nContent-Type: application/json\r\n" +
+                           "Content-Length: 104857600\r\n\r\n";
+        ASSERT_EQ(::send(socket, head.data(), head.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(head.size()));
+        std::string chunk(64 * 1024, ' ');
+        for (int sent = 0; sent < 1600; ++sent)
+            if (::send(socket, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) break;
+        std::string reply;
+        char part[4096];
+        // Until the answer's JSON ends, or the server closes the connection.
+        for (ssize_t got; reply.empty() || reply.back() != '}';) {
+            if ((got = ::recv(socket, part, sizeof part, 0)) <= 0) break;
+            reply.append(part, static_cast<std::size_t>(got));
+        }
+        ::close(socket);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
+        EXPECT_NE(reply.find("a request's body holds at most 65536 bytes"), std::string::npos)
+            << reply;
     }
-    large.clear();
-    large.shrink_to_fit();
     EXPECT_LT(residentKilobytes() - before, 4 * 1024) << "the bodies were kept";
     EXPECT_EQ(script(), "device profile=iphone6\nboot\n");
 }
