@@ -1,9 +1,11 @@
-// Ctrl-C is a normal way out: a signal sent to orlet-sim's whole process group, as a terminal
-// sends it, stops `run` and `serve` with 128+N and nothing alarming, the device's processes
-// ended and its temporary folder removed.
+// How `run` and `serve` end. Ctrl-C is a normal way out: a signal sent to orlet-sim's whole
+// process group, as a terminal sends it, stops them with 128+N and nothing alarming, the device's
+// processes ended and its temporary folder removed. A bad start of `serve` (a bad line of its
+// script, a port in use) is status 2 with the place or the reason.
 
 #include "testing/device_folder.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +47,10 @@ struct Case {
     int signal;
     int status;
 };
+
+void PrintTo(const Case& test, std::ostream* out) {
+    *out << test.name;
+}
 
 class StopSignal : public ::testing::TestWithParam<Case> {};
 
@@ -110,5 +117,49 @@ INSTANTIATE_TEST_SUITE_P(Programs, StopSignal, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+struct Ran {
+    int status = -1;
+    std::string err;
+};
+
+// Runs orlet-sim with `arguments` in `folder`, TMPDIR a folder of its own there.
+Ran runIn(const ScratchFolder& folder, const std::string& arguments) {
+    fs::create_directories(folder / "tmp");
+    std::string line = "cd '" + folder.string() + "' && TMPDIR='" + (folder / "tmp").string() +
+                       "' '" ORLET_SIM "' " + arguments + " >/dev/null 2>run.err </dev/null";
+    int status = std::system(line.c_str());
+    Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(folder / "run.err")};
+    fs::remove(folder / "run.err");
+    return ran;
+}
+
+TEST(Serve, ABadLineOfItsScriptIsPlacedInItsFile) {
+    ScratchFolder folder{"serve"};
+    std::ofstream(folder / "bad.sim") << "device profile=iphone6\nfrobnicate\n";
+    Ran ran = runIn(folder, "serve --port 0 bad.sim");
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err.rfind("bad.sim:2: unknown command frobnicate", 0), 0u) << ran.err;
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+    fs::remove(folder / "bad.sim");
+}
+
+TEST(Serve, APortInUseIsRefusedBeforeAnyDevice) {
+    int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::string port = std::to_string(ntohs(address.sin_port));
+    ScratchFolder folder{"serve"};
+    Ran ran = runIn(folder, "serve --port " + port);
+    ::close(taken);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "orlet-sim: cannot listen on 127.0.0.1:" + port + ": it is in use\n");
+    EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a device was laid out";
+}
 
 } // namespace
