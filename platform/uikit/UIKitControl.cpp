@@ -3,6 +3,7 @@
 #include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIKit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -155,6 +156,37 @@ void UIKitControl::type(const std::shared_ptr<UITextField>& field, const std::st
     field->setText(text);
     field->sendActionsForControlEvents(UIControlEventEditingChanged);
     field->sendActionsForControlEvents(UIControlEventEditingDidEnd);
+}
+
+void UIKitControl::drag(const std::vector<CGPoint>& screenPoints) {
+    if (screenPoints.size() < 2) throw std::runtime_error("a drag needs two points at least");
+    std::shared_ptr<UIView> view = hitTest(screenPoints.front());
+    for (auto v = view; v; v = v->superview()) {
+        if (auto slider = std::dynamic_pointer_cast<UISlider>(v)) {
+            if (!slider->isEnabled()) return;
+            CGRect bounds = slider->bounds();
+            std::vector<float> values;
+            for (auto p = screenPoints.begin() + 1; p != screenPoints.end(); ++p) {
+                CGPoint local = slider->convertPointFromView(*p, nullptr);
+                double share =
+                    bounds.size.width > 0 ? (local.x - bounds.origin.x) / bounds.size.width : 0;
+                share = std::clamp(share, 0.0, 1.0);
+                values.push_back(
+                    static_cast<float>(slider->minimumValue() +
+                                       share * (slider->maximumValue() - slider->minimumValue())));
+            }
+            slide(slider, values, true);
+            return;
+        }
+        if (recognizerOf<UIPanGestureRecognizer>(*v)) {
+            auto parent = v->superview();
+            std::vector<CGPoint> points;
+            for (const CGPoint& p : screenPoints)
+                points.push_back(parent ? parent->convertPointFromView(p, nullptr) : p);
+            pan(v, points, false);
+            return;
+        }
+    }
 }
 
 void UIKitControl::rotate(long orientation) {

@@ -46,6 +46,11 @@ public:
     // at the last unless `hold`; a held gesture goes on at the next pan.
     static void pan(const std::shared_ptr<UIView>& view, const std::vector<CGPoint>& points,
                     bool hold);
+    // A finger dragged across the screen through `screenPoints` (at least two): from the view
+    // under the first point up through its parents, the first enabled slider follows the finger
+    // along its width to each later point and is released, or the first pan gesture is dragged
+    // through the points, ended at the last. On nothing that reacts it does nothing.
+    static void drag(const std::vector<CGPoint>& screenPoints);
     // Moves the slider's thumb to each value (tracking, a value-changed event each); `release`
     // lifts the finger: tracking NO and one more value-changed event.
     static void slide(const std::shared_ptr<UISlider>& slider, const std::vector<float>& values,

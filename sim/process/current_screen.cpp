@@ -155,6 +155,20 @@ ScreenState currentScreen() {
     return screen;
 }
 
+Json inspectScene() {
+    ScreenState screen = currentScreen();
+    const StatusBarState& bar = screen.statusBar;
+    const LockScreenState& lock = screen.lockScreen;
+    return {{"size", {screen.width, screen.height, screen.scale}},
+            {"orientation", screen.orientation},
+            {"statusBar",
+             {bar.time, bar.batteryLevel, bar.charging, bar.lowPowerMode, bar.shown, bar.carrier,
+              bar.darkContent}},
+            {"lockScreen", {lock.shown, lock.time, lock.date, lock.unlockHint}},
+            {"homeScreen", {screen.homeScreen.apps, screen.homeScreen.dock}},
+            {"windows", std::move(screen.windows)}};
+}
+
 namespace {
 
 // A window's level, 0 when it has none.

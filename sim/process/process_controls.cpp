@@ -110,6 +110,7 @@ const std::vector<ProcessControl>& processControls() {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
         {"tap", "taps the view \"target\" (an identifier or \"X,Y\")", &tapControl},
         {"pan", "drags the pan gesture of \"target\" through \"points\"", &panControl},
+        {"drag", "drags a finger across the screen through \"points\"", &dragControl},
         {"slide", "moves the slider \"target\" through \"values\"", &slideControl},
         {"type", "types \"text\" into the field \"target\" and ends the edit", &typeControl},
         {"rotate", "turns the interface to \"orientation\"", &rotateControl},
@@ -159,6 +160,7 @@ const std::vector<ProcessInspection>& processInspections() {
         {"longlook", &inspectLongLook},    {"bulletins", &inspectBulletins},
         {"banner", &inspectBanner},        {"panel", &inspectPanel},
         {"screen", &inspectScreenWindows}, {"settings", &inspectSettings},
+        {"scene", &inspectScene},
     };
     return inspections;
 }

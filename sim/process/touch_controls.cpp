@@ -21,10 +21,11 @@ nlohmann::json tapControl(const nlohmann::json& arguments) {
     double x = 0, y = 0;
     char extra = 0;
     return answering([&] {
+        // A finger on a point where nothing reacts (the wallpaper, an icon) does nothing.
         if (std::sscanf(target.c_str(), "%lf,%lf%c", &x, &y, &extra) != 2)
             UIKitControl::tap(UIKitControl::resolveTarget(target));
-        else if (!UIKitControl::tapAt({x, y}))
-            throw std::runtime_error("nothing on the screen at " + target);
+        else
+            UIKitControl::tapAt({x, y});
     });
 }
 
@@ -35,6 +36,13 @@ nlohmann::json panControl(const nlohmann::json& arguments) {
         points.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
     bool hold = arguments.value("hold", false);
     return answering([&] { UIKitControl::pan(UIKitControl::resolveTarget(target), points, hold); });
+}
+
+nlohmann::json dragControl(const nlohmann::json& arguments) {
+    std::vector<CGPoint> points;
+    for (const auto& point : arguments.at("points"))
+        points.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
+    return answering([&] { UIKitControl::drag(points); });
 }
 
 nlohmann::json slideControl(const nlohmann::json& arguments) {

@@ -5,6 +5,7 @@
 #include "sim/host_files.h"
 #include "sim/script/expectation.h"
 #include "sim/script/longlook_commands.h"
+#include "sim/script/screen_picture.h"
 #include "sim/script/script_queries.h"
 #include "sim/script/settings_commands.h"
 #include "sim/script/setup_commands.h"
@@ -111,8 +112,7 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
     if (std::filesystem::path(words[0]).extension() != ".png")
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
-        std::filesystem::path path = writableRegularFile(file);
-        nlohmann::json size = drawScreen(device, path.string());
+        nlohmann::json size = drawScreen(device, writableRegularFile(file));
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -291,6 +291,11 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "at the first, changed at each, ended at the last; hold keeps the finger down for the "
          "next pan",
          CommandPhase::Event, &parsePan},
+        {"drag", "drag X,Y X,Y… [in=BUNDLE-ID]",
+         "drags a finger across the screen through points in screen points: the slider under the "
+         "first point follows it and is let go, or else the nearest pan gesture is dragged; on "
+         "nothing that reacts, nothing happens",
+         CommandPhase::Event, &parseDrag},
         {"slide", "slide TARGET V… [release] [in=BUNDLE-ID]",
          "moves a slider to each value with the finger on it (a value change each); release "
          "lifts the finger and sends one more change",
@@ -338,12 +343,6 @@ std::pair<std::string, std::string> keyValue(const std::string& word,
     if (equals == std::string::npos || equals == 0)
         throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + command.usage + ")");
     return {word.substr(0, equals), word.substr(equals + 1)};
-}
-
-nlohmann::json drawScreen(Device& device, const std::string& hostPath) {
-    nlohmann::json arguments = device.screenLayers();
-    arguments["path"] = hostPath;
-    return device.control(Device::springBoard, "screenshot", arguments);
 }
 
 std::optional<nlohmann::json> execute(Device& device, const Words& words) {

@@ -56,10 +56,6 @@ std::optional<nlohmann::json> execute(Device& device, std::string_view line);
 // `execute` for a line that must be a query such as "show hooks".
 nlohmann::json query(Device& device, std::string_view line);
 
-// Draws the screen as the user sees it now (every process's windows, drawn by SpringBoard) to
-// the PNG file at `hostPath`; answers its "width" and "height" in pixels.
-nlohmann::json drawScreen(Device& device, const std::string& hostPath);
-
 // For the parsers: the words must be `count`, or a usage error.
 void expectCount(const std::vector<std::string>& words, std::size_t count,
                  const ScriptCommand& command);

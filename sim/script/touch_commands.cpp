@@ -147,6 +147,16 @@ CommandAction parseType(const ScriptCommand& command, const Words& words) {
     return touchingTarget(touch, "type", {{"target", touch.target}, {"text", touch.rest[0]}});
 }
 
+CommandAction parseDrag(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, nullptr, command.usage);
+    if (touch.rest.empty() || touch.target.find(',') == std::string::npos)
+        throw command.usageError();
+    nlohmann::json points = nlohmann::json::array({point(touch.target, command.usage)});
+    for (const std::string& word : touch.rest)
+        points.push_back(point(word, command.usage));
+    return touchingTarget(touch, "drag", {{"points", points}});
+}
+
 CommandAction parseRotate(const ScriptCommand& command, const Words& words) {
     if (words.size() != 1) throw command.usageError();
     errno = 0;
