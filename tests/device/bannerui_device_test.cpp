@@ -60,10 +60,10 @@ TEST_F(BannerUIDevice, PrefsWriteAnotherDomainsFile) {
               foundation::Value(foundation::Dictionary{{"BannersEnabled", false}}));
     EXPECT_EQ(preferencesFile("com.brennix.OrletPrefs"),
               foundation::Value(foundation::Dictionary{{"switchesPerPageNC", 3}}));
-    for (const char* line :
-         {"prefs domain=../x A=1", "prefs domain= A=1", "prefs domain=a/b A=1",
-          "prefs domain=com.a domain=com.b A=1", "prefs domain=com.fennick.colorbanners",
-          "prefs-raw domain=com.a", "prefs-format domain=com.a plain", "install", "install orlet"})
+    for (const char* line : {"prefs domain=../x A=1", "prefs domain= A=1", "prefs domain=a/b A=1",
+                             "prefs domain=com.a domain=com.b A=1",
+                             "prefs domain=com.fennick.colorbanners", "prefs-raw domain=com.a",
+                             "prefs-format domain=com.a plain", "install", "install colorbanner"})
         EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
