@@ -44,8 +44,8 @@ std::string output(const std::string& command) {
     return text;
 }
 
-// A member of a package's archive: 'd' a folder, 'f' a file, 'x' an executable file, 'l' a link,
-// 'h' a hard link, 'p' a pipe; `content` a file's bytes or what a link leads to.
+// A member of a package's data archive: 'd' a folder, 'f' a file, 'l' a link, 'h' a hard link,
+// 'p' a pipe; `content` a file's bytes or what a link leads to.
 struct Member {
     std::string path;
     char kind;
@@ -68,11 +68,11 @@ public:
     }
     ~Writer() { archive_write_free(handle_); }
     void add(const std::string& path, unsigned type, const std::string& content,
-             const std::string& link = "", bool hard = false, bool executable = false) {
+             const std::string& link = "", bool hard = false) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, path.c_str());
         archive_entry_set_filetype(entry, type);
-        archive_entry_set_perm(entry, type == AE_IFDIR || executable ? 0755 : 0644);
+        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
         archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
         archive_entry_set_mtime(entry, 1484000000, 0);
         if (!link.empty())
@@ -99,8 +99,7 @@ std::string dataArchive(const std::vector<Member>& members) {
             tar.add(member.path, AE_IFDIR, "");
             break;
         case 'f':
-        case 'x':
-            tar.add(member.path, AE_IFREG, member.content, "", false, member.kind == 'x');
+            tar.add(member.path, AE_IFREG, member.content);
             break;
         case 'l':
             tar.add(member.path, AE_IFLNK, "", member.content);
@@ -128,7 +127,6 @@ const std::vector<Member> goodData = {
 };
 
 // A package of ar members; "control" and "data" stand for their archives, the others are given.
-// The control archive holds `control` and then `controlFiles`.
 std::string deb(const std::string& control = goodControl,
                 const std::vector<Member>& data = goodData,
                 const std::vector<std::string>& members = {"debian-binary", "control", "data"},
@@ -441,6 +439,31 @@ TEST_F(PackageTest, InstallOrletNamesTheBuiltPackage) {
               nlohmann::json::parse(R"(["ColorBanners","Orlet"])"));
 }
 
+// A file of a package staged for dpkg-deb: a path under its root, DEBIAN/ for the control archive.
+struct Staged {
+    std::string path;
+    std::string bytes;
+    fs::perms mode = fs::perms(0644);
+};
+
+// A package built as a tweak's build builds it, by dpkg-deb from a staged folder.
+std::string dpkgDeb(const fs::path& folder, const std::string& name,
+                    const std::vector<Staged>& files) {
+    fs::path stage = folder / (name + ".stage"), deb = folder / name;
+    for (const Staged& file : files) {
+        fs::create_directories((stage / file.path).parent_path());
+        std::ofstream(stage / file.path, std::ios::binary) << file.bytes;
+        fs::permissions(stage / file.path, file.mode);
+    }
+    auto [printed, status] = run("dpkg-deb --root-owner-group -Zgzip --build '" + stage.string() +
+                                 "' '" + deb.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << printed;
+    fs::remove_all(stage);
+    return deb.string();
+}
+
+const fs::perms executable = fs::perms(0755);
+
 // A tweak laid out as a tweak template lays it out: its plug-in with a filter list in the old text
 // form, and a postinst. It installs beside Orlet, its plug-in loads where its filter says, and its
 // script is recorded, never run.
@@ -449,24 +472,19 @@ TEST_F(PackageTest, ATweakOfTheTemplatesLayoutInstallsBesideOrlet) {
     const std::string postinst = "#!/bin/sh\ntouch '" + ran.string() + "'\n";
     std::ifstream fixture(ORLET_SIM_FIXTURE, std::ios::binary);
     const std::string library(std::istreambuf_iterator<char>(fixture), {});
-    const std::string control = "Package: com.example.mytweak\nName: MyTweak\nVersion: 0.0.1\n"
-                                "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n"
-                                "Description: An awesome MobileSubstrate tweak!\n"
-                                "Maintainer: Someone <someone@example.com>\n"
-                                "Author: Someone <someone@example.com>\n"
-                                "Section: Tweaks\nDepends: mobilesubstrate\n";
-    const std::string folder = "./Library/MobileSubstrate/DynamicLibraries/";
-    std::string file =
-        write("com.example.mytweak_0.0.1_" ORLET_DEVICE_ARCHITECTURE ".deb",
-              deb(control,
-                  {{"./", 'd', ""},
-                   {"./Library/", 'd', ""},
-                   {"./Library/MobileSubstrate/", 'd', ""},
-                   {folder, 'd', ""},
-                   {folder + "MyTweak.dylib", 'x', library},
-                   {folder + "MyTweak.plist", 'f',
-                    "{ Filter = { Bundles = ( \"com.apple.mobilesms.notification\" ); }; }\n"}},
-                  {"debian-binary", "control", "data"}, {{"./postinst", 'x', postinst}}));
+    const std::string folder = "Library/MobileSubstrate/DynamicLibraries/";
+    std::string file = dpkgDeb(
+        scratch.path(), "com.example.mytweak_0.0.1_" ORLET_DEVICE_ARCHITECTURE ".deb",
+        {{"DEBIAN/control",
+          "Package: com.example.mytweak\nName: MyTweak\nVersion: 0.0.1\n"
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n"
+          "Description: An awesome MobileSubstrate tweak!\n"
+          "Maintainer: Someone <someone@example.com>\nAuthor: Someone <someone@example.com>\n"
+          "Section: Tweaks\nDepends: mobilesubstrate\n"},
+         {"DEBIAN/postinst", postinst, executable},
+         {folder + "MyTweak.dylib", library, executable},
+         {folder + "MyTweak.plist",
+          "{ Filter = { Bundles = ( \"com.apple.mobilesms.notification\" ); }; }\n"}});
     sim::Device device;
     sim::execute(device, "install " + file);
     nlohmann::json packages = sim::query(device, "show packages").at("packages");
@@ -478,7 +496,7 @@ TEST_F(PackageTest, ATweakOfTheTemplatesLayoutInstallsBesideOrlet) {
     const std::string recorded = "/var/lib/dpkg/info/com.example.mytweak.postinst";
     EXPECT_EQ(read(device, recorded), postinst);
     EXPECT_EQ(fs::status(device.root().hostPath(recorded)).permissions() & fs::perms::all,
-              fs::perms(0755));
+              executable);
 
     sim::execute(device, "boot");
     sim::execute(device, "launch com.apple.mobilesms.notification");
@@ -499,30 +517,34 @@ TEST_F(PackageTest, ATweakOfTheTemplatesLayoutInstallsBesideOrlet) {
     EXPECT_FALSE(fs::exists(ran)) << "the postinst ran";
 }
 
-// Every file of the control archive but the control file is kept beside the package's list, a
-// script with its permissions; an upgrade keeps the new version's, and uninstalling removes them.
+// Every file of the control archive but the control file is kept beside the package's list, with
+// its permissions; an upgrade keeps the new version's, and uninstalling removes them.
 TEST_F(PackageTest, ControlFilesAreRecordedAsDpkgRecordsThem) {
     const std::string info = "/var/lib/dpkg/info/com.example.test.";
+    auto package = [&](const std::string& name, std::vector<Staged> controlFiles) {
+        controlFiles.push_back({"DEBIAN/control", goodControl});
+        controlFiles.push_back({"Library/Test/file.txt", "hello"});
+        return dpkgDeb(scratch.path(), name, controlFiles);
+    };
     sim::Device device;
     sim::execute(device,
-                 "install " + write("scripts.deb",
-                                    deb(goodControl, goodData, {"debian-binary", "control", "data"},
-                                        {{"./", 'd', ""},
-                                         {"./preinst", 'x', "#!/bin/sh\nexit 1\n"},
-                                         {"./md5sums", 'f', "0123  Library/Test/x\n"},
-                                         {"./config", 'x', "#!/bin/sh\n"},
-                                         {"./postrm", 'x', "#!/bin/sh\n"}})));
+                 "install " +
+                     package("scripts.deb", {{"DEBIAN/preinst", "#!/bin/sh\nexit 1\n", executable},
+                                             {"DEBIAN/md5sums", "0123  Library/Test/file.txt\n"},
+                                             {"DEBIAN/config", "#!/bin/sh\n", executable},
+                                             {"DEBIAN/postrm", "#!/bin/sh\n", executable}}));
+    // dpkg-deb writes the control archive in the order of the names.
     EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("scripts"),
-              nlohmann::json::parse(R"(["preinst","config","postrm"])"));
+              nlohmann::json::parse(R"(["config","postrm","preinst"])"));
     EXPECT_EQ(read(device, info + "preinst"), "#!/bin/sh\nexit 1\n");
-    EXPECT_EQ(read(device, info + "md5sums"), "0123  Library/Test/x\n");
+    EXPECT_EQ(read(device, info + "md5sums"), "0123  Library/Test/file.txt\n");
+    EXPECT_EQ(fs::status(device.root().hostPath(info + "preinst")).permissions() & fs::perms::all,
+              executable);
     EXPECT_EQ(fs::status(device.root().hostPath(info + "md5sums")).permissions() & fs::perms::all,
               fs::perms(0644));
 
-    sim::execute(device,
-                 "install " + write("upgrade.deb",
-                                    deb(goodControl, goodData, {"debian-binary", "control", "data"},
-                                        {{"./postinst", 'x', "#!/bin/sh\n"}})));
+    sim::execute(device, "install " + package("upgrade.deb",
+                                              {{"DEBIAN/postinst", "#!/bin/sh\n", executable}}));
     EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("scripts"),
               nlohmann::json::array({"postinst"}));
     for (const char* gone : {"preinst", "md5sums", "config", "postrm"})
@@ -537,7 +559,7 @@ TEST_F(PackageTest, ControlFilesAreRecordedAsDpkgRecordsThem) {
     const std::string notRun = " not run: maintainer scripts would run on this machine, outside "
                                "the device (recorded in /var/lib/dpkg/info)";
     EXPECT_EQ(logged,
-              std::vector<std::string>({"dpkg: com.example.test: preinst, config, postrm" + notRun,
+              std::vector<std::string>({"dpkg: com.example.test: config, postrm, preinst" + notRun,
                                         "dpkg: com.example.test: postinst" + notRun}));
 }
 
@@ -646,12 +668,12 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
          "its control archive holds scripts, which is no file dpkg keeps"},
         {"a control file in a folder",
          [](auto&) {
-             return withControlFiles({{"./scripts/postinst", 'x', ""}});
+             return withControlFiles({{"./scripts/postinst", 'f', ""}});
          },
          "its control archive holds scripts/postinst, which is no file dpkg keeps"},
         {"a control file named with a dot",
          [](auto&) {
-             return withControlFiles({{"./postinst.orig", 'x', ""}});
+             return withControlFiles({{"./postinst.orig", 'f', ""}});
          },
          "its control archive holds postinst.orig, which is no file dpkg keeps"},
         {"a control file named as dpkg's own list",
@@ -666,7 +688,7 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
          "its control archive holds postinst, which is no file dpkg keeps"},
         {"a control file twice",
          [](auto&) {
-             return withControlFiles({{"./postinst", 'x', "a"}, {"./postinst", 'x', "b"}});
+             return withControlFiles({{"./postinst", 'f', "a"}, {"./postinst", 'f', "b"}});
          },
          "its control archive holds postinst twice"},
         {"control files past 1 MiB",
