@@ -36,9 +36,14 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 std::optional<std::string> nearestWord(std::string_view word,
                                        const std::vector<std::string>& candidates) {
+    // The table of edits grows with the word: a longer word is no slip of the keyboard.
+    if (word.size() > longestGuessed) return std::nullopt;
     std::optional<std::string> nearest;
     std::size_t best = std::max<std::size_t>(1, std::min<std::size_t>(2, word.size() / 3)) + 1;
     for (const std::string& candidate : candidates) {
+        std::size_t apart =
+            std::max(word.size(), candidate.size()) - std::min(word.size(), candidate.size());
+        if (apart >= best) continue; // that many letters added or dropped at least
         std::size_t distance = editDistance(word, candidate);
         if (distance < best) {
             best = distance;

@@ -4,6 +4,7 @@
 // as it is; "…" keeps blanks, and a backslash in it escapes only " \ $ and `; a backslash outside
 // quotes takes the next character as it is; a # at the start of a word begins a comment.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,12 @@ namespace sim {
 // Raises ScriptError for an unterminated quote or a backslash at the end of the line.
 std::vector<std::string> splitWords(std::string_view line);
 
+// The longest word nearestWord looks for a candidate of.
+inline constexpr std::size_t longestGuessed = 64;
+
 // The candidate nearest to a mistyped word, when one is near enough to be what was meant (a few
-// letters added, dropped, changed or swapped).
+// letters added, dropped, changed or swapped); none for a word longer than longestGuessed, in
+// constant time.
 std::optional<std::string> nearestWord(std::string_view word,
                                        const std::vector<std::string>& candidates);
 

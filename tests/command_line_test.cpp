@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -154,6 +155,66 @@ TEST(OrletSimCommandLine, NamesWhatItDidNotUnderstand) {
     }
 }
 
+// The profiles for a tool as JSON, and for a person as a table of the same rows: each one a
+// device boots as.
+TEST(OrletSimCommandLine, ListsTheProfilesAsATableAndAsJson) {
+    ScratchFolder folder{"cli"};
+    Ran json = run(folder, "'" ORLET_SIM "' profiles --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    nlohmann::json profiles = nlohmann::json::parse(json.out).at("profiles");
+    ASSERT_GE(profiles.size(), 6u);
+    EXPECT_EQ(profiles[0],
+              nlohmann::json::parse(R"({"name":"iphone5s","model":"iPhone6,2","ios":"9.3.5",
+                "screen":[320,568],"idiom":"phone","description":"iPhone 5s, iOS 9.3.5"})"));
+    Ran table = run(folder, "'" ORLET_SIM "' profiles");
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::vector<std::string> lines = linesOf(table.out);
+    ASSERT_EQ(lines.size(), profiles.size() + 2) << table.out;
+    EXPECT_EQ(lines[0].rfind("NAME ", 0), 0u) << lines[0];
+    for (std::size_t row = 0; row < profiles.size(); ++row) {
+        const nlohmann::json& profile = profiles[row];
+        std::istringstream words(lines[row + 1]);
+        std::string name, model, ios, screen, idiom;
+        words >> name >> model >> ios >> screen >> idiom;
+        EXPECT_EQ(name, profile.at("name"));
+        EXPECT_EQ(model, profile.at("model"));
+        EXPECT_EQ(ios, profile.at("ios"));
+        EXPECT_EQ(screen, profile.at("screen")[0].dump() + "x" + profile.at("screen")[1].dump());
+        EXPECT_EQ(idiom, profile.at("idiom"));
+        std::ofstream(folder / "profile.sim") << "device profile=" << name.c_str() << "\nboot\n";
+        Ran booted =
+            run(folder, "TMPDIR='" + folder.string() + "' '" ORLET_SIM "' run profile.sim");
+        EXPECT_EQ(booted.status, 0) << name << ": " << booted.err;
+        EXPECT_EQ(booted.err, "") << name;
+    }
+    fs::remove(folder / "profile.sim");
+}
+
+// The package's copy goes where a regular file may be, never into a FIFO.
+TEST(PackageScript, CopiesThePackageIntoARegularFileOnly) {
+    ScratchFolder folder{"package-copy"};
+    std::string name = linesOf(contents(ORLET_BUILD_DIR "/package-file")).at(0);
+    std::string command = "BUILD_DIR='" ORLET_BUILD_DIR "' '" ORLET_SOURCE_DIR
+                          "/scripts/package' --no-build --out out";
+    fs::create_directory(folder / "out");
+    ASSERT_EQ(mkfifo((folder / "out" / name).c_str(), 0600), 0);
+    Ran refused = run(folder, command);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "package: cannot write " + (folder / "out" / name).string() +
+                               ": it is not a regular file (a FIFO, a device or a socket is never "
+                               "replaced)\n");
+    EXPECT_TRUE(fs::is_fifo(folder / "out" / name));
+    fs::remove(folder / "out" / name);
+
+    std::ofstream(folder / "out" / name) << "an older package";
+    Ran copied = run(folder, command);
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.out, (folder / "out" / name).string() + "\n");
+    EXPECT_EQ(contents(folder / "out" / name), contents(ORLET_BUILD_DIR "/bin/" + name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), {}), 1) << "a partial copy";
+}
+
 // The tour on this build, into a folder of its own.
 class Tour : public ::testing::Test {
 protected:
@@ -189,7 +250,7 @@ TEST_F(Tour, PrintsAShortLineAStep) {
     Ran done = tour("");
     ASSERT_EQ(done.status, 0) << done.err;
     std::vector<std::string> lines = linesOf(done.out), files = pictures();
-    ASSERT_EQ(files.size(), 13u);
+    ASSERT_EQ(files.size(), 17u);
     for (const std::string& line : lines) {
         EXPECT_LE(characters(line), 120u) << line;
         EXPECT_NE(line.rfind('{', 0), 0u) << "a query's JSON: " << line;
@@ -204,7 +265,7 @@ TEST_F(Tour, PrintsAShortLineAStep) {
     fs::path gallery = fs::canonical(folder / "pictures") / "index.html";
     EXPECT_TRUE(fs::is_regular_file(gallery));
     EXPECT_EQ(lines[lines.size() - 2],
-              "The gallery of the tour's 13 pictures: " + gallery.string());
+              "The gallery of the tour's 17 pictures: " + gallery.string());
     EXPECT_NE(lines.back().rfind("The tour took ", 0), std::string::npos) << lines.back();
 }
 
@@ -216,13 +277,13 @@ TEST_F(Tour, VerbosePrintsEveryQuerysJson) {
     for (const std::string& line : lines) {
         nlohmann::json answer = nlohmann::json::parse(line, nullptr, false);
         ASSERT_TRUE(answer.is_object() && answer.size() >= 1) << line;
-        screenshots += answer.contains("screenshot");
+        screenshots += answer.contains("screenshot") || answer.contains("record");
     }
     EXPECT_EQ(screenshots, pictures().size());
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.size() > 1000;
     })) << "no query's whole answer";
-    EXPECT_NE(done.err.find("The gallery of the tour's 13 pictures: "), std::string::npos)
+    EXPECT_NE(done.err.find("The gallery of the tour's 17 pictures: "), std::string::npos)
         << done.err;
 }
 

@@ -307,6 +307,7 @@ Value unbox(const objc::Id& object) {
 
 objc::Id arrayOfObjects(std::vector<objc::Id> objects) {
     auto array = std::make_shared<ObjectArray>();
+    std::erase_if(objects, [](const objc::Id& object) { return !object; });
     array->objects = std::move(objects);
     array->setIsa(objc::objc_getClass("NSArray"));
     return objc::Id(array);

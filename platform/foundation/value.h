@@ -103,7 +103,8 @@ public:
     std::vector<objc::Id> objects;
 };
 
-// An NSArray holding `objects`.
+// An NSArray holding `objects`. An array holds objects only: a none among them (a message to an
+// absent class answered it) is left out.
 objc::Id arrayOfObjects(std::vector<objc::Id> objects);
 // The objects of an array made by `arrayOfObjects`; none when it is another object.
 const std::vector<objc::Id>* objectsOf(const objc::Id& array);

@@ -84,8 +84,7 @@ void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulleti
     context->setIsa(objc::objc_getClass("SBUIBannerContext"));
     context->item = Id(item);
     board.context = Id(context);
-    if (!bulletin) return; // the script's banners stay until dismissed
-    BulletinBoardControl::askIcon(request, BannerIconFormat);
+    if (bulletin) BulletinBoardControl::askIcon(request, BannerIconFormat);
     runAfter(BulletinBoardControl::bannerSeconds, [generation] {
         if (state().bannerGeneration == generation && !state().banner.pulledDown)
             BulletinBoardControl::removeBanner();

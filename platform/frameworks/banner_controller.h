@@ -78,8 +78,9 @@ public:
 
     static const BannerOnScreen& banner();
     // What the banner controller holds, as the script's `banner` sets it: nothing, another app's
-    // plain banner, a bulletin banner of another app, or a modal banner. Banners of the script's
-    // stay until dismissed; bulletins waiting to come on screen are dropped with `None`.
+    // plain banner, a bulletin banner of another app, or a modal banner. Each leaves after
+    // `bannerSeconds`, as a published bulletin's banner does, unless it is dismissed first;
+    // bulletins waiting to come on screen are dropped.
     static void setBanner(BannerKind kind);
     // The banner on screen goes at once (the user pushes it away); the next waiting one comes on.
     // A remote view under it goes with it.

@@ -1,6 +1,7 @@
 #include "platform/frameworks/battery.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/plist.h"
 #include "platform/frameworks/springboard.h"
 
 #include <set>
@@ -66,11 +67,20 @@ const BatteryState& BatteryControl::state() {
 }
 
 foundation::Dictionary BatteryControl::status() {
-    foundation::Dictionary status;
+    // A battery saved from a phone reaches SpringBoard with its own entries, as the phone sent
+    // them.
+    foundation::Value saved = foundation::dictionaryWithContentsOfFile(kBatteryStatusDevicePath);
+    foundation::Dictionary entries;
+    if (saved.dictionary())
+        entries = *saved.dictionary();
+    else
+        for (auto& [name, value] : chargerProperties(currentState()))
+            entries.emplace(name, value);
     bool withGauge = gaugeFiguresInStatus();
-    for (auto& [name, value] : chargerProperties(currentState()))
-        if (withGauge || !gaugeOnlyProperties().contains(name)) status.emplace(name, value);
-    return status;
+    std::erase_if(entries, [&](const auto& entry) {
+        return !withGauge && gaugeOnlyProperties().contains(entry.first);
+    });
+    return entries;
 }
 
 void BatteryControl::apply(const BatteryState& state) {

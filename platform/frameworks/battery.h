@@ -15,8 +15,9 @@ class BatteryControl final {
 public:
     static const BatteryState& state();
 
-    // The dictionary SpringBoard receives: the charger entry's properties as values. Systems from
-    // 10.0 leave out the gauge's detailed figures, which software there reads from the registry.
+    // The dictionary SpringBoard receives: the charger entry's properties as values, or the entries
+    // of a status saved from a phone, as they were. Systems from 10.0 leave out the gauge's
+    // detailed figures, which software there reads from the registry.
     static foundation::Dictionary status();
 
     // Sets the battery and, in SpringBoard, sends `batteryStatusDidChange:` with the new status to

@@ -31,6 +31,11 @@ struct BatteryState {
 
 // Where the device keeps its battery, as a device path.
 inline constexpr const char* kBatteryStateDevicePath = "/.device/battery.json";
+// A battery saved from a real phone, kept as it was: the status dictionary SpringBoard receives in
+// place of the one made from the battery (a property list), and the text the registry tool prints
+// in place of the charger entry made from it.
+inline constexpr const char* kBatteryStatusDevicePath = "/.device/battery-status.plist";
+inline constexpr const char* kBatteryRegistryDevicePath = "/.device/battery-registry.txt";
 
 std::string batteryStateToJson(const BatteryState& state);
 // Raises std::runtime_error with a readable message for text that is no battery state.

@@ -9,6 +9,7 @@
 #include "platform/frameworks/display_brightness.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/longlook.h"
+#include "platform/frameworks/low_power_alert.h"
 #include "platform/uikit/UIApplication.h"
 
 using objc::Id;
@@ -31,8 +32,10 @@ void menuButtonWasHeld(Id, SEL) {
 void handleMenuDoubleTap(Id, SEL) {
     did("handleMenuDoubleTap");
 }
+// The lock button locks the device, whatever was on screen.
 void simulateLockButtonPress(Id, SEL) {
     did("simulateLockButtonPress");
+    SpringBoardControl::setLocked(true);
 }
 void simulateHomeButtonPress(Id, SEL) {
     did("simulateHomeButtonPress");
@@ -43,6 +46,7 @@ void batterySaverModeChanged(Id, SEL, int mode) {
 void rotationDidChange(Id, SEL, long orientation, double, long) {
     did("interfaceOrientationDidChange:" + std::to_string(orientation));
     LongLookControl::interfaceDidRotate(orientation);
+    LowPowerAlertControl::interfaceDidRotate(orientation);
 }
 
 struct SpringBoardState {
@@ -112,9 +116,10 @@ void alertItemWillPresentAlertView(Id self, SEL, Id) {
     did(std::string("alertWillPresent:") + objc::class_getName(objc::object_getClass(self)));
 }
 // SpringBoard's own low-battery alert comes on screen.
-void willPresentAlertView(Id, SEL, Id) {
+void willPresentAlertView(Id self, SEL, Id) {
     did("lowPowerAlertWillPresent");
     ++state().stockAlerts;
+    LowPowerAlertControl::present(self);
 }
 
 bool inSpringBoard() {
@@ -184,7 +189,11 @@ bool SpringBoardControl::locked() {
 void SpringBoardControl::setLocked(bool locked) {
     state().locked = locked;
     BulletinBoardControl::lockChanged(locked);
-    if (locked) return;
+    // The low-power alert is not for the lock screen: locking puts it away.
+    if (locked) {
+        LowPowerAlertControl::dismiss();
+        return;
+    }
     std::vector<Id> waiting = std::exchange(state().waitingForUnlock, {});
     for (const Id& item : waiting)
         presentAlertItem(item);
@@ -231,6 +240,7 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
     define("SBAlertItem", "willPresentAlertView:", &alertItemWillPresentAlertView, "v@:@");
     define("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen, "c@:");
     define("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
+    LowPowerAlertControl::registerMethods();
     for (const char* name : {"SBWallpaperController", "SBAlertItemsController"})
         defineShared(name, "sharedInstance");
     if (objc::Class manager = objc::objc_getClass("SBLockScreenManager")) {

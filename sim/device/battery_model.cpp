@@ -4,11 +4,16 @@
 #include "sim/word_shapes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sim {
@@ -43,18 +48,28 @@ std::int64_t designCapacityOf(std::string_view machine) {
     return 1810; // a phone of a model the table does not know
 }
 
-// One power supply folder: each file holds one value and a line end.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// The most a value of a power supply takes: a number or a word and a line end, far less.
+constexpr std::size_t valueLimit = 4096;
+
+// One power supply folder: each file holds one value and a line end. A value is read from a
+// regular file only, opened without waiting (a FIFO there never holds the device up) and read to
+// at most 4 KiB; anything else is a figure the supply lacks, said once on `warn`.
 class SupplyFolder {
 public:
-    explicit SupplyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    SupplyFolder(std::filesystem::path folder, const WarnLine& warn)
+        : folder_(std::move(folder)), warn_(warn) {}
 
     std::optional<std::string> text(const char* name) const {
-        std::ifstream file(folder_ / name);
-        std::string line;
-        if (!file || !std::getline(file, line)) return std::nullopt;
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
-            line.pop_back();
-        return line;
+        auto [known, added] = values_.try_emplace(name);
+        if (added) known->second = read(folder_ / name);
+        return known->second;
     }
     std::optional<std::int64_t> number(const char* name) const {
         auto value = text(name);
@@ -62,7 +77,42 @@ public:
     }
 
 private:
+    std::optional<std::string> read(const std::filesystem::path& file) const {
+        auto missing = [&](const std::string& why) -> std::optional<std::string> {
+            if (warn_) warn_("battery: " + file.string() + " " + why + ": the figure is missing");
+            return std::nullopt;
+        };
+        auto unreadable = [&](int reason) {
+            return missing(std::string("cannot be read (") + std::strerror(reason) + ")");
+        };
+        Descriptor value{open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        // A figure the driver does not keep is no file, or one it has no data for.
+        auto absent = [](int reason) {
+            return reason == ENOENT || reason == ENOTDIR || reason == ENODATA;
+        };
+        if (value.fd < 0) return absent(errno) ? std::nullopt : unreadable(errno);
+        struct stat info {};
+        if (fstat(value.fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return missing("is no regular file");
+        std::string bytes;
+        char chunk[512];
+        while (bytes.size() <= valueLimit) {
+            ssize_t got = ::read(value.fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return absent(errno) ? std::nullopt : unreadable(errno);
+            if (got == 0) break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        if (bytes.size() > valueLimit) return missing("holds more than 4 KiB");
+        std::string line = bytes.substr(0, bytes.find('\n'));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.pop_back();
+        return line;
+    }
+
     std::filesystem::path folder_;
+    const WarnLine& warn_;
+    mutable std::map<std::string, std::optional<std::string>> values_;
 };
 
 std::int64_t thousandths(std::optional<std::int64_t> micro) {
@@ -86,9 +136,8 @@ std::int64_t hundredthsFromTenths(std::int64_t tenths) {
     return tenths * 10;
 }
 
-bool chargerOnline(const std::vector<std::filesystem::path>& supplies) {
-    for (const auto& folder : supplies) {
-        SupplyFolder supply(folder);
+bool chargerOnline(const std::vector<SupplyFolder>& supplies) {
+    for (const SupplyFolder& supply : supplies) {
         auto type = supply.text("type");
         if (type && *type != "Battery" && supply.number("online").value_or(0) == 1) return true;
     }
@@ -166,16 +215,20 @@ BatteryModel BatteryModel::forMachine(std::string_view machine) {
     return BatteryModel(state);
 }
 
-BatteryModel BatteryModel::fromPowerSupply(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> supplies;
+BatteryModel BatteryModel::fromPowerSupply(const std::filesystem::path& folder,
+                                           const WarnLine& warn) {
+    std::vector<std::filesystem::path> paths;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        supplies.push_back(entry.path());
+        paths.push_back(entry.path());
     if (error)
         throw DeviceRefusal("battery: cannot read " + folder.string() + ": " + error.message());
-    std::sort(supplies.begin(), supplies.end());
-    for (const auto& path : supplies) {
-        SupplyFolder supply(path);
+    std::sort(paths.begin(), paths.end());
+    // Each supply read once, so that a file it cannot take is said once.
+    std::vector<SupplyFolder> supplies;
+    for (const auto& path : paths)
+        supplies.emplace_back(path, warn);
+    for (const SupplyFolder& supply : supplies) {
         if (supply.text("type") != "Battery" || supply.number("present") == 0) continue;
         return BatteryModel(readSupply(supply, chargerOnline(supplies)));
     }

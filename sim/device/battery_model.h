@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sim {
@@ -27,6 +29,9 @@ struct BatteryChange {
     std::optional<std::int64_t> cycles;
 };
 
+// What is said of a value of the host's battery that cannot be taken.
+using WarnLine = std::function<void(const std::string& message)>;
+
 class BatteryModel final {
 public:
     explicit BatteryModel(frameworks::BatteryState state) : state_(state) {}
@@ -36,8 +41,10 @@ public:
     static BatteryModel forMachine(std::string_view machine);
     // The first battery under `folder` (a folder of power supplies, each a folder of one-value
     // files: type, status, capacity, charge_* or energy_*, current_now, voltage_now, cycle_count,
-    // temp). Raises DeviceRefusal when the folder has no battery.
-    static BatteryModel fromPowerSupply(const std::filesystem::path& folder);
+    // temp). Raises DeviceRefusal when the folder has no battery. A value that is no regular file
+    // of at most 4 KiB is a missing figure, and `warn` gets a line naming its file.
+    static BatteryModel fromPowerSupply(const std::filesystem::path& folder,
+                                        const WarnLine& warn = nullptr);
 
     const frameworks::BatteryState& state() const { return state_; }
 

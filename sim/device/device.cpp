@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <unistd.h>
 
 namespace sim {
@@ -55,6 +56,13 @@ std::vector<std::uint8_t> filterPropertyList(const std::vector<std::string>& bun
 
 std::string secondsText(std::int64_t nanoseconds) {
     return std::to_string(static_cast<double>(nanoseconds) / 1e9) + " s";
+}
+
+// "61.5 s".
+std::string shortSeconds(std::int64_t nanoseconds) {
+    std::ostringstream text;
+    text << static_cast<double>(nanoseconds) / 1e9 << " s";
+    return text.str();
 }
 
 } // namespace
@@ -227,7 +235,18 @@ void Device::useHostBattery(const std::string& powerSupplyFolder) {
     fs::path folder(powerSupplyFolder);
     if (folder.is_relative() && !options_.scriptFolder.empty())
         folder = fs::path(options_.scriptFolder) / folder;
-    battery_ = BatteryModel::fromPowerSupply(folder);
+    battery_ = BatteryModel::fromPowerSupply(folder,
+                                             [this](const std::string& message) { warn(message); });
+}
+
+void Device::useSavedBattery(SavedBattery::Form form, const std::string& file) {
+    if (battery_)
+        throw DeviceRefusal("the battery is set already: choose the saved battery before battery");
+    fs::path path(file);
+    if (path.is_relative() && !options_.scriptFolder.empty())
+        path = fs::path(options_.scriptFolder) / path;
+    saved_ = SavedBattery::read(form, path);
+    battery_ = BatteryModel(saved_->state());
 }
 
 BatteryModel& Device::battery() {
@@ -235,10 +254,25 @@ BatteryModel& Device::battery() {
     return *battery_;
 }
 
+frameworks::BatteryState Device::batteryState() const {
+    return battery_ ? battery_->state() : BatteryModel::forMachine(profile_.machine).state();
+}
+
+void Device::writeBattery() {
+    battery().writeInto(root_.path());
+    if (saved_) saved_->writeInto(root_.path());
+}
+
 void Device::changeBattery(const BatteryChange& change) {
-    battery().change(change);
+    // A saved battery changes only the entries the line names; the figures follow from them.
+    if (saved_) {
+        saved_->change(change);
+        battery_ = BatteryModel(saved_->state());
+    } else {
+        battery().change(change);
+    }
     if (!booted_) return;
-    battery_->writeInto(root_.path());
+    writeBattery();
     if (running(springBoard))
         control(springBoard, "battery",
                 nlohmann::json::parse(frameworks::batteryStateToJson(battery_->state())));
@@ -270,7 +304,7 @@ void Device::boot() {
     std::string profile = profileToJson(profile_).dump(2) + "\n";
     root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
     writePreferences();
-    battery().writeInto(root_.path());
+    writeBattery();
     if (startingClock_) writeClock(startingClock_->first, startingClock_->second);
     booted_ = true;
     launch(springBoard);
@@ -309,18 +343,96 @@ void Device::wait(std::int64_t nanoseconds) {
     std::int64_t target = nanoseconds > std::numeric_limits<std::int64_t>::max() - now_
                               ? std::numeric_limits<std::int64_t>::max()
                               : now_ + nanoseconds;
+    checkRecordingLimits(target);
     settle();
     while (true) {
         std::optional<std::int64_t> next;
         for (const Process& process : processes_)
             if (process.child->running() && process.nextDue)
                 next = next ? std::min(*next, *process.nextDue) : *process.nextDue;
+        if (recording_) {
+            // The clock stops at the instant of each frame; the frame is taken as it leaves.
+            std::int64_t frame = recording_->frames;
+            while (frameInstant(frame) <= now_)
+                ++frame;
+            next = next ? std::min(*next, frameInstant(frame)) : frameInstant(frame);
+        }
         if (!next || *next > target) break;
-        now_ = std::max(now_, *next);
-        settle();
+        advanceTo(*next);
     }
-    now_ = target;
+    advanceTo(target);
+}
+
+void Device::advanceTo(std::int64_t instant) {
+    if (instant > now_) {
+        while (recording_ && frameInstant(recording_->frames) <= now_)
+            takeFrame();
+        now_ = instant;
+    }
     settle();
+}
+
+std::int64_t Device::frameInstant(std::int64_t frame) const {
+    return recording_->start + frame * 1'000'000'000 / recording_->fps;
+}
+
+void Device::checkRecordingLimits(std::int64_t until) const {
+    if (!recording_) return;
+    std::int64_t length = until - recording_->start;
+    if (length > longestRecording)
+        throw DeviceRefusal("record: a recording lasts at most " +
+                            std::to_string(longestRecording / 1'000'000'000) +
+                            " s of virtual time, and this wait would take it to " +
+                            shortSeconds(length) + ": stop it sooner (record stop)");
+    // The frames of the instants before `until`.
+    std::int64_t frames = (length * recording_->fps + 999'999'999) / 1'000'000'000;
+    if (frames > mostRecordedFrames)
+        throw DeviceRefusal("record: a recording holds at most " +
+                            std::to_string(mostRecordedFrames) +
+                            " frames, and this wait would take it to " + std::to_string(frames) +
+                            " at " + std::to_string(recording_->fps) +
+                            " a second: stop it sooner, or record fewer a second (fps=N)");
+}
+
+nlohmann::json Device::windowsAboveSpringBoard() {
+    nlohmann::json above = nlohmann::json::array();
+    for (const ProcessInfo& process : processes())
+        if (process.bundle != springBoard) {
+            nlohmann::json shown = inspect(process.bundle, "screen");
+            for (nlohmann::json& window : shown.at("windows"))
+                above.push_back(std::move(window));
+        }
+    return above;
+}
+
+void Device::takeFrame() {
+    Recording& recording = *recording_;
+    std::int64_t at = (recording.frames * 1000 + recording.fps / 2) / recording.fps;
+    control(springBoard, "record-frame", {{"at", at}, {"above", windowsAboveSpringBoard()}});
+    ++recording.frames;
+}
+
+void Device::startRecording(const std::string& file, const std::string& hostPath, int fps) {
+    if (recording_)
+        throw DeviceRefusal("record: a recording to " + recording_->file +
+                            " is on already (record stop ends it)");
+    if (fps < 1) throw DeviceRefusal("record: fps must be at least 1");
+    control(springBoard, "record-start");
+    recording_ = Recording{file, hostPath, fps, now_};
+}
+
+nlohmann::json Device::stopRecording() {
+    if (!recording_) throw DeviceRefusal("record stop: no recording is on (record start FILE)");
+    if (recording_->frames == 0) takeFrame();
+    Recording recording = *std::exchange(recording_, std::nullopt);
+    std::int64_t end = (recording.frames * 1000 + recording.fps / 2) / recording.fps;
+    nlohmann::json written =
+        control(springBoard, "record-stop", {{"path", recording.hostPath}, {"end", end}});
+    return {{"file", recording.file},
+            {"width", written.at("width")},
+            {"height", written.at("height")},
+            {"frames", written.at("frames")},
+            {"seconds", static_cast<double>(end) / 1000.0}};
 }
 
 nlohmann::json Device::control(const std::string& bundleIdentifier, const std::string& name,

@@ -14,6 +14,7 @@
 #include "sim/device/battery_model.h"
 #include "sim/device/child_process.h"
 #include "sim/device/preferences.h"
+#include "sim/device/saved_battery.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 
@@ -113,6 +114,14 @@ public:
     // (relative to the script's folder). Raises DeviceRefusal when the folder has no battery, or
     // when the battery is set already.
     void useHostBattery(const std::string& powerSupplyFolder);
+    // The battery is a real phone's, saved from it (relative to the script's folder): SpringBoard
+    // receives the status dictionary's own entries, or the registry tool prints the registry
+    // text. Raises ScriptError naming a file that cannot be read, DeviceRefusal for one that holds
+    // no battery, or when the battery is set already.
+    void useSavedBattery(SavedBattery::Form form, const std::string& file);
+    // The battery as it is now, and the saved one it comes from (none for a modelled battery).
+    frameworks::BatteryState batteryState() const;
+    const SavedBattery* savedBattery() const { return saved_ ? &*saved_ : nullptr; }
 
     // Events.
     bool booted() const { return booted_; }
@@ -121,10 +130,25 @@ public:
     void launch(const std::string& bundleIdentifier);
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
+    // Raises DeviceRefusal, before any time passes, for a wait that would take a recording past
+    // its limits.
     void wait(std::int64_t nanoseconds);
     // Before boot it sets the starting battery, after it SpringBoard receives the change
     // (BatteryModel::change). The registry tool prints the battery as it is now.
     void changeBattery(const BatteryChange& change);
+    // `record start`: from now on the screen as the user sees it, one frame every 1/fps s of
+    // virtual time, for an animated WebP at `hostPath` (`file` is how answers name it). The frame
+    // of an instant shows the screen as the device leaves it, after every line at that instant.
+    // Raises DeviceRefusal while a recording is on.
+    void startRecording(const std::string& file, const std::string& hostPath, int fps);
+    // `record stop`: writes the recording (one frame when no time passed); answers its file, size
+    // in pixels, frames stored and length in seconds. Raises DeviceRefusal when none is on.
+    nlohmann::json stopRecording();
+    bool recording() const { return recording_.has_value(); }
+    static constexpr std::int64_t longestRecording = 60'000'000'000; // nanoseconds
+    static constexpr std::int64_t mostRecordedFrames = 2000;
+    // The windows of every process but SpringBoard, which come in front of SpringBoard's own.
+    nlohmann::json windowsAboveSpringBoard();
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
     // A control of sim/process/process_controls.h, run in one process.
@@ -158,6 +182,13 @@ private:
         nlohmann::json skipped;
         std::optional<std::int64_t> nextDue;
     };
+    struct Recording {
+        std::string file;
+        std::string hostPath;
+        int fps;
+        std::int64_t start;
+        std::int64_t frames = 0; // frames taken, each at its instant
+    };
     struct Pending {
         nlohmann::json posting; // encoded
         std::string from;
@@ -168,6 +199,7 @@ private:
     std::string installed(std::string package);
     void installSystemPrograms();
     BatteryModel& battery();
+    void writeBattery();
     void writeClock(int hour, int minute);
     void installPlugin(const ExtraPlugin& plugin);
     void installSystemAssets();
@@ -178,6 +210,13 @@ private:
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
     void warn(const std::string& message) const;
+    // The instant of a recording's frame, from its start.
+    std::int64_t frameInstant(std::int64_t frame) const;
+    void checkRecordingLimits(std::int64_t until) const;
+    // Moves the clock on to `instant`, taking the frames due at the instant it leaves, and runs
+    // what falls due.
+    void advanceTo(std::int64_t instant);
+    void takeFrame();
 
     DeviceOptions options_;
     std::string binDir_;
@@ -198,7 +237,9 @@ private:
     std::set<std::pair<std::string, std::string>> skippedSaid_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
+    std::optional<SavedBattery> saved_;   // the battery's figures come from it when there is one
     std::optional<std::pair<int, int>> startingClock_;
+    std::optional<Recording> recording_;
 };
 
 } // namespace sim

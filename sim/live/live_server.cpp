@@ -32,10 +32,14 @@ std::optional<std::string> refusal(const std::vector<std::string>& words) {
     if (command == "prefs-raw") return "prefs-raw reads a file of this machine: use a script";
     if (command == "install" && words.size() > 1 && words[1].find('/') != std::string::npos)
         return "the page installs no file of this machine: use a script";
+    if (command == "record") return "the page writes no file of this machine: use a script";
     if (command == "device")
-        for (const std::string& word : words)
+        for (const std::string& word : words) {
             if (word.rfind("power-supply=", 0) == 0 || word.rfind("battery=", 0) == 0)
                 return "the page reads no folder of this machine: use a script";
+            if (word.rfind("battery-status=", 0) == 0 || word.rfind("battery-registry=", 0) == 0)
+                return "the page reads no file of this machine: use a script";
+        }
     return std::nullopt;
 }
 

@@ -33,7 +33,7 @@ void Painter::paintLockScreen() {
     paintText(cairo_, lock.date, words, {0, 135, state_.width, 24});
     words.size = 22;
     words.light = true;
-    paintText(cairo_, "slide to unlock", words, {0, state_.height - 90, state_.width, 30});
+    paintText(cairo_, lock.unlockHint, words, {0, state_.height - 90, state_.width, 30});
 }
 
 // The padlock that takes the clock's place in the bar of the lock screen.
@@ -60,23 +60,21 @@ void Painter::paintWallpaper() {
 }
 
 void Painter::paintIcons() {
-    static const char* const names[] = {
-        "Messages", "Calendar",  "Photos", "Camera",   "Weather", "Clock",   "Maps",   "Videos",
-        "Notes",    "Reminders", "Stocks", "Books",    "Store",   "Health",  "Wallet", "Settings",
-        "Podcasts", "Tips",      "News",   "Contacts", "Files",   "Compass", "Voice",  "Home",
-    };
-    static const char* const dock[] = {"Phone", "Mail", "Safari", "Music"};
+    const std::vector<std::string>& names = state_.homeScreen.apps;
+    const std::vector<std::string>& dock = state_.homeScreen.dock;
     static const Colour hues[] = {
         {0.30, 0.85, 0.39, 1}, {1, 0.23, 0.19, 1},    {1, 0.8, 0, 1},        {0.56, 0.56, 0.58, 1},
         {0.2, 0.67, 0.86, 1},  {0.1, 0.1, 0.1, 1},    {0.35, 0.78, 0.98, 1}, {0.2, 0.2, 0.3, 1},
         {1, 0.92, 0.5, 1},     {0.95, 0.95, 0.95, 1}, {0.15, 0.15, 0.15, 1}, {1, 0.58, 0, 1},
     };
-    const double icon = 60, columns = 4;
+    // A landscape screen has more columns and shorter rows.
+    const bool landscape = state_.width > state_.height;
+    const double icon = 60, columns = landscape ? 6 : 4;
     double gap = (state_.width - columns * icon) / (columns + 1);
-    double dockHeight = 96, rowHeight = 88;
+    double dockHeight = 96, rowHeight = landscape ? 80 : 88;
     int rows = static_cast<int>((state_.height - statusBarHeight - dockHeight - 30) / rowHeight);
     TextStyle label{11, false, white, 1, PANGO_ALIGN_CENTER};
-    auto paintIcon = [&](double x, double y, std::size_t index, const char* name, bool labelled) {
+    auto paintIcon = [&](double x, double y, std::size_t index, const std::string& name) {
         const Colour& hue = hues[index % std::size(hues)];
         cairo_pattern_t* shade = cairo_pattern_create_linear(0, y, 0, y + icon);
         cairo_pattern_add_color_stop_rgba(shade, 0, std::min(1.0, hue.red + 0.12),
@@ -87,29 +85,32 @@ void Painter::paintIcons() {
         cairo_set_source(cairo_, shade);
         cairo_fill(cairo_);
         cairo_pattern_destroy(shade);
-        if (labelled) paintText(cairo_, name, label, {x - gap / 2, y + icon + 2, icon + gap, 14});
+        paintText(cairo_, name, label, {x - gap / 2, y + icon + 2, icon + gap, 14});
     };
     std::size_t index = 0;
     for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns && index < std::size(names); ++column, ++index)
+        for (int column = 0; column < columns && index < names.size(); ++column, ++index)
             paintIcon(gap + column * (icon + gap), statusBarHeight + 8 + row * rowHeight, index,
-                      names[index], true);
+                      names[index]);
     double dockTop = state_.height - dockHeight;
     cairo_rectangle(cairo_, 0, dockTop, state_.width, dockHeight);
     setColour(cairo_, {1, 1, 1, 0.3});
     cairo_fill(cairo_);
-    for (std::size_t i = 0; i < std::size(dock); ++i)
-        paintIcon(gap + static_cast<double>(i) * (icon + gap), dockTop + 10, i + 5, dock[i], true);
+    auto docked = static_cast<double>(dock.size());
+    double dockLeft = (state_.width - docked * icon - (docked - 1) * gap) / 2;
+    for (std::size_t i = 0; i < dock.size(); ++i)
+        paintIcon(dockLeft + static_cast<double>(i) * (icon + gap), dockTop + 10, i + 5, dock[i]);
 }
 
 void Painter::paintStatusBar() {
+    if (!state_.statusBar.shown) return;
     TextStyle bar{12, false, white, 1, PANGO_ALIGN_LEFT};
     for (int dot = 0; dot < 5; ++dot) {
         cairo_arc(cairo_, 9 + dot * 6.5, statusBarHeight / 2, 2.75, 0, 2 * M_PI);
         setColour(cairo_, white);
         cairo_fill(cairo_);
     }
-    paintText(cairo_, "Orlet", bar, {42, 0, 80, statusBarHeight});
+    paintText(cairo_, state_.statusBar.carrier, bar, {42, 0, 80, statusBarHeight});
     bar.bold = true;
     bar.alignment = PANGO_ALIGN_CENTER;
     if (state_.lockScreen.shown)

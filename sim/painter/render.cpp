@@ -16,6 +16,24 @@ namespace sim {
 
 using paint::Json;
 
+namespace {
+
+// How far the interface is turned on the screen, as UIKit turns a view for it.
+double interfaceAngle(long orientation) {
+    switch (orientation) {
+    case 2:
+        return M_PI;
+    case 3:
+        return M_PI / 2;
+    case 4:
+        return -M_PI / 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 ScreenPicture::ScreenPicture(const ScreenState& screen)
     : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
     constexpr double largest = 16384; // pixels a side
@@ -29,16 +47,29 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     paint::Painter painter(cairo, surface_.get(), screen);
+    // What lies under the windows is laid out for the interface and turned onto the screen.
+    ScreenState upright = screen;
+    double angle = interfaceAngle(screen.orientation);
+    if (std::abs(std::sin(angle)) > 0.5) std::swap(upright.width, upright.height);
+    paint::Painter uprightPainter(cairo, surface_.get(), upright);
+    auto turned = [&](auto paint) {
+        cairo_save(cairo);
+        cairo_translate(cairo, screen.width / 2, screen.height / 2);
+        cairo_rotate(cairo, angle);
+        cairo_translate(cairo, -upright.width / 2, -upright.height / 2);
+        paint();
+        cairo_restore(cairo);
+    };
     // The status bar is a window of its own level: windows below that level pass under it.
     constexpr double statusBarLevel = 1000;
     Json windows = screen.windows.is_array() ? screen.windows : Json::array();
     auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
         return window.is_object() && paint::number(window, "level", 0) < statusBarLevel;
     });
-    painter.paintHomeScreen();
+    turned([&] { uprightPainter.paintHomeScreen(); });
     std::for_each(windows.begin(), belowBar,
                   [&](const Json& window) { painter.paintWindow(window); });
-    painter.paintStatusBar();
+    turned([&] { uprightPainter.paintStatusBar(); });
     std::for_each(belowBar, windows.end(),
                   [&](const Json& window) { painter.paintWindow(window); });
     cairo_status_t status = cairo_status(cairo);
@@ -65,6 +96,29 @@ ScreenPicture::Pixel ScreenPicture::pixelAt(double x, double y) const {
         return alpha == 0 ? 0 : static_cast<int>((channel & 0xFF) * 255 + alpha / 2) / alpha;
     };
     return {unpremultiply(value >> 16), unpremultiply(value >> 8), unpremultiply(value), alpha};
+}
+
+std::vector<std::uint32_t> ScreenPicture::argbPixels() const {
+    cairo_surface_flush(surface_.get());
+    int width = pixelWidth(), height = pixelHeight();
+    int stride = cairo_image_surface_get_stride(surface_.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    auto pixel = pixels.begin();
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            std::uint32_t value;
+            std::memcpy(&value, data + row * stride + 4 * column, sizeof value);
+            std::uint32_t alpha = value >> 24;
+            if (alpha != 0 && alpha != 255) {
+                auto channel = [&](int shift) {
+                    return (((value >> shift) & 0xFF) * 255 + alpha / 2) / alpha << shift;
+                };
+                value = alpha << 24 | channel(16) | channel(8) | channel(0);
+            }
+            *pixel++ = value;
+        }
+    return pixels;
 }
 
 int ScreenPicture::pixelWidth() const {

@@ -11,8 +11,10 @@
 
 #include "sim/painter/screen.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _cairo_surface;
 
@@ -33,6 +35,8 @@ public:
         int red = 0, green = 0, blue = 0, alpha = 0;
     };
     Pixel pixelAt(double x, double y) const;
+    // Every pixel, row by row, as 0xAARRGGBB with colours not premultiplied.
+    std::vector<std::uint32_t> argbPixels() const;
     // Writes the picture as PNG, replacing the file only once it is complete. Raises
     // std::runtime_error when it cannot.
     void writePng(const std::string& hostPath) const;

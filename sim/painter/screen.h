@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -17,6 +18,8 @@ struct StatusBarState {
     int batteryLevel = 100;
     bool charging = false;
     bool lowPowerMode = false; // the battery is drawn yellow, whatever its level
+    bool shown = true;         // out of the way while a banner is down
+    std::string carrier = "Carrier";
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.
@@ -24,14 +27,26 @@ struct LockScreenState {
     bool shown = false;
     std::string time; // such as "9:41"
     std::string date; // such as "Monday, January 9"
+    std::string unlockHint = "slide to unlock";
+};
+
+// The apps the home screen shows, by name: its pages' first, then the dock's.
+struct HomeScreenState {
+    std::vector<std::string> apps;
+    std::vector<std::string> dock;
 };
 
 struct ScreenState {
     double width = 320; // points
     double height = 568;
     double scale = 2; // pixels per point
+    // The interface's orientation (1 portrait, 2 upside down, 3 landscape right, 4 landscape
+    // left): the home screen, the lock screen and the status bar are laid out for it and turned
+    // onto the screen with it. Windows turn themselves.
+    long orientation = 1;
     StatusBarState statusBar;
     LockScreenState lockScreen;
+    HomeScreenState homeScreen;
     nlohmann::json windows = nlohmann::json::array(); // nodes, back to front
     // The host file of a device path (images, switch template bundles); none leaves the image out.
     std::function<std::string(std::string_view devicePath)> hostPath;

@@ -67,10 +67,23 @@ void Painter::paintView(const Json& node, const Colour& inheritedTint) {
         originX = (*offset)[0];
         originY = (*offset)[1];
     }
+    cairo_save(cairo_);
     cairo_translate(cairo_, -originX, -originY);
     if (auto children = node.find("children"); children != node.end() && children->is_array())
         for (const Json& child : *children)
             paintView(child, tint);
+    cairo_restore(cairo_);
+    // An outline drawn by the surface itself, over its children (no view of UIKit's has one).
+    double borderWidth = number(node, "borderWidth", 0);
+    if (auto border = colour(node, "borderColor"); border && borderWidth > 0) {
+        double inset = borderWidth / 2;
+        roundedRectangle(cairo_,
+                         {inset, inset, local.width - borderWidth, local.height - borderWidth},
+                         std::max(0.0, radius - inset));
+        setColour(cairo_, *border);
+        cairo_set_line_width(cairo_, borderWidth);
+        cairo_stroke(cairo_);
+    }
 
     if (grouped) {
         groupAlphas_.pop_back();

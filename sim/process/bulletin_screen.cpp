@@ -157,11 +157,22 @@ Json strip(const objc::Id& request, double width) {
     return node;
 }
 
-Json bannerWindow(double width) {
+// A surface laid out for the interface, `width` × `height` as the interface has them, turned
+// onto the screen with it.
+Json turned(Json node, double width, double height) {
+    turnWithTheInterface(node, width, height);
+    return node;
+}
+
+Json bannerWindow(double width, double height) {
     const frameworks::BannerOnScreen& banner = BulletinBoardControl::banner();
-    if (systemIsTenOrLater())
-        return card(banner.request, "now", 8, 8, width - 16, frameworks::BannerIconFormat);
-    return strip(banner.request, RemoteViewHost::placementAt(0).width);
+    if (systemIsTenOrLater()) {
+        Json holder = view("bannerHolder", 0, 0, width, height);
+        holder["children"].push_back(
+            card(banner.request, "now", 8, 8, width - 16, frameworks::BannerIconFormat));
+        return turned(std::move(holder), width, height);
+    }
+    return strip(banner.request, width);
 }
 
 // iOS 9's row of Notification Centre and of the lock screen.
@@ -199,13 +210,40 @@ void addList(Json& children, const std::vector<std::size_t>& indices, double top
     }
 }
 
+// iOS 9's two tabs at the top of Notification Centre, "Notifications" chosen: a white outline
+// around both, the chosen one filled white with its title cut out of it.
+Json tabs(double width) {
+    const double tabsWidth = std::min(width - 32, 300.0), tabWidth = tabsWidth / 2;
+    Json node = view("tabs", (width - tabsWidth) / 2, 26, tabsWidth, 29);
+    node["cornerRadius"] = 4;
+    node["clips"] = true;
+    node["borderColor"] = white;
+    node["borderWidth"] = 1;
+    Json& children = node["children"];
+    Json chosen = view("notificationsTab", tabWidth, 0, tabWidth, 29);
+    chosen["background"] = white;
+    Json today = label("todayTab", 0, 0, tabWidth, 29, "Today", 13, false, white);
+    today["alignment"] = "center";
+    Json notifications =
+        label("notificationsTabTitle", 0, 0, tabWidth, 29, "Notifications", 13, false, black);
+    notifications["alignment"] = "center";
+    chosen["children"].push_back(notifications);
+    children.push_back(today);
+    children.push_back(chosen);
+    return node;
+}
+
 Json notificationCentreWindow(double width, double height) {
     Json node = view("notificationCentre", 0, 0, width, height);
     Json& children = node["children"];
     children.push_back(backdrop(width, height, 2030));
-    Json heading = label("heading", 0, 28, width, 22, "Notifications", 17, true, white);
-    heading["alignment"] = "center";
-    children.push_back(heading);
+    if (systemIsTenOrLater()) {
+        Json heading = label("heading", 0, 28, width, 22, "Notifications", 17, true, white);
+        heading["alignment"] = "center";
+        children.push_back(heading);
+    } else {
+        children.push_back(tabs(width));
+    }
     std::vector<std::size_t> indices = BulletinBoardControl::notificationCentreBulletins();
     if (indices.empty()) {
         Json empty = label("empty", 0, height / 2 - 12, width, 24, "No Notifications", 17, false,
@@ -233,15 +271,18 @@ Json lockScreenWindow(double width, double height) {
 void addBulletinWindows(ScreenState& screen) {
     Json& windows = screen.windows;
     if (!windows.is_array()) windows = Json::array();
+    // The interface's sides: a quarter turn swaps the screen's.
+    const double width = RemoteViewHost::placementAt(0).width;
+    const double height = width == screen.width ? screen.height : screen.width;
     if (frameworks::SpringBoardControl::locked() &&
         !BulletinBoardControl::lockScreenBulletins().empty())
         windows.insert(windows.begin(),
-                       window(lockScreenWindow(screen.width, screen.height), listLevel));
+                       window(turned(lockScreenWindow(width, height), width, height), listLevel));
     if (BulletinBoardControl::notificationCentreOpen())
-        windows.push_back(
-            window(notificationCentreWindow(screen.width, screen.height), notificationCentreLevel));
+        windows.push_back(window(turned(notificationCentreWindow(width, height), width, height),
+                                 notificationCentreLevel));
     if (BulletinBoardControl::banner().kind != frameworks::BannerKind::None)
-        windows.push_back(window(bannerWindow(screen.width), bannerLevel));
+        windows.push_back(window(bannerWindow(width, height), bannerLevel));
 }
 
 } // namespace sim

@@ -2,10 +2,12 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
+#include "platform/frameworks/banner_controller.h"
 #include "platform/frameworks/battery.h"
 #include "platform/frameworks/battery_saver.h"
 #include "platform/frameworks/flipswitch.h"
 #include "platform/frameworks/springboard.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
@@ -85,6 +87,28 @@ std::string dateText(const foundation::LocalTime& local) {
            std::to_string(local.day);
 }
 
+int systemMajorVersion() {
+    int major = 0;
+    std::sscanf(platform::Environment::current().profile.systemVersion.c_str(), "%d", &major);
+    return major;
+}
+
+// The apps a system version puts on its first page and in its dock: none that came later.
+HomeScreenState homeScreenOf(int systemMajor) {
+    HomeScreenState home;
+    home.apps = {"Messages",     "Calendar",  "Photos", "Camera",    "Weather", "Clock",
+                 "Maps",         "Videos",    "Notes",  "Reminders", "Stocks",  "News",
+                 "iTunes Store", "App Store", "iBooks", "Health",    "Wallet",  "Settings"};
+    // iOS 10 took Game Center off the home screen and brought Home.
+    if (systemMajor >= 10)
+        home.apps.insert(home.apps.begin() + 16, "Home");
+    else
+        home.apps.insert(home.apps.begin() + 11, "Game Center");
+    home.apps.insert(home.apps.end(), {"Podcasts", "Tips", "Contacts", "Compass", "Calculator"});
+    home.dock = {"Phone", "Mail", "Safari", "Music"};
+    return home;
+}
+
 } // namespace
 
 Json visibleWindowNodes() {
@@ -110,13 +134,21 @@ ScreenState currentScreen() {
         screen.lockScreen.time = clockText(*local, false);
         screen.lockScreen.date = dateText(*local);
     }
+    screen.orientation = UIApplication::activeInterfaceOrientation();
     screen.lockScreen.shown = frameworks::SpringBoardControl::locked();
+    int systemMajor = systemMajorVersion();
+    // iOS 10 unlocks with the home button; earlier systems with a swipe.
+    screen.lockScreen.unlockHint = systemMajor >= 10 ? "Press home to unlock" : "slide to unlock";
+    screen.homeScreen = homeScreenOf(systemMajor);
     const frameworks::BatteryState& battery = frameworks::BatteryControl::state();
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;
     screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
     screen.windows = visibleWindowNodes();
     addBulletinWindows(screen);
+    // A banner coming down takes the status bar's place.
+    screen.statusBar.shown =
+        frameworks::BulletinBoardControl::banner().kind == frameworks::BannerKind::None;
     screen.hostPath = [](std::string_view devicePath) {
         return platform::Environment::current().hostPath(devicePath);
     };
@@ -133,9 +165,7 @@ double windowLevel(const Json& window) {
 
 } // namespace
 
-Json takeScreenshot(const Json& arguments) {
-    if (!arguments.contains("path") || !arguments.at("path").is_string())
-        throw std::runtime_error("screenshot needs the path of the file to write");
+ScreenState screenWithWindowsAbove(const Json& arguments) {
     ScreenState screen = currentScreen();
     // Other processes' windows come in front of every window of this one, whatever their level.
     double front = 0;
@@ -146,6 +176,13 @@ Json takeScreenshot(const Json& arguments) {
             window["level"] = std::max(front, windowLevel(window));
             screen.windows.push_back(std::move(window));
         }
+    return screen;
+}
+
+Json takeScreenshot(const Json& arguments) {
+    if (!arguments.contains("path") || !arguments.at("path").is_string())
+        throw std::runtime_error("screenshot needs the path of the file to write");
+    ScreenState screen = screenWithWindowsAbove(arguments);
     PictureSize size =
         painterModule().writeScreenshot(screen, arguments.at("path").get<std::string>());
     return {{"width", size.width}, {"height", size.height}};

@@ -17,6 +17,10 @@ nlohmann::json visibleWindowNodes();
 // windows on screen. Meant for SpringBoard, which owns the home screen and the windows over it.
 ScreenState currentScreen();
 
+// `currentScreen()` with the window nodes of arguments["above"] (other processes' windows) in
+// front of this process's.
+ScreenState screenWithWindowsAbove(const nlohmann::json& arguments);
+
 // The `screenshot` control: draws `currentScreen()` to the PNG file at arguments["path"] (a host
 // path), with the window nodes of arguments["above"] (other processes' windows) in front of this
 // process's; answers the picture's "width" and "height" in pixels.

@@ -10,6 +10,7 @@
 #include "sim/process/current_screen.h"
 #include "sim/process/longlook_controls.h"
 #include "sim/process/panel_controls.h"
+#include "sim/process/screen_recording.h"
 #include "sim/process/system_controls.h"
 #include "sim/process/touch_controls.h"
 
@@ -113,6 +114,11 @@ const std::vector<ProcessControl>& processControls() {
         {"view", "describes the view with the identifier \"id\"", &viewControl},
         {"screenshot", "draws the screen to the PNG file at the host path \"path\"",
          &takeScreenshot},
+        {"record-start", "starts a recording of the screen", &startRecordingControl},
+        {"record-frame", "adds the screen now, with the windows \"above\", at \"at\" ms",
+         &recordFrameControl},
+        {"record-stop", "writes the recording, ending at \"end\" ms, to the host path \"path\"",
+         &stopRecordingControl},
         {"battery", "sets the battery to the state given and tells SpringBoard", &changeBattery},
         {"clock", "takes the device's wall clock from its folder again", &reloadClock},
         {"lowpower", "switches Low Power Mode \"on\" or off", &lowPowerControl},

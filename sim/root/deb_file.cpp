@@ -1,12 +1,14 @@
 #include "sim/root/deb_file.h"
 
 #include "sim/root/root_refusal.h"
+#include "sim/stop_request.h"
 
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +21,10 @@ namespace fs = std::filesystem;
 
 // Far above any control file, which holds a few hundred bytes.
 constexpr std::size_t controlLimit = 1024 * 1024;
+// What a device takes of a package's data, far above any tweak's (Orlet's holds a few MiB in a
+// few hundred entries): a small package must not fill the disk or the folder unpacking it.
+constexpr std::uintmax_t contentsLimit = 256 * 1024 * 1024;
+constexpr std::size_t entriesLimit = 100000;
 
 struct ReaderFree {
     void operator()(archive* reader) const { archive_read_free(reader); }
@@ -46,6 +52,12 @@ bool inside(const fs::path& path, const fs::path& folder) {
     return end == folder.end() && path != folder;
 }
 
+// Whether an ar member's name has a byte no file name of a package takes.
+bool hasControlCharacter(std::string_view name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 la_ssize_t readMember(archive*, void* client, const void** buffer) {
     auto* member = static_cast<Member*>(client);
     *buffer = member->buffer.data();
@@ -69,9 +81,20 @@ private:
         refuse("the package is damaged (" + (outer ? std::string(outer) : errorOf(inner)) + ")");
     }
     Reader openMember(Member& member) const;
+    Reader openOuterAt(std::size_t index) const;
+    std::string nextMemberName(archive* outer, int& status) const;
     void readFormat();
     void readControl(PackageContents& contents);
-    void readData(PackageContents& contents);
+    // What the data holds so far, counted against the caps.
+    struct Tally {
+        std::size_t entries = 0;
+        std::uintmax_t bytes = 0;
+    };
+    void count(archive_entry* entry, Tally& tally) const;
+    void eachBlock(archive* inner,
+                   const std::function<void(const void*, std::size_t, la_int64_t)>& take) const;
+    void measureData(archive* outer) const;
+    void readData(archive* outer, PackageContents& contents);
     std::optional<fs::path> memberPath(const char* raw) const;
     PackageEntry describe(archive_entry* entry, const fs::path& relative);
     void checkLink(const fs::path& relative, const std::string& target) const;
@@ -187,9 +210,7 @@ void Unpacker::readControl(PackageContents& contents) {
 // The member's path relative to the package's root, none for the root itself.
 std::optional<fs::path> Unpacker::memberPath(const char* raw) const {
     std::string name = raw ? raw : "";
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            refuse("it holds a member whose name has a control character");
+    if (hasControlCharacter(name)) refuse("it holds a member whose name has a control character");
     if (name.starts_with('/')) refuse("it holds " + name + ", an absolute path");
     fs::path relative;
     for (const fs::path& part : fs::path(name)) {
@@ -205,10 +226,9 @@ std::optional<fs::path> Unpacker::memberPath(const char* raw) const {
 void Unpacker::checkLink(const fs::path& relative, const std::string& target) const {
     std::string shown = "/" + relative.string() + " -> " + target;
     if (target.empty()) refuse("it holds the link " + shown + ", which leads nowhere");
-    for (char c : target)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            refuse("it holds the link /" + relative.string() +
-                   ", whose target has a control character");
+    if (hasControlCharacter(target))
+        refuse("it holds the link /" + relative.string() +
+               ", whose target has a control character");
     if (target.starts_with('/'))
         refuse("it holds the link " + shown + ", which leads outside the device");
     // One path for both ends: iterators of two copies of it make no range.
@@ -271,15 +291,82 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
     return item;
 }
 
-void Unpacker::readData(PackageContents& contents) {
-    Member member{outer_.get(), {}};
+// The outer archive opened anew and read to the header of its member `index` (debian-binary is
+// 0), to read that member a second time.
+Reader Unpacker::openOuterAt(std::size_t index) const {
+    Reader outer(archive_read_new());
+    archive_read_support_format_ar(outer.get());
+    if (archive_read_open_filename(outer.get(), deb_.c_str(), 64 * 1024) != ARCHIVE_OK)
+        refuse("the package is damaged (" + errorOf(outer.get()) + ")");
+    archive_entry* member = nullptr;
+    for (std::size_t at = 0; at <= index; ++at)
+        if (archive_read_next_header(outer.get(), &member) != ARCHIVE_OK)
+            refuse("the package is damaged (" + errorOf(outer.get()) + ")");
+    return outer;
+}
+
+std::string Unpacker::nextMemberName(archive* outer, int& status) const {
+    archive_entry* member = nullptr;
+    status = archive_read_next_header(outer, &member);
+    if (status != ARCHIVE_OK) return "";
+    std::string name = archive_entry_pathname(member) ? archive_entry_pathname(member) : "";
+    if (hasControlCharacter(name)) refuse("it holds a member whose name has a control character");
+    return name;
+}
+
+// One more entry of the data and its bytes, within the caps; a pending stop ends the reading.
+void Unpacker::count(archive_entry* entry, Tally& tally) const {
+    stopIfSignalled();
+    if (++tally.entries > entriesLimit)
+        refuse("its data holds more than 100,000 entries, the most a device takes");
+    la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+    if (size < 0) refuse("the package is damaged (an entry of a negative size)");
+    tally.bytes += static_cast<std::uintmax_t>(size); // it was at most the cap: no overflow
+    if (tally.bytes > contentsLimit)
+        refuse("its data unpacks to more than 256 MiB, the most a device takes");
+}
+
+// Hands each block of the entry just read to `take`; a pending stop ends the reading between them.
+void Unpacker::eachBlock(
+    archive* inner, const std::function<void(const void*, std::size_t, la_int64_t)>& take) const {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    int read;
+    while ((read = archive_read_data_block(inner, &block, &size, &offset)) == ARCHIVE_OK) {
+        stopIfSignalled();
+        take(block, size, offset);
+    }
+    if (read != ARCHIVE_EOF) damaged(inner);
+}
+
+// Reads the data archive through once, placing nothing, so that a package past the caps is refused
+// before any of it is unpacked.
+void Unpacker::measureData(archive* outer) const {
+    Member member{outer, {}};
+    Reader inner = openMember(member);
+    Tally tally;
+    archive_entry* entry = nullptr;
+    int status;
+    while ((status = archive_read_next_header(inner.get(), &entry)) == ARCHIVE_OK) {
+        count(entry, tally);
+        eachBlock(inner.get(), [](const void*, std::size_t, la_int64_t) {});
+    }
+    if (status != ARCHIVE_EOF) damaged(inner.get());
+}
+
+void Unpacker::readData(archive* outer, PackageContents& contents) {
+    Member member{outer, {}};
     Reader inner = openMember(member);
     Writer disk(archive_write_disk_new());
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    // Counted again as it is placed: the file may have changed since it was measured.
+    Tally tally;
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(inner.get(), &entry)) == ARCHIVE_OK) {
+        count(entry, tally);
         std::optional<fs::path> relative = memberPath(archive_entry_pathname(entry));
         if (!relative) continue;
         PackageEntry item = describe(entry, *relative);
@@ -287,14 +374,10 @@ void Unpacker::readData(PackageContents& contents) {
         archive_entry_set_perm(entry, item.mode);
         if (archive_write_header(disk.get(), entry) != ARCHIVE_OK)
             refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        int read;
-        while ((read = archive_read_data_block(inner.get(), &block, &size, &offset)) == ARCHIVE_OK)
+        eachBlock(inner.get(), [&](const void* block, std::size_t size, la_int64_t offset) {
             if (archive_write_data_block(disk.get(), block, size, offset) != ARCHIVE_OK)
                 refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
-        if (read != ARCHIVE_EOF) damaged(inner.get());
+        });
         if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK)
             refuse("cannot unpack " + item.path + " (" + errorOf(disk.get()) + ")");
         contents.entries.push_back(std::move(item));
@@ -320,17 +403,26 @@ void Unpacker::finish(std::vector<PackageEntry>& entries) const {
 PackageContents Unpacker::run() {
     readFormat();
     PackageContents contents;
-    archive_entry* member = nullptr;
     int status = ARCHIVE_OK;
     bool control = false, data = false;
-    while (!data && (status = archive_read_next_header(outer_.get(), &member)) == ARCHIVE_OK) {
-        std::string name = archive_entry_pathname(member) ? archive_entry_pathname(member) : "";
+    for (std::size_t index = 0;;) {
+        std::string name = nextMemberName(outer_.get(), status);
+        if (status != ARCHIVE_OK) break;
+        ++index;
         if (name.starts_with('_')) continue; // dpkg's members for its own use
+        if (data) {
+            // Members after the data are ignored, as dpkg ignores them; a second data archive
+            // would install something else than what another tool reads from the same file.
+            if (name.starts_with("data.tar")) refuse("it holds a second data archive, " + name);
+            continue;
+        }
         std::string expected = control ? "data.tar" : "control.tar";
         if (!name.starts_with(expected))
             refuse("it holds " + name + " where its " + expected + " archive belongs");
         if (control) {
-            readData(contents);
+            measureData(outer_.get());
+            Reader again = openOuterAt(index);
+            readData(again.get(), contents);
             data = true;
         } else {
             readControl(contents);

@@ -4,7 +4,9 @@
 // `debian-binary`, the control archive and the data archive (tar, plain or compressed with gzip,
 // xz or zstd). The data is unpacked into a folder, every member checked first: a path stays inside
 // that folder, a link leads nowhere outside it, and only folders, files and links are taken,
-// none in the device's own state folder.
+// none in the device's own state folder. The data is measured before any of it is unpacked: at
+// most 256 MiB in at most 100,000 entries. A stop signal (sim/stop_request.h) ends the reading
+// between blocks, raising Stopped.
 
 #include <cstdint>
 #include <filesystem>

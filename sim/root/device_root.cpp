@@ -161,6 +161,12 @@ void DeviceRoot::remove(std::string_view devicePath) const {
     auto [end, ignored] = std::mismatch(root.begin(), root.end(), parent.begin(), parent.end());
     if (error || end != root.end())
         throw RootRefusal(std::string(devicePath) + " leads out of the device");
+    // The device's own state is no installed file: without its lock marker, a temporary folder
+    // left by a killed run could never be proved abandoned and removed.
+    fs::path inDevice = (parent / host.filename()).lexically_relative(root);
+    if (!inDevice.empty() && *inDevice.begin() == deviceMarker)
+        throw RootRefusal(std::string(devicePath) + " is the device's own state, which a script "
+                                                    "cannot remove");
     fs::file_status status = fs::symlink_status(host, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw RootRefusal("cannot remove " + std::string(devicePath) + ": " + error.message());

@@ -4,6 +4,7 @@
 #include "sim/words.h"
 
 #include <sstream>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -88,7 +89,7 @@ std::string openingComment(const std::string& scriptText) {
 std::vector<GalleryPicture> galleryPictures(const std::string& scriptText) {
     std::vector<GalleryPicture> pictures;
     std::vector<std::string> done, since, deviceOptions;
-    std::string paragraph, caption = openingComment(scriptText);
+    std::string paragraph, caption = openingComment(scriptText), recording;
     std::istringstream input(scriptText);
     for (std::string line; std::getline(input, line);) {
         line = trimmed(line);
@@ -108,8 +109,15 @@ std::vector<GalleryPicture> galleryPictures(const std::string& scriptText) {
         since.push_back(line);
         if (words.empty()) continue;
         if (words.front() == "device") deviceOptions.assign(words.begin() + 1, words.end());
-        if (words.front() != "screenshot" || words.size() != 2) continue;
-        pictures.push_back({words[1], caption, deviceText(deviceOptions), since, done});
+        // A recording is shown where it stops, with the lines it recorded.
+        if (words.front() == "record" && words.size() >= 2 && words[1] == "start")
+            recording = words.size() > 2 ? words[2] : "";
+        std::string file;
+        if (words.front() == "screenshot" && words.size() == 2) file = words[1];
+        if (words.front() == "record" && words.size() == 2 && words[1] == "stop")
+            file = std::exchange(recording, "");
+        if (file.empty()) continue;
+        pictures.push_back({file, caption, deviceText(deviceOptions), since, done});
         done.insert(done.end(), since.begin(), since.end());
         since.clear();
     }

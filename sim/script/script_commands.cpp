@@ -112,18 +112,39 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
         std::filesystem::path path = writableRegularFile(file);
         // The screen is made of every process's windows, the others' in front of SpringBoard's.
-        nlohmann::json above = nlohmann::json::array();
-        for (const ProcessInfo& process : device.processes())
-            if (process.bundle != Device::springBoard) {
-                nlohmann::json shown = device.inspect(process.bundle, "screen");
-                for (nlohmann::json& window : shown.at("windows"))
-                    above.push_back(std::move(window));
-            }
-        nlohmann::json size = device.control(Device::springBoard, "screenshot",
-                                             {{"path", path.string()}, {"above", above}});
+        nlohmann::json size =
+            device.control(Device::springBoard, "screenshot",
+                           {{"path", path.string()}, {"above", device.windowsAboveSpringBoard()}});
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
+    };
+}
+
+// The file is named from the current folder, as a screenshot's is, and written at `record stop`.
+CommandAction parseRecord(const ScriptCommand& command, const Words& words) {
+    if (words.size() == 1 && words[0] == "stop")
+        return [](Device& device) -> std::optional<nlohmann::json> {
+            return nlohmann::json{{"record", device.stopRecording()}};
+        };
+    if (words.size() < 2 || words.size() > 3 || words[0] != "start") throw command.usageError();
+    const std::string& file = words[1];
+    if (std::filesystem::path(file).extension() != ".webp")
+        throw ScriptError("record writes an animated WebP file: name it FILE.webp, not " + file);
+    constexpr int fastest = 60;
+    int fps = 10;
+    if (words.size() == 3) {
+        auto [key, value] = keyValue(words[2], command);
+        std::optional<std::int64_t> given = wholeNumberOf(value);
+        if (key != "fps" || !given || *given < 1 || *given > fastest)
+            throw ScriptError("record start takes fps=N, frames a second of virtual time from 1 "
+                              "to " +
+                              std::to_string(fastest) + ", not " + words[2]);
+        fps = static_cast<int>(*given);
+    }
+    return [file, fps](Device& device) -> std::optional<nlohmann::json> {
+        device.startRecording(file, writableRegularFile(file).string(), fps);
+        return std::nullopt;
     };
 }
 
@@ -148,12 +169,17 @@ const std::vector<ScriptCommand>& scriptCommands() {
     static const std::vector<ScriptCommand> commands = {
         {"device",
          "device [profile=NAME] [ios=X.Y[.Z]] [model=ID] [screen=WxH] [idiom=phone|pad] [tz=ZONE] "
-         "[lacks=CLASS,…] [adds=CLASS,…] [seed=N] [battery=host] [power-supply=DIR]",
+         "[lacks=CLASS,…] [adds=CLASS,…] [seed=N] [battery=host] [power-supply=DIR] "
+         "[battery-status=FILE] [battery-registry=FILE]",
          "chooses the device: a named profile, then fields that override it; lacks= removes "
          "platform classes; adds= gives it empty classes of those names (SBAwayController of old "
          "systems); seed= seeds its UUIDs (1 unless told); battery=host takes the machine's own "
          "battery from "
-         "/sys/class/power_supply, or from the folder power-supply= names",
+         "/sys/class/power_supply, or from the folder power-supply= names; battery-status= "
+         "starts it from a phone's battery status dictionary (XML, binary or text property "
+         "list), which SpringBoard then receives as it is, and battery-registry= from the "
+         "registry text of a phone's charger, which the registry tool then prints (FILE "
+         "relative to the script; later battery lines change only what they name)",
          CommandPhase::Setup, &parseDevice},
         {"prefs", "prefs KEY=VALUE… [domain=ID]",
          "sets preferences: true/false a boolean, an integer, HH:MM a date on the device's day "
@@ -199,8 +225,10 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"battery",
          "battery [level=N] [charging=yes|no] [full=yes|no] [current=mAh] [max=mAh] [design=mAh] "
          "[amperage=mA] [temperature=N] [cycles=N]",
-         "changes the battery (temperature in hundredths of a degree Celsius; each key sets only "
-         "its figure) and sends SpringBoard its battery status; before boot, the battery it "
+         "changes the battery (level 0 to 100; current, max, design and cycles 0 to 65535; "
+         "amperage and temperature, in hundredths of a degree Celsius, -32768 to 32767; each key "
+         "sets only its figure) and sends SpringBoard its battery status; before boot, the battery "
+         "it "
          "starts with (full and idle, made for the model, unless told)",
          CommandPhase::Anytime, &parseBattery},
         {"activator", "activator", "fires an Activator event at SpringBoard's listeners",
@@ -221,7 +249,8 @@ const std::vector<ScriptCommand>& scriptCommands() {
          CommandPhase::Event, &parsePresent},
         {"banner", "banner none|app|bulletin|modal",
          "what SpringBoard's banner controller holds: nothing, another app's plain banner on "
-         "screen, another app's bulletin banner on screen, or a modal banner on screen",
+         "screen, another app's bulletin banner on screen, or a modal banner on screen; each "
+         "leaves after 5 seconds unless dismissed first",
          CommandPhase::Event, &parseBanner},
         {"press", pressUsage(),
          "a hardware button sent to SpringBoard through the runtime (home pressed, held or "
@@ -242,6 +271,12 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "draws the screen as the user sees it now to a PNG file (FILE relative to the current "
          "folder; only a regular file is replaced, whole) and prints its size in pixels",
          CommandPhase::Event, &parseScreenshot},
+        {"record", "record start FILE.webp [fps=N] | record stop",
+         "records the screen as the user sees it between the two lines, a frame every 1/N s of "
+         "virtual time (10 a second unless told, at most 60), into an animated WebP that "
+         "record stop writes (lossless; a frame like the one before lengthens that one) and "
+         "describes; at most 60 s and 2000 frames (FILE relative to the current folder)",
+         CommandPhase::Event, &parseRecord},
         {"tap", "tap TARGET [in=BUNDLE-ID]",
          "taps a view (its identifier) or a screen point (X,Y), hit-tested like a finger: a "
          "button's touch-up-inside actions or the nearest tap gesture run",

@@ -87,6 +87,14 @@ nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
     return device.inspect(process, "panel");
 }
 
+nlohmann::json answerBattery(Device& device, const QueryRequest&) {
+    nlohmann::json battery =
+        nlohmann::json::parse(frameworks::batteryStateToJson(device.batteryState()));
+    const SavedBattery* saved = device.savedBattery();
+    battery["saved"] = saved ? saved->toJson() : nlohmann::json(nullptr);
+    return {{"battery", battery}};
+}
+
 nlohmann::json answerPackages(Device& device, const QueryRequest&) {
     return device.packages().toJson();
 }
@@ -181,6 +189,13 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "bulletins, null for another app's) and every dismissal SpringBoard was asked for",
          {},
          &answerBanner},
+        {"battery",
+         "show battery",
+         "the device's battery: its figures, and the battery saved from a phone that they come "
+         "from (saved: its form, status or registry, its file and every entry, those Orlet does "
+         "not read too; null for a modelled battery)",
+         {},
+         &answerBattery},
         {"packages",
          "show packages",
          "the installed packages, in installation order: package, version and files (every "

@@ -4,9 +4,12 @@
 #include "sim/errors.h"
 #include "sim/ipc/channel.h"
 #include "sim/script/script_commands.h"
+#include "sim/stop_request.h"
+#include "sim/words.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -36,6 +39,20 @@ ScriptRunner::ScriptRunner(Device& device, std::ostream& out, std::ostream& err)
 
 int ScriptRunner::run(std::istream& script) {
     int status = runLines(script);
+    // A script that only lays out a kept device folder, or asks what a device holds before boot,
+    // has done what it was for; any other that never boots did nothing.
+    if (status == ExitSuccess && !device_.booted() && !queried_ && !device_.root().kept())
+        err_ << "orlet-sim: the script never booted the device: nothing ran\n";
+    // A recording the script left on is written as record stop would write it, and said so.
+    if (status == ExitSuccess && device_.recording()) try {
+            nlohmann::json written = device_.stopRecording();
+            err_ << "orlet-sim: the script ended with the recording on; "
+                 << written.at("file").get<std::string>()
+                 << " is written as record stop writes it\n";
+        } catch (const std::exception& error) {
+            err_ << "orlet-sim: " << error.what() << '\n';
+            status = ExitDeviceFailed;
+        }
     try {
         device_.shutDown();
     } catch (const DeviceFailure& failure) {
@@ -61,8 +78,15 @@ int ScriptRunner::runLines(std::istream& script) {
             return status;
         };
         try {
-            if (std::optional<nlohmann::json> answer = execute(device_, line))
+            std::vector<std::string> words = splitWords(line);
+            if (!words.empty() && words.front() == "expect") queried_ = true;
+            if (std::optional<nlohmann::json> answer = execute(device_, words)) {
+                queried_ = true;
                 out_ << dumpLine(*answer) << '\n';
+            }
+        } catch (const Stopped& stopped) {
+            out_.flush();
+            return 128 + stopped.signal();
         } catch (const ScriptError& error) {
             return stop(error, ExitBadScript);
         } catch (const ExpectationFailed& failure) {

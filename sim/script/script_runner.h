@@ -18,7 +18,9 @@ class ScriptRunner final {
 public:
     ScriptRunner(Device& device, std::ostream& out, std::ostream& err);
 
-    // Runs the script, then shuts the device down.
+    // Runs the script, then shuts the device down. A script that ran to its end without booting
+    // the device, asking a query or laying out a kept device folder gets a warning; a
+    // recording left on is written first.
     int run(std::istream& script);
     // Runs the script and leaves the device running.
     int runLines(std::istream& script);
@@ -34,6 +36,7 @@ private:
     std::ostream& err_;
     const volatile std::sig_atomic_t* stopSignal_ = nullptr;
     std::string fileName_;
+    bool queried_ = false; // a line asked a query or an expectation
 };
 
 } // namespace sim

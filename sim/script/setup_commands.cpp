@@ -12,7 +12,6 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
-#include <limits>
 #include <map>
 
 namespace sim {
@@ -57,6 +56,8 @@ struct ProfileChange {
     // The battery is no field of the profile: battery=host reads the machine's own, from
     // power-supply=DIR when given.
     std::optional<std::string> powerSupply;
+    // battery-status=FILE or battery-registry=FILE: a real phone's battery, saved from it.
+    std::optional<std::pair<SavedBattery::Form, std::string>> savedBattery;
 
     void applyTo(platform::Profile& profile) const {
         if (base) profile = *base;
@@ -98,6 +99,12 @@ const std::map<std::string, FieldReader> profileFields = {
              x == std::string::npos ? std::nullopt : decimalOf(std::string_view(v).substr(x + 1));
          if (!width || !height || *width <= 0 || *height <= 0)
              throw ScriptError("screen= takes WIDTHxHEIGHT in points such as 320x568, not " + v);
+         // What a screenshot can draw: 16384 pixels a side, at the largest scale of 3.
+         constexpr double largestSide = 4096;
+         if (*width < 1 || *height < 1 || *width > largestSide || *height > largestSide)
+             throw ScriptError("screen= takes sides from 1 to 4096 points (what a screenshot "
+                               "can draw), not " +
+                               v);
          c.screen = {*width, *height};
      }},
     {"idiom",
@@ -151,6 +158,17 @@ ProfileChange profileChangeOf(const ScriptCommand& command, const Words& words) 
         change.powerSupply = folder->second;
         options.erase(folder);
     }
+    for (auto [key, form] : {std::pair{"battery-status", SavedBattery::Form::Status},
+                             std::pair{"battery-registry", SavedBattery::Form::Registry}}) {
+        auto file = options.find(key);
+        if (file == options.end()) continue;
+        if (file->second.empty()) throw ScriptError(std::string(key) + "= takes a file");
+        if (change.powerSupply || change.savedBattery)
+            throw ScriptError("the battery comes from one place: choose one of battery=, "
+                              "power-supply=, battery-status= and battery-registry=");
+        change.savedBattery = {form, file->second};
+        options.erase(file);
+    }
     for (const auto& [key, value] : options) {
         auto field = profileFields.find(key);
         if (field == profileFields.end())
@@ -201,15 +219,23 @@ std::int64_t figure(std::string_view key, std::string_view value, std::int64_t m
     return *number;
 }
 
+// The figures a gauge reports, each in a register of 16 bits: capacities and cycles unsigned,
+// the current (negative while discharging) and the temperature signed.
 struct NumberSetting {
     std::string_view key;
     std::optional<std::int64_t> BatteryChange::*field;
+    std::int64_t minimum;
+    std::int64_t maximum;
 };
 
+constexpr std::int64_t unsignedMost = 65535, signedLeast = -32768, signedMost = 32767;
 constexpr NumberSetting numberSettings[] = {
-    {"current", &BatteryChange::currentCapacity}, {"max", &BatteryChange::maxCapacity},
-    {"design", &BatteryChange::designCapacity},   {"amperage", &BatteryChange::amperage},
-    {"temperature", &BatteryChange::temperature}, {"cycles", &BatteryChange::cycles},
+    {"current", &BatteryChange::currentCapacity, 0, unsignedMost},
+    {"max", &BatteryChange::maxCapacity, 0, unsignedMost},
+    {"design", &BatteryChange::designCapacity, 0, unsignedMost},
+    {"amperage", &BatteryChange::amperage, signedLeast, signedMost},
+    {"temperature", &BatteryChange::temperature, signedLeast, signedMost},
+    {"cycles", &BatteryChange::cycles, 0, unsignedMost},
 };
 
 } // namespace
@@ -223,9 +249,7 @@ BatteryChange batteryChangeOf(const Words& words) {
         std::string_view key = std::string_view(word).substr(0, equals);
         std::string_view value = std::string_view(word).substr(equals + 1);
         if (key == "level") {
-            change.level = static_cast<std::int32_t>(
-                figure(key, value, std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max()));
+            change.level = static_cast<std::int32_t>(figure(key, value, 0, 100));
         } else if (key == "charging") {
             change.charging = yesOrNo(key, value);
         } else if (key == "full") {
@@ -237,8 +261,7 @@ BatteryChange batteryChangeOf(const Words& words) {
                 throw ScriptError("battery: unknown setting '" + std::string(key) +
                                   "' (level, charging, full, current, max, design, amperage, "
                                   "temperature, cycles)");
-            change.*(setting->field) = figure(key, value, std::numeric_limits<std::int64_t>::min(),
-                                              std::numeric_limits<std::int64_t>::max());
+            change.*(setting->field) = figure(key, value, setting->minimum, setting->maximum);
         }
     }
     return change;
@@ -249,6 +272,8 @@ CommandAction parseDevice(const ScriptCommand& command, const Words& words) {
                 profileChangeOf(command, words)](Device& device) -> std::optional<nlohmann::json> {
         change.applyTo(device.profile());
         if (change.powerSupply) device.useHostBattery(*change.powerSupply);
+        if (change.savedBattery)
+            device.useSavedBattery(change.savedBattery->first, change.savedBattery->second);
         device.writePreferences(); // its times of day follow the zone
         return std::nullopt;
     };

@@ -3,9 +3,6 @@
 #include <initializer_list>
 
 namespace sim {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
 namespace {
 
 void recordStop(int signal) {

@@ -6,6 +6,9 @@
 #include "sim/word_shapes.h"
 #include "sim/words.h"
 
+#include <string>
+#include <string_view>
+
 namespace sim {
 namespace {
 
@@ -38,8 +41,13 @@ CommandAction parseLowPower(const ScriptCommand& command, const Words& words) {
 
 CommandAction parseBrightness(const ScriptCommand& command, const Words& words) {
     if (words.size() != 1) throw command.usageError();
-    std::optional<double> value = decimalOf(words[0].starts_with('.') ? "0" + words[0] : words[0]);
-    if (!value || *value > 1)
+    // A minus sign only before a zero: -0 is the least brightness as 0 is.
+    std::string_view word = words[0];
+    bool negative = word.starts_with('-');
+    if (negative) word.remove_prefix(1);
+    std::string digits = word.starts_with('.') ? "0" + std::string(word) : std::string(word);
+    std::optional<double> value = decimalOf(digits);
+    if (!value || *value > 1 || (negative && *value != 0))
         throw ScriptError("brightness takes a value from 0 to 1 such as 0.5, not " + words[0]);
     return control("brightness", {{"value", *value}});
 }

@@ -1,11 +1,13 @@
 // Outside input that once crashed, hung or destroyed something, and input of the same kinds that
 // was always handled well, each run through the orlet-sim command line in a folder of its own: the
-// status and standard error it must end with, and what must hold of its files afterwards. Large
-// inputs are made at test time.
+// status and standard error it must end with, and what must hold of its files afterwards; in every
+// row nothing outside the device changes (the build's files a device links to and a decoy beside
+// the script, hashed before and after). Large inputs are made at test time.
 
 #include "platform/foundation/plist.h"
 #include "plist_shapes.h"
 #include "testing/device_folder.h"
+#include "testing/outside_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,17 @@ FolderStep both(FolderStep first, FolderStep second) {
     return [first, second](const fs::path& folder) {
         first(folder);
         second(folder);
+    };
+}
+
+FolderStep makeFolder(const std::string& name) {
+    return [name](const fs::path& folder) { fs::create_directories(folder / name); };
+}
+
+FolderStep replacedByFifo(const std::string& name) {
+    return [name](const fs::path& folder) {
+        fs::remove(folder / name);
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
     };
 }
 
@@ -237,6 +250,48 @@ std::vector<Row> scriptRows() {
          "script.sim:2: " + cut("cannot write " + longName + ": File name too long") + "\n"},
         {"ScriptIsAFolder", "", 2, "orlet-sim: cannot read .: it is a folder\n", nullptr, nullptr,
          "run ."},
+        // No guess is made for a word this long: no edit table of thirty million rows.
+        {"UnknownCommandOf30MillionCharacters", std::string(30000000, 'x') + "\n", 2,
+         "script.sim:1: " + cut("unknown command " + std::string(30000000, 'x')) + "\n"},
+        {"UnknownCommandStillGuessed", "bot\n", 2,
+         "script.sim:1: unknown command bot (did you mean boot?)\n"},
+        {"ScreenOfTenThousandPoints", "device screen=10000x10000\n", 2,
+         "script.sim:1: screen= takes sides from 1 to 4096 points (what a screenshot can draw), "
+         "not 10000x10000\n"},
+        {"ScreenOfTheLargestInt", "device screen=2147483647x2147483647\n", 2,
+         "script.sim:1: screen= takes sides from 1 to 4096 points (what a screenshot can draw), "
+         "not 2147483647x2147483647\n"},
+        {"ScreenBelowAPoint", "device screen=0.5x568\n", 2,
+         "script.sim:1: screen= takes sides from 1 to 4096 points (what a screenshot can draw), "
+         "not 0.5x568\n"},
+        // 4096 points at the largest scale, 3: 12288 pixels, which a screenshot draws.
+        {"ScreenOfTheLongestSideIsPictured",
+         "device model=iPhone7,1 screen=4096x2\nboot\nscreenshot wide.png\n", 0, "", nullptr,
+         [](const fs::path& folder) { EXPECT_TRUE(isPng(folder / "wide.png")); }},
+        {"BrightnessOfMinusZero",
+         "boot\nbrightness -0\nexpect system system.brightness == 0\n"
+         "brightness -.0\nexpect system system.brightness == 0\n",
+         0, ""},
+        {"BrightnessBelowZero", "boot\nbrightness -0.5\n", 2,
+         "script.sim:2: brightness takes a value from 0 to 1 such as 0.5, not -0.5\n"},
+        {"RemoveTheLockMarker", "remove /.device/locked\n", 2,
+         "script.sim:1: /.device/locked is the device's own state, which a script cannot "
+         "remove\n"},
+        {"RemoveTheStateFolderByAnotherName", "remove //./.device/\n", 2,
+         "script.sim:1: //./.device/ is the device's own state, which a script cannot remove\n"},
+        {"NeverBooted", "prefs bannerMode=1\nclock 10:00\n", 0,
+         "orlet-sim: the script never booted the device: nothing ran\n"},
+        {"NothingAtAll", "# only a comment\n", 0,
+         "orlet-sim: the script never booted the device: nothing ran\n"},
+        // Asking what a device holds before boot is a use of its own.
+        {"QueriedWithoutBoot", "install none\nshow packages\n", 0, ""},
+        {"ExpectedWithoutBoot", "expect packages packages.length == 1\n", 0, ""},
+        {"KeptFolderLaidOutWithoutBoot", "prefs bannerMode=1\n", 0, "", nullptr,
+         [](const fs::path& folder) {
+             EXPECT_TRUE(fs::is_directory(folder / "kept/.device"));
+             fs::remove_all(folder / "kept");
+         },
+         "run --root kept script.sim"},
     };
 }
 
@@ -274,8 +329,8 @@ std::vector<Row> fileRows() {
          file("picture.png", [] { return bytesOf("an older picture"); }),
          [](const fs::path& folder) {
              EXPECT_TRUE(isPng(folder / "picture.png"));
-             EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3)
-                 << "script.sim, tmp and the picture, no partial file";
+             EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4)
+                 << "script.sim, tmp, the decoy and the picture, no partial file";
          }},
         {"ScreenshotThroughALinkToAFile", "boot\nscreenshot picture.png\n", 0, "",
          both(file("target.png", [] { return bytesOf("older"); }),
@@ -286,6 +341,46 @@ std::vector<Row> fileRows() {
          }},
         {"HostTemperatureOfTheLargestInteger", hostBattery, 0, "", supply("9223372036854775807")},
         {"HostTemperatureOfTheSmallestInteger", hostBattery, 0, "", supply("-9223372036854775808")},
+        {"GalleryOntoAFifo", "", 2, "orlet-sim: cannot write fifo.html" + notRegular,
+         fifo("fifo.html"), stillFifo("fifo.html"), "gallery --out fifo.html script.sim"},
+        {"GalleryThroughALinkToAFifo", "", 2, "orlet-sim: cannot write page.html" + notRegular,
+         both(fifo("fifo"), link("page.html", "fifo")), stillFifo("fifo"),
+         "gallery --out page.html script.sim"},
+        {"GalleryOverAFile", "", 0, "", file("page.html", [] { return bytesOf("an older page"); }),
+         [](const fs::path& folder) {
+             std::ifstream page(folder / "page.html");
+             std::string text(std::istreambuf_iterator<char>(page), {});
+             EXPECT_NE(text.find("<html"), std::string::npos) << text;
+             fs::remove(folder / "page.html");
+         },
+         "gallery --out page.html script.sim"},
+        {"GalleryIntoAMissingFolder", "", 2,
+         "orlet-sim: cannot write missing/page.html: there is no folder {dir}/missing\n", nullptr,
+         nullptr, "gallery --out missing/page.html script.sim"},
+        {"HostCapacityAFifo", hostBattery, 0,
+         "orlet-sim: battery: {dir}/supply/BAT0/capacity is no regular file: the figure is "
+         "missing\n",
+         both(supply("300"), replacedByFifo("supply/BAT0/capacity")),
+         stillFifo("supply/BAT0/capacity")},
+        {"HostChargerTypeAFifo", hostBattery, 0,
+         "orlet-sim: battery: {dir}/supply/AC/type is no regular file: the figure is missing\n",
+         both(supply("300"), both(makeFolder("supply/AC"), fifo("supply/AC/type"))),
+         stillFifo("supply/AC/type")},
+        {"HostTemperatureOfTwoGibibytesWithoutALineEnd", hostBattery, 0,
+         "orlet-sim: battery: {dir}/supply/BAT0/temp holds more than 4 KiB: the figure is "
+         "missing\n",
+         both(supply("300"),
+              [](const fs::path& folder) {
+                  fs::resize_file(folder / "supply/BAT0/temp", std::uintmax_t{2} << 30); // sparse
+              })},
+        {"HostStatusAFolder", hostBattery, 0,
+         "orlet-sim: battery: {dir}/supply/BAT0/status is no regular file: the figure is "
+         "missing\n",
+         both(supply("300"),
+              [](const fs::path& folder) {
+                  fs::remove(folder / "supply/BAT0/status");
+                  fs::create_directory(folder / "supply/BAT0/status");
+              })},
         {"AbandonedDeviceFolder", "boot\n", 0, "",
          [](const fs::path& folder) {
              fs::create_directories(folder / "tmp/orlet-device-killed/.device");
@@ -413,7 +508,11 @@ std::vector<Row> allRows() {
 
 class BadInput : public ::testing::TestWithParam<Row> {
 protected:
-    void SetUp() override { fs::create_directories(folder / "tmp"); }
+    void SetUp() override {
+        fs::create_directories(folder / "tmp");
+        std::ofstream(decoy(), std::ios::binary) << "a file of this machine's, not the device's\n";
+    }
+    fs::path decoy() const { return folder / "decoy"; }
 
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -429,6 +528,7 @@ TEST_P(BadInput, EndsAsStated) {
     const Row& row = GetParam();
     writeBytes(folder / "script.sim", bytesOf(row.script));
     if (row.setUp) row.setUp(folder.path());
+    const auto outside = outsideFiles(ORLET_SIM, {decoy()});
     std::string command = "cd '" + folder.string() + "' && TMPDIR='" + (folder / "tmp").string() +
                           "' '" ORLET_SIM "' " + row.arguments + " >out.txt 2>err.txt </dev/null";
     int status = std::system(command.c_str());
@@ -442,6 +542,7 @@ TEST_P(BadInput, EndsAsStated) {
     EXPECT_EQ(WEXITSTATUS(status), row.status) << err;
     EXPECT_EQ(err, expected);
     EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a temporary file was left behind";
+    EXPECT_EQ(outsideFiles(ORLET_SIM, {decoy()}), outside) << "a file outside the device changed";
     if (row.check) row.check(folder.path());
 }
 

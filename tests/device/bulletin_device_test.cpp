@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <regex>
 #include <set>
 
@@ -179,6 +180,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "profile=iphone7 lacks=SBNCNotificationDispatcher,SBLockScreenManager", "true",
                     nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// BBAction missing, the pull-down action is none, and a list holds objects only: the bulletin's
+// list is empty, and it is published as ever.
+TEST_F(BulletinScript, WithoutBBActionTheBulletinsActionListHoldsNoNone) {
+    run({"device profile=iphone5s lacks=BBAction", "prefs bannerMode=1", "boot", "activator"});
+    Json published = bulletins();
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].at("actions"), Json::array());
+    EXPECT_EQ(banner().at("kind"), "bulletin");
+}
+
+// Another app's banner leaves after the platform's banner time, as a bulletin's does, on both
+// systems; on iOS 10, where nothing dismisses it, Orlet's bulletin waits behind it until then.
+TEST(BannerTime, AnotherAppsBannerLeavesAfterIt) {
+    for (const char* kind : {"app", "bulletin", "modal"})
+        for (const char* profile : {"iphone6", "iphone7"}) {
+            SCOPED_TRACE(std::string(kind) + " on " + profile);
+            sim::Device device;
+            auto run = [&](std::initializer_list<std::string> lines) {
+                for (const std::string& line : lines)
+                    sim::execute(device, line);
+            };
+            auto banner = [&] { return sim::query(device, "show banner").at("banner"); };
+            bool ten = std::string(profile) == "iphone7";
+            run({std::string("device profile=") + profile, "prefs bannerMode=1", "boot",
+                 std::string("banner ") + kind});
+            if (ten) run({"activator"});
+            run({"wait 4.999999999"});
+            EXPECT_EQ(banner().at("kind"), kind);
+            run({"wait 0.000000001"});
+            EXPECT_EQ(banner().at("kind"), ten ? "bulletin" : "none");
+            EXPECT_EQ(banner().at("bulletin"), ten ? Json(0) : Json(nullptr));
+        }
+}
 
 TEST_F(BulletinScript, WhileLockedTheBulletinGoesToTheLockScreen) {
     run({"prefs bannerMode=1", "boot", "activator"});

@@ -105,6 +105,9 @@ TEST_F(SystemScript, TheHardwareButtonsPutTheWindowAwayThroughOrletsHooks) {
         run({press, "wait 0.3"});
         EXPECT_EQ(windows(), 0u) << press;
         EXPECT_EQ(lastAction(), action) << "SpringBoard acts as usual after " << press;
+        // SpringBoard's own lock press locks the device once Orlet has put its window away.
+        EXPECT_EQ(system().at("locked"), std::string(press) == "press simulated-lock") << press;
+        run({"unlock"});
     }
 }
 

@@ -88,6 +88,18 @@ TEST(Conversions, BoxedValuesAnswerMessages) {
     EXPECT_EQ(objc::msgSend<long>(foundation::CFSTR("≅ °"), "length"), 3);
 }
 
+// An array holds objects only: a none among those it is made with (what a message to an absent
+// class answers) is left out, and the others keep their order.
+TEST(Conversions, AnArrayHoldsObjectsOnly) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    objc::Id one = foundation::CFSTR("one"), two = foundation::CFSTR("two");
+    objc::Id array = foundation::arrayOfObjects({objc::Id(), one, objc::Id(), two});
+    ASSERT_NE(foundation::objectsOf(array), nullptr);
+    EXPECT_EQ(*foundation::objectsOf(array), (std::vector<objc::Id>{one, two}));
+    EXPECT_EQ(objc::msgSend<unsigned long>(array, "count"), 2u);
+    EXPECT_EQ(objc::msgSend<unsigned long>(foundation::arrayOfObjects({objc::Id()}), "count"), 0u);
+}
+
 TEST(Format, MatchesTheCLibraryAndInsertsTexts) {
     using foundation::stringWithFormat;
     EXPECT_EQ(stringWithFormat("%.0f", 0.5), "0");

@@ -74,7 +74,7 @@ TEST(BatteryModel, AFigureGivenAloneMovesWhatFollowsFromIt) {
     const Case cases[] = {
         {{"level=20"}, 20, 344, -300},
         {{"level=0"}, 0, 0, -300},
-        {{"level=150"}, 150, 1719, -300},
+        {{"level=100"}, 100, 1719, -300},
         {{"current=860"}, 50, 860, -300},
         {{"current=5000"}, 100, 5000, -300},
         {{"level=20", "current=1000"}, 20, 1000, -300},
@@ -113,6 +113,39 @@ TEST(BatteryModel, RefusesWordsItCannotTakeAndKeepsTheBattery) {
         BatteryModel model = BatteryModel::forMachine("iPhone7,2");
         EXPECT_THROW(change(model, words), sim::ScriptError) << words[0];
         EXPECT_EQ(model.state(), BatteryModel::forMachine("iPhone7,2").state()) << words[0];
+    }
+}
+
+// Each figure takes what a gauge can report, its ends included; past them the line is bad and
+// its message names the range.
+TEST(BatteryModel, TakesTheFiguresAGaugeCanReportAndNoOthers) {
+    struct Case {
+        const char* key;
+        std::int64_t least, most;
+    };
+    const Case cases[] = {
+        {"level", 0, 100},    {"current", 0, 65535},       {"max", 0, 65535},
+        {"design", 0, 65535}, {"amperage", -32768, 32767}, {"temperature", -32768, 32767},
+        {"cycles", 0, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string key = c.key;
+        for (std::int64_t end : {c.least, c.most}) {
+            BatteryModel model = BatteryModel::forMachine("iPhone7,2");
+            EXPECT_NO_THROW(change(model, {key + "=" + std::to_string(end)})) << end;
+        }
+        std::string range = "from " + std::to_string(c.least) + " to " + std::to_string(c.most);
+        for (std::int64_t past : {c.least - 1, c.most + 1}) {
+            BatteryModel model = BatteryModel::forMachine("iPhone7,2");
+            try {
+                change(model, {key + "=" + std::to_string(past)});
+                ADD_FAILURE() << past << " was taken";
+            } catch (const sim::ScriptError& error) {
+                EXPECT_NE(std::string(error.what()).find(range), std::string::npos) << error.what();
+            }
+            EXPECT_EQ(model.state(), BatteryModel::forMachine("iPhone7,2").state()) << past;
+        }
     }
 }
 

@@ -44,6 +44,32 @@ TEST(GalleryTest, CaptionsDevicesAndLinesOfEachPicture) {
     EXPECT_EQ(plain[0].device, "iPhone 5s (iPhone6,2), iOS 9.3.5, 320×568 points");
 }
 
+// A recording is shown where it stops, with every line it recorded; a stop without a start, or a
+// recording never stopped, shows nothing.
+TEST(GalleryTest, ARecordingIsAPictureWhereItStops) {
+    std::vector<sim::GalleryPicture> pictures = sim::galleryPictures(R"(boot
+record stop
+# The alert comes.
+record start alert.webp fps=20
+battery level=20
+wait 1
+record stop
+screenshot after.png
+record start never-stopped.webp
+wait 1
+)");
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].file, "alert.webp");
+    EXPECT_EQ(pictures[0].caption, "The alert comes.");
+    EXPECT_EQ(pictures[0].lines,
+              (std::vector<std::string>{"boot", "record stop", "record start alert.webp fps=20",
+                                        "battery level=20", "wait 1", "record stop"}));
+    EXPECT_EQ(pictures[1].file, "after.png");
+    EXPECT_NE(sim::galleryPage({{"r.sim", "boot\nrecord start a.webp\nrecord stop\n"}})
+                  .find("<img src=\"a.webp\""),
+              std::string::npos);
+}
+
 TEST(GalleryTest, PageLinksEveryPictureAndEscapesTheScript) {
     std::string page = sim::galleryPage(
         {{"tour.sim", tourScript},

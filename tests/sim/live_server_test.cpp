@@ -133,4 +133,23 @@ TEST_F(LiveServerTest, RefusesPathsAndBadLines) {
     EXPECT_EQ(client->Get("/api/script")->body, "device profile=iphone6\nboot\n");
 }
 
+// A phone's saved battery and a recording name files of this machine: the page reads and writes
+// none, whatever the device's phase.
+TEST_F(LiveServerTest, RefusesSavedBatteriesAndRecordings) {
+    ScratchFolder folder{"live"};
+    fs::path recording = folder / "screen.webp";
+    for (const std::string& line :
+         {std::string("device battery-status=/etc/passwd"),
+          std::string("device model=iPhone9,1 battery-registry=x.txt"),
+          "record start " + recording.string(), std::string("record stop")}) {
+        httplib::Result answer =
+            client->Post("/api/command", nlohmann::json{{"line", line}}.dump(), "application/json");
+        ASSERT_TRUE(answer) << line;
+        EXPECT_EQ(answer->status, 400) << line;
+        std::string error = nlohmann::json::parse(answer->body).value("error", "");
+        EXPECT_NE(error.find("of this machine: use a script"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(recording));
+}
+
 } // namespace

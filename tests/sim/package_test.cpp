@@ -8,11 +8,14 @@
 #include "sim/root/packages.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
+#include "testing/outside_files.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,7 +48,8 @@ std::string output(const std::string& command) {
 }
 
 // A member of a package's data archive: 'd' a folder, 'f' a file, 'l' a link, 'h' a hard link,
-// 'p' a pipe; `content` a file's bytes or what a link leads to.
+// 'p' a pipe, 'z' a file of zeros; `content` a file's bytes, what a link leads to, or how many
+// zeros.
 struct Member {
     std::string path;
     char kind;
@@ -62,18 +66,24 @@ class Writer {
 public:
     Writer(int (*format)(archive*), bool gzip) : handle_(archive_write_new()) {
         format(handle_);
-        if (gzip) archive_write_add_filter_gzip(handle_);
+        if (gzip) {
+            archive_write_add_filter_gzip(handle_);
+            // The quickest level: large test packages are mostly zeros.
+            archive_write_set_filter_option(handle_, "gzip", "compression-level", "1");
+        }
         archive_write_set_bytes_in_last_block(handle_, 1);
         archive_write_open(handle_, &bytes_, nullptr, append, nullptr);
     }
     ~Writer() { archive_write_free(handle_); }
+    // A file of `zeros` bytes of zeros, written by the archive's own padding, when `content`
+    // is empty.
     void add(const std::string& path, unsigned type, const std::string& content,
-             const std::string& link = "", bool hard = false) {
+             const std::string& link = "", bool hard = false, std::size_t zeros = 0) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, path.c_str());
         archive_entry_set_filetype(entry, type);
         archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
+        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size() + zeros));
         archive_entry_set_mtime(entry, 1484000000, 0);
         if (!link.empty())
             (hard ? archive_entry_set_hardlink : archive_entry_set_symlink)(entry, link.c_str());
@@ -110,6 +120,9 @@ std::string dataArchive(const std::vector<Member>& members) {
         case 'p':
             tar.add(member.path, AE_IFIFO, "");
             break;
+        case 'z':
+            tar.add(member.path, AE_IFREG, "", "", false, std::stoull(member.content));
+            break;
         }
     }
     return tar.finish();
@@ -126,7 +139,8 @@ const std::vector<Member> goodData = {
     {"./Library/Test/link", 'l', "file.txt"},
 };
 
-// A package of ar members; "control" and "data" stand for their archives, the others are given.
+// A package of ar members; "control" and "data" stand for their archives, "debian-binary" for
+// its version, any other name for a member of its own.
 std::string deb(const std::string& control = goodControl,
                 const std::vector<Member>& data = goodData,
                 const std::vector<std::string>& members = {"debian-binary", "control", "data"},
@@ -140,6 +154,8 @@ std::string deb(const std::string& control = goodControl,
             ar.add("control.tar.gz", AE_IFREG, dataArchive(controlArchive));
         }
         if (name == "data") ar.add("data.tar.gz", AE_IFREG, dataArchive(data));
+        if (name != "debian-binary" && name != "control" && name != "data")
+            ar.add(name, AE_IFREG, "for the package's maker");
     }
     return ar.finish();
 }
@@ -356,8 +372,9 @@ TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
         EXPECT_EQ(springBoard.at("plugins"), nlohmann::json::array()) << line;
         EXPECT_EQ(springBoard.at("classes"), nlohmann::json::array()) << line;
         EXPECT_EQ(sim::query(device, "show system").at("system").at("stockAlerts"), 1) << line;
-        EXPECT_EQ(sim::query(device, "show windows").at("windows"), nlohmann::json::array())
-            << line;
+        nlohmann::json windows = sim::query(device, "show windows").at("windows");
+        ASSERT_EQ(windows.size(), 1u) << line;
+        EXPECT_EQ(windows[0].at("id"), "stockAlertWindow") << "SpringBoard's own alert, " << line;
     }
 }
 
@@ -775,17 +792,6 @@ TEST_F(PackageTest, TheUnpackedCopyPlacesWhatThePackageHoldsWhileItMatches) {
         << "a file of the copy changed since";
 }
 
-// The size and an FNV-1a hash of a file's bytes, its links followed: what the build's files and a
-// decoy must still show after a package tried to reach them.
-std::string fingerprint(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::uint64_t hash = 14695981039346656037u;
-    std::uintmax_t size = 0;
-    for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte, ++size)
-        hash = (hash ^ static_cast<unsigned char>(*byte)) * 1099511628211u;
-    return std::to_string(size) + ":" + std::to_string(hash);
-}
-
 // The build's registry tool and drawn system assets, which every temporary device links to, and
 // a decoy file outside the device.
 class ReachTest : public PackageTest {
@@ -796,16 +802,7 @@ protected:
     }
     fs::path decoy() const { return scratch / "decoy"; }
     std::map<std::string, std::string> outside() const {
-        fs::path bin = fs::path(ORLET_SIM).parent_path();
-        std::map<std::string, std::string> files{{"ioreg", fingerprint(bin / "ioreg")},
-                                                 {"decoy", fingerprint(decoy())}};
-        for (const fs::directory_entry& entry :
-             fs::recursive_directory_iterator(bin / "system-assets"))
-            if (entry.is_regular_file())
-                files[entry.path().lexically_relative(bin).string()] = fingerprint(entry.path());
-        EXPECT_TRUE(files.count("system-assets/SectionIcons/Generic.png"))
-            << "the build has its system assets";
-        return files;
+        return outsideFiles(ORLET_SIM, {decoy()});
     }
     // Runs `script` in the scratch folder through orlet-sim: its status and standard error.
     std::pair<int, std::string> run(const std::string& script) {
@@ -944,6 +941,103 @@ TEST_F(ReachTest, TheDeviceWritesItsStateThroughNoLink) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(state / name))) << name;
         EXPECT_EQ(outside(), before);
     }
+}
+
+// goodData and empty files in /Library/Many, `count` entries in all.
+std::vector<Member> manyEntries(std::size_t count) {
+    std::vector<Member> entries = goodDataWith({{"./Library/Many/", 'd', ""}});
+    for (std::size_t i = 0; entries.size() < count; ++i)
+        entries.push_back({"./Library/Many/" + std::to_string(i), 'f', ""});
+    return entries;
+}
+
+// A package past what a device takes, or of a form another tool would read otherwise: refused
+// whole as the line that installs it, with the limit named, and nothing outside the device changes.
+TEST_F(ReachTest, APackagePastTheCapsOrOfAnUnclearFormIsRefused) {
+    constexpr std::size_t half = 128 << 20;
+    const struct {
+        const char* what;
+        std::function<std::string()> bytes;
+        std::string message;
+    } cases[] = {
+        {"files of 256 MiB and a byte in all",
+         [] {
+             // With the 5 bytes of file.txt.
+             return deb(goodControl,
+                        goodDataWith({{"./Library/Test/zeros", 'z', std::to_string(half)},
+                                      {"./Library/Test/more", 'z', std::to_string(half - 4)}}));
+         },
+         "its data unpacks to more than 256 MiB, the most a device takes"},
+        {"100,001 entries", [] { return deb(goodControl, manyEntries(100001)); },
+         "its data holds more than 100,000 entries, the most a device takes"},
+        {"a second data archive",
+         [] {
+             return deb(goodControl, goodData, {"debian-binary", "control", "data", "data.tar.xz"});
+         },
+         "it holds a second data archive, data.tar.xz"},
+        {"a member's name with a line end",
+         [] {
+             return deb(goodControl, goodData, {"debian-binary", "_x\ny", "control", "data"});
+         },
+         "it holds a member whose name has a control character"},
+    };
+    const auto before = outside();
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.what);
+        std::string file = write("refused.deb", refused.bytes());
+        auto [status, err] = run("install refused.deb\nboot\n");
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err, "script.sim:1: " + file + ": " + refused.message + "\n");
+        EXPECT_EQ(outside(), before);
+    }
+}
+
+// Whether a temporary device under `tmp` has begun to place the many files of manyEntries in its
+// staging folder.
+bool placingMany(const fs::path& tmp) {
+    std::error_code error;
+    for (fs::directory_iterator device(tmp, error), end; !error && device != end;
+         device.increment(error))
+        for (fs::directory_iterator staging(device->path() / ".device", error);
+             !error && staging != end; staging.increment(error))
+            if (staging->path().filename().string().starts_with("unpacking-") &&
+                fs::exists(staging->path() / "Library/Many/0", error))
+                return true;
+    return false;
+}
+
+// SIGTERM in the middle of a large install ends the run with 128+15 and no word, and the
+// temporary device is removed: the install never reaches the package's last entry, which the
+// device would refuse with status 2.
+TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
+    std::vector<Member> data = manyEntries(90000);
+    data.push_back({"./bin/sed", 'f', "#!/bin/sh\n"});
+    write("large.deb", deb(goodControl, data));
+    std::ofstream(scratch / "script.sim") << "install large.deb\nboot\n";
+    const auto before = outside();
+    const std::string tmp = (scratch / "tmp").string(), err = (scratch / "err.txt").string();
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(scratch.string().c_str()) != 0 || setenv("TMPDIR", tmp.c_str(), 1) != 0 ||
+            !std::freopen(err.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execl(ORLET_SIM, ORLET_SIM, "run", "script.sim", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    bool placing = false;
+    for (int tries = 0; tries < 60000 && !(placing = placingMany(tmp)); ++tries)
+        usleep(1000);
+    EXPECT_TRUE(placing) << "the install never began placing the package";
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    std::ifstream said(err);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(said), {}), "");
+    EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "the temporary device was left behind";
+    EXPECT_EQ(outside(), before);
 }
 
 } // namespace

@@ -168,6 +168,15 @@ TEST(ScriptWords, TheNearestWordIsOfferedOnlyWhenClose) {
         EXPECT_EQ(sim::nearestWord(word, names), meant) << word;
 }
 
+// A word of more than 64 characters is no slip of the keyboard: no guess, however near.
+TEST(ScriptWords, NoWordLongerThan64CharactersIsGuessed) {
+    const std::string long64(64, 'a');
+    const Words names = {long64 + "b"};
+    EXPECT_EQ(sim::nearestWord(long64, names), long64 + "b");
+    EXPECT_EQ(sim::nearestWord(long64 + "a", names), std::nullopt);
+    EXPECT_EQ(sim::nearestWord(std::string(1000000, 'a'), names), std::nullopt);
+}
+
 TEST(PreferenceValues, ReadAsTheScriptStates) {
     using Entry = sim::Preferences::Entry;
     using Time = sim::Preferences::TimeOfDay;

@@ -3,12 +3,14 @@
 // It belongs to the device it is installed in, DEVICE/usr/sbin/ioreg, and finds that device from
 // its own location.
 
+#include "platform/foundation/replace_file.h"
 #include "platform/frameworks/battery_state.h"
 #include "tools/ioreg/registry_text.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -37,6 +39,12 @@ int fail(const std::string& message) {
     return 1;
 }
 
+int write(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return fail("cannot write the registry");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,17 +66,17 @@ int main(int argc, char** argv) {
         return fail("not installed in a device (expected DEVICE/usr/sbin/ioreg, run from " +
                     location.string() + ")");
     try {
+        // A phone's registry text saved into the device is printed as it was saved.
+        std::optional<std::string> saved = platform::readFileAtName(
+            root / std::string(frameworks::kBatteryRegistryDevicePath).substr(1));
+        if (saved) return write(*saved);
         auto battery = frameworks::readBatteryState(root.string());
         if (!battery)
             return fail("the device at " + root.string() + " has no battery (no " +
                         std::string(frameworks::kBatteryStateDevicePath) + ")");
-        std::string text =
-            ioreg::registryEntryText("AppleARMPMUCharger", frameworks::chargerProperties(*battery));
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-            std::fflush(stdout) != 0)
-            return fail("cannot write the registry");
+        return write(ioreg::registryEntryText("AppleARMPMUCharger",
+                                              frameworks::chargerProperties(*battery)));
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    return 0;
 }

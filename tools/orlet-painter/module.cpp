@@ -2,6 +2,7 @@
 // a screenshot (see sim/process/painter_module.h).
 
 #include "sim/painter/render.h"
+#include "sim/painter/webp_recording.h"
 #include "sim/process/painter_module.h"
 
 namespace {
@@ -12,7 +13,25 @@ sim::PictureSize writeScreenshot(const sim::ScreenState& screen, const std::stri
     return {picture.pixelWidth(), picture.pixelHeight()};
 }
 
-const sim::PainterModule painter{writeScreenshot};
+class WebpRecorder final : public sim::ScreenRecorder {
+public:
+    void addFrame(const sim::ScreenState& screen, std::int64_t milliseconds) override {
+        recording_.addFrame(sim::ScreenPicture(screen), milliseconds);
+    }
+    Written finish(const std::string& hostPath, std::int64_t endMilliseconds) override {
+        recording_.finish(hostPath, endMilliseconds);
+        return {{recording_.pixelWidth(), recording_.pixelHeight()}, recording_.frames()};
+    }
+
+private:
+    sim::WebpRecording recording_;
+};
+
+std::unique_ptr<sim::ScreenRecorder> startRecording() {
+    return std::make_unique<WebpRecorder>();
+}
+
+const sim::PainterModule painter{writeScreenshot, startRecording};
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/host_files.h"
+#include "sim/ipc/channel.h"
 #include "sim/ipc/profiles.h"
 #include "sim/live/serve.h"
 #include "sim/script/gallery.h"
@@ -11,11 +13,13 @@
 #include "sim/script/script_queries.h"
 #include "sim/script/script_runner.h"
 #include "sim/script/stop_signal.h"
+#include "sim/stop_request.h"
 #include "sim/words.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -48,7 +52,7 @@ std::string scriptHelp() {
         if (const sim::ScriptCommand* command = sim::findScriptCommand(name))
             help << "  " << command->usage << "\n      " << command->summary << "\n";
     help << "  Queries about one process take in=BUNDLE-ID (default com.apple.springboard).\n";
-    help << "\nProfiles (device profile=NAME):\n";
+    help << "\nProfiles (device profile=NAME; orlet-sim profiles [--json] lists them):\n";
     for (const sim::NamedProfile& profile : sim::namedProfiles())
         help << "  " << profile.name << " — " << profile.description << ", "
              << profile.profile.machine << ", " << profile.profile.screenWidth << "x"
@@ -86,6 +90,8 @@ int runScript(const std::string& file, const std::string& root) {
         runner.stopWhenSignalled(&sim::stopSignal);
         if (file != "-") runner.setFileName(file);
         return runner.run(*script);
+    } catch (const sim::Stopped& stopped) {
+        return 128 + stopped.signal();
     } catch (const sim::ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitBadScript;
@@ -138,15 +144,65 @@ int listPictures(const std::vector<std::string>& scripts) {
     return sim::ExitSuccess;
 }
 
+// Written as a screenshot is: into a regular file only, whole or not at all.
 int writeGallery(const std::string& file, const std::vector<std::string>& scripts) {
-    std::vector<sim::GalleryScript> texts = galleryScripts(scripts);
-    std::ofstream output(file, std::ios::trunc);
-    output << sim::galleryPage(texts);
-    output.close();
-    if (!output) {
-        std::cerr << "orlet-sim: cannot write " << file << '\n';
+    std::string page = sim::galleryPage(galleryScripts(scripts));
+    try {
+        sim::replaceRegularFile(sim::writableRegularFile(file), [&](std::FILE* output) {
+            return std::fwrite(page.data(), 1, page.size(), output) == page.size()
+                       ? std::string()
+                       : std::string(std::strerror(errno));
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "orlet-sim: " << error.what() << '\n';
         return sim::ExitBadScript;
     }
+    return sim::ExitSuccess;
+}
+
+// A length in points, whole where it is whole.
+nlohmann::json points(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e15)
+        return static_cast<std::int64_t>(value);
+    return value;
+}
+
+// The named profiles `device profile=NAME` starts from: a table, or one JSON object for a tool.
+int listProfiles(bool json) {
+    nlohmann::json profiles = nlohmann::json::array();
+    for (const sim::NamedProfile& named : sim::namedProfiles()) {
+        const platform::Profile& profile = named.profile;
+        profiles.push_back({{"name", named.name},
+                            {"model", profile.machine},
+                            {"ios", profile.systemVersion},
+                            {"screen", {points(profile.screenWidth), points(profile.screenHeight)}},
+                            {"idiom", profile.idiom},
+                            {"description", named.description}});
+    }
+    if (json) {
+        std::cout << sim::dumpLine({{"profiles", profiles}}) << '\n';
+        return sim::ExitSuccess;
+    }
+    std::vector<std::vector<std::string>> rows = {
+        {"NAME", "MODEL", "IOS", "SCREEN", "IDIOM", "DESCRIPTION"}};
+    for (const nlohmann::json& profile : profiles)
+        rows.push_back({profile["name"], profile["model"], profile["ios"],
+                        profile["screen"][0].dump() + "x" + profile["screen"][1].dump(),
+                        profile["idiom"], profile["description"]});
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.size(); ++column)
+            line += column + 1 == row.size()
+                        ? row[column]
+                        : row[column] + std::string(widths[column] - row[column].size() + 2, ' ');
+        std::cout << line << '\n';
+    }
+    std::cout << "The default device is " << sim::namedProfiles().front().name
+              << "; a script picks another with device profile=NAME.\n";
     return sim::ExitSuccess;
 }
 
@@ -246,6 +302,14 @@ int main(int argc, char** argv) {
         ->required()
         ->check(CLI::ExistingFile);
 
+    CLI::App* profilesCommand = app.add_subcommand(
+        "profiles", "Lists the device profiles a script starts from (device profile=NAME)");
+    bool profilesJson = false;
+    profilesCommand->add_flag(
+        "--json", profilesJson,
+        "Print one JSON object instead: {\"profiles\":[{\"name\",\"model\",\"ios\",\"screen\","
+        "\"idiom\",\"description\"}]}");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -258,6 +322,7 @@ int main(int argc, char** argv) {
     }
     sim::stopOnSignals();
     if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
+    if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
     return runScript(file, root);

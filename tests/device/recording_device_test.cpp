@@ -1,0 +1,147 @@
+// Recordings of a booted device's screen: `record start FILE.webp [fps=N]` … `record stop`, a
+// frame every 1/N s of virtual time showing the screen as the device leaves that instant, frames
+// that did not change merged, and the limits of length and frames refused before time passes.
+
+#include "sim/device/device.h"
+#include "sim/errors.h"
+#include "sim/script/script_commands.h"
+#include "sim/script/script_runner.h"
+#include "testing/device_folder.h"
+#include "testing/webp_frames.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::execute(device, "device profile=iphone6");
+        sim::execute(device, "boot");
+    }
+    std::string file(const char* name) const { return (folder / name).string(); }
+
+    ScratchFolder folder{"recording"};
+    sim::Device device;
+};
+
+bool sameFrame(const WebpAnimation& animation, std::size_t a, std::size_t b) {
+    return animation.frames.at(a).rgba == animation.frames.at(b).rgba;
+}
+
+TEST_F(RecordingDeviceTest, RecordsTheAlertSlidingInAndMergesTheFramesThatDidNotChange) {
+    sim::execute(device, "record start " + file("alert.webp"));
+    sim::execute(device, "battery level=20");
+    sim::execute(device, "wait 1");
+    nlohmann::json answer = sim::query(device, "record stop")["record"];
+    EXPECT_EQ(answer["file"], file("alert.webp"));
+    EXPECT_EQ(answer["width"], 750);
+    EXPECT_EQ(answer["height"], 1334);
+    EXPECT_EQ(answer["seconds"], 1.0);
+
+    std::optional<WebpAnimation> animation = readWebpAnimation(folder / "alert.webp");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->width, 750);
+    ASSERT_EQ(animation->frames.size(), answer["frames"].get<std::size_t>());
+    // The window fades in over 0.2 s: frames at 0, 0.1 and 0.2 s differ, then it stands still
+    // and the last frame lasts to the end.
+    ASSERT_GE(animation->frames.size(), 3u);
+    EXPECT_LT(animation->frames.size(), 10u);
+    EXPECT_EQ(animation->frames[0].end, 100);
+    EXPECT_EQ(animation->frames[1].end, 200);
+    EXPECT_EQ(animation->frames.back().end, 1000);
+    for (std::size_t i = 1; i < animation->frames.size(); ++i)
+        EXPECT_FALSE(sameFrame(*animation, i - 1, i)) << i;
+}
+
+// The frame of an instant shows what every line at that instant did; the instant the recording
+// stops at is not in it.
+TEST_F(RecordingDeviceTest, AFrameShowsTheScreenAsTheDeviceLeavesItsInstant) {
+    sim::execute(device, "record start " + file("lowpower.webp") + " fps=4");
+    sim::execute(device, "wait 0.25");
+    sim::execute(device, "lowpower on"); // the status bar's battery turns yellow
+    sim::execute(device, "wait 0.25");
+    sim::execute(device, "lowpower off");
+    nlohmann::json answer = sim::query(device, "record stop")["record"];
+    EXPECT_EQ(answer["frames"], 2);
+    EXPECT_EQ(answer["seconds"], 0.5);
+    std::optional<WebpAnimation> animation = readWebpAnimation(folder / "lowpower.webp");
+    ASSERT_TRUE(animation);
+    ASSERT_EQ(animation->frames.size(), 2u);
+    EXPECT_EQ(animation->frames[0].end, 250);
+    EXPECT_EQ(animation->frames[1].end, 500);
+
+    // No time at all: one frame, as long as a frame is; with nothing moving, the file is a still
+    // picture.
+    sim::execute(device, "record start " + file("still.webp") + " fps=5");
+    EXPECT_EQ(sim::query(device, "record stop")["record"]["seconds"], 0.2);
+    std::optional<WebpAnimation> still = readWebpAnimation(folder / "still.webp");
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->frames.size(), 1u);
+}
+
+TEST_F(RecordingDeviceTest, RefusesRecordingsPastTheirLimitsBeforeTimePasses) {
+    struct Case {
+        const char* start;
+        const char* wait;
+        const char* message;
+    } cases[] = {
+        {"", "wait 60.001", "a recording lasts at most 60 s of virtual time"},
+        {" fps=40", "wait 50.1", "a recording holds at most 2000 frames"},
+    };
+    for (const Case& test : cases) {
+        sim::execute(device, "record start " + file("long.webp") + test.start);
+        std::int64_t before = device.now();
+        try {
+            sim::execute(device, test.wait);
+            ADD_FAILURE() << test.wait << " was taken";
+        } catch (const sim::ScriptError& error) {
+            EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(device.now(), before);
+        sim::execute(device, "wait 0.5"); // a shorter wait goes on recording
+        EXPECT_EQ(sim::query(device, "record stop")["record"]["seconds"], 0.5);
+    }
+}
+
+TEST_F(RecordingDeviceTest, RefusesBadLines) {
+    const std::string lines[] = {
+        "record",
+        "record pause",
+        "record stop",
+        "record start " + file("a.png"),
+        "record start " + file("a.webp") + " fps=0",
+        "record start " + file("a.webp") + " fps=61",
+        "record start " + file("a.webp") + " fps=ten",
+        "record start " + file("a.webp") + " speed=2",
+        "record start " + (folder / "missing" / "a.webp").string(),
+    };
+    for (const std::string& line : lines)
+        EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
+    sim::execute(device, "record start " + file("a.webp"));
+    EXPECT_THROW(sim::execute(device, "record start " + file("b.webp")), sim::ScriptError);
+    sim::execute(device, "record stop");
+    EXPECT_TRUE(fs::exists(folder / "a.webp"));
+    EXPECT_FALSE(fs::exists(folder / "b.webp"));
+}
+
+TEST(Recording, AScriptThatEndsWithTheRecordingOnWritesItAndSaysSo) {
+    ScratchFolder folder{"recording"};
+    std::string webp = (folder / "left-on.webp").string();
+    std::istringstream script("boot\nrecord start " + webp + "\nbattery level=20\nwait 0.3\n");
+    std::ostringstream out, err;
+    sim::Device device;
+    EXPECT_EQ(sim::ScriptRunner(device, out, err).run(script), 0);
+    EXPECT_EQ(err.str(), "orlet-sim: the script ended with the recording on; " + webp +
+                             " is written as record stop writes it\n");
+    std::optional<WebpAnimation> animation = readWebpAnimation(webp);
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->frames.back().end, 300);
+}
+
+} // namespace
