@@ -99,10 +99,7 @@ void Device::installPlugins() {
     fs::path built = fs::path(binDir_) / builtPackage;
     if (!fs::exists(built))
         throw DeviceFailure("no " + built.string() + " (build the orlet-package target)");
-    // A temporary device links the files of the build's unpacked copy; a kept device outlives the
-    // build, whose next package must not change it, so it gets copies of its own.
-    builtByDefault_ = packages_.install(
-        built, std::nullopt, root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
+    builtByDefault_ = packages_.install(built, buildsCopy());
     for (const ExtraPlugin& plugin : options_.extraPlugins)
         installPlugin(plugin);
 }
@@ -183,21 +180,41 @@ void Device::installColorBanners() {
     fs::path deb = fs::path(binDir_) / colorBannersPackage;
     if (!fs::exists(deb))
         throw DeviceFailure("no " + deb.string() + " (build the colorbanners-package target)");
-    packages_.install(deb, std::nullopt,
-                      root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
+    installed(packages_.install(deb, buildsCopy()));
+}
+
+void Device::installBuiltPackage() {
+    builtByDefault_ = packages_.install(fs::path(binDir_) / builtPackage, buildsCopy());
+    installed(*builtByDefault_);
 }
 
 void Device::installPackage(const std::string& file) {
     fs::path deb(file);
     if (deb.is_relative() && !options_.scriptFolder.empty())
         deb = fs::path(options_.scriptFolder) / deb;
-    std::optional<std::string> replacing = std::exchange(builtByDefault_, std::nullopt);
-    try {
-        packages_.install(deb, replacing, Packages::FromCopy::No);
-    } catch (...) {
-        builtByDefault_ = replacing;
-        throw;
-    }
+    std::string package = installed(packages_.install(deb, Packages::FromCopy::No));
+    // An upgrade of the built package takes its place: `install none` then has none to leave out.
+    if (builtByDefault_ == package) builtByDefault_.reset();
+}
+
+// A temporary device links the files of the build's unpacked copy; a kept device outlives the
+// build, whose next package must not change it, so it gets copies of its own.
+Packages::FromCopy Device::buildsCopy() const {
+    return root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link;
+}
+
+// The device's log says which maintainer scripts of the package were recorded and not run.
+std::string Device::installed(std::string package) {
+    std::vector<std::string> scripts = packages_.maintainerScripts(package);
+    std::string names;
+    for (const std::string& script : scripts)
+        names += (names.empty() ? "" : ", ") + script;
+    if (!scripts.empty())
+        log_.push_back({"dpkg", 4,
+                        package + ": " + names +
+                            " not run: maintainer scripts would run on this machine, outside the "
+                            "device (recorded in /var/lib/dpkg/info)"});
+    return package;
 }
 
 void Device::installNoPackage() {

@@ -97,10 +97,14 @@ public:
     }
     // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
-    // `install colorbanners`: the package of that tweak's stand-in, beside the packages installed.
+    // Packages are installed as dpkg installs them: beside those installed, each in place of an
+    // installed package of its name (an upgrade). The log names the maintainer scripts of each,
+    // which are recorded, never run.
+    // `install colorbanners`: the package of that tweak's stand-in.
     void installColorBanners();
-    // `install FILE.deb` (relative to the script's folder), in place of the built package the
-    // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.
+    // `install orlet`: the built package, which a device has unless `install none` leaves it out.
+    void installBuiltPackage();
+    // `install FILE.deb` (relative to the script's folder); `install none`; `uninstall PACKAGE`.
     void installPackage(const std::string& file);
     void installNoPackage();
     void uninstallPackage(const std::string& package);
@@ -196,6 +200,8 @@ private:
     };
 
     void installPlugins();
+    Packages::FromCopy buildsCopy() const;
+    std::string installed(std::string package);
     void installSystemPrograms();
     BatteryModel& battery();
     void writeBattery();
@@ -222,7 +228,7 @@ private:
     std::string binDir_;
     DeviceRoot root_;
     Packages packages_;
-    // The built package while it is installed as the device's default, not asked for.
+    // The built package's name while the device has it: from the start, or by `install orlet`.
     std::optional<std::string> builtByDefault_;
     platform::Profile profile_;
     std::map<std::string, Preferences> preferences_; // by domain

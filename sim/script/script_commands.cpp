@@ -192,12 +192,14 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"prefs-format", "prefs-format xml|binary [domain=ID]",
          "the property-list format the preferences file is written in (xml unless told)",
          CommandPhase::Anytime, &parsePrefsFormat},
-        {"install", "install colorbanners|none|FILE.deb",
-         "colorbanners: the package of the ColorBanners tweak's stand-in, beside the packages "
-         "installed (com.fennick.colorbanners: ColorBanners.dylib, filtered into SpringBoard), "
-         "whose preferences are domain=com.fennick.colorbanners; FILE.deb (relative "
-         "to the script): that package, unpacked and recorded as dpkg does, in place of the built "
-         "package the device has otherwise; none: the device without the built package",
+        {"install", "install colorbanners|orlet|none|FILE.deb",
+         "installs a package as dpkg does, beside the packages installed and in place of one of "
+         "its name (an upgrade), its maintainer scripts recorded and never run; FILE.deb "
+         "(relative to the script): that package; colorbanners: the ColorBanners tweak's "
+         "stand-in (com.fennick.colorbanners: ColorBanners.dylib, filtered into SpringBoard), "
+         "whose preferences are domain=com.fennick.colorbanners; none: the device without the "
+         "built package (com.brennix.orlet), which it has otherwise; orlet: the built package "
+         "again",
          CommandPhase::Setup, &parseInstall},
         {"uninstall", "uninstall PACKAGE",
          "removes an installed package (such as com.brennix.orlet): the files it installed and its "
