@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace sim {
@@ -32,10 +33,45 @@ double interfaceAngle(long orientation) {
     }
 }
 
+// The surface of the last picture, kept for the next one of the same size: a screenshot then draws
+// into memory the process already has, where a fresh 1242×2208 surface would cost 11 MB of new
+// pages. A picture takes the surface while it lives (a picture made meanwhile, in any thread, gets
+// a new one) and hands it back when it is destroyed; the one kept is freed at exit.
+std::mutex retainedMutex;
+paint::Surface retained(nullptr, &cairo_surface_destroy);
+
+// A cleared ARGB32 surface of the size, as a new surface is.
+cairo_surface_t* takeSurface(int width, int height) {
+    cairo_surface_t* surface = nullptr;
+    {
+        std::lock_guard lock(retainedMutex);
+        if (retained && cairo_image_surface_get_width(retained.get()) == width &&
+            cairo_image_surface_get_height(retained.get()) == height)
+            surface = retained.release();
+    }
+    if (!surface) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    return surface;
+}
+
+// Keeps a picture's surface for the next picture, in place of the one kept before.
+void giveBackSurface(cairo_surface_t* surface) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    paint::Surface previous(surface, &cairo_surface_destroy);
+    std::lock_guard lock(retainedMutex);
+    retained.swap(previous);
+}
+
 } // namespace
 
 ScreenPicture::ScreenPicture(const ScreenState& screen)
-    : surface_(nullptr, &cairo_surface_destroy), width_(screen.width) {
+    : surface_(nullptr, &giveBackSurface), width_(screen.width) {
     constexpr double largest = 16384; // pixels a side
     double pixelsWide = screen.width * screen.scale, pixelsHigh = screen.height * screen.scale;
     if (!(pixelsWide >= 1 && pixelsWide <= largest && pixelsHigh >= 1 && pixelsHigh <= largest))
@@ -43,7 +79,7 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
                                  std::to_string(pixelsHigh) + " pixels cannot be pictured");
     int width = static_cast<int>(std::lround(pixelsWide));
     int height = static_cast<int>(std::lround(pixelsHigh));
-    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    surface_.reset(takeSurface(width, height));
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     paint::Painter painter(cairo, surface_.get(), screen);
