@@ -15,58 +15,72 @@ namespace {
 
 constexpr double statusBarHeight = 20;
 
-// The wallpaper of a screen `width` × `height` points.
-void drawWallpaper(cairo_t* cairo, double width, double height) {
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.16, 0.33, 0.62);
-    cairo_pattern_add_color_stop_rgb(gradient, 0.55, 0.36, 0.27, 0.6);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.85, 0.45, 0.42);
-    cairo_set_source(cairo, gradient);
-    cairo_paint(cairo);
-    cairo_pattern_destroy(gradient);
-}
-
-// The wallpaper's gradient takes pixman longer than all the rest of a home screen, and it is the
-// same in every picture of a screen: it is drawn once, into pixels of the screen's size, and kept
-// for the next picture of that screen (the last screen's only; freed at exit).
-struct KeptWallpaper {
+// What lies under all else on a screen and depends on nothing but its size, the wallpaper with the
+// app icons unless the lock screen is up, is the same in every picture of that screen, and drawing
+// it takes longer than all the rest of a home screen (pixman works the wallpaper's gradient out
+// pixel by pixel). It is drawn once into pixels of the screen's size and kept for the next picture
+// of the same screen: the last screen's only, freed at exit.
+struct KeptBackground {
     double width = 0, height = 0, scale = 0;
+    bool icons = false;
     Surface pixels{nullptr, &cairo_surface_destroy};
 };
 
-std::mutex keptWallpaperMutex;
-KeptWallpaper keptWallpaper;
-
-// The wallpaper of a screen as drawn at its scale into a new surface of `pixelWidth` ×
-// `pixelHeight`; none when it cannot be drawn.
-Surface wallpaperPixels(double width, double height, double scale, int pixelWidth,
-                        int pixelHeight) {
-    std::lock_guard lock(keptWallpaperMutex);
-    KeptWallpaper& kept = keptWallpaper;
-    if (!kept.pixels || kept.width != width || kept.height != height || kept.scale != scale ||
-        cairo_image_surface_get_width(kept.pixels.get()) != pixelWidth ||
-        cairo_image_surface_get_height(kept.pixels.get()) != pixelHeight) {
-        Surface pixels = makeSurface(pixelWidth, pixelHeight);
-        cairo_t* cairo = cairo_create(pixels.get());
-        cairo_scale(cairo, scale, scale);
-        drawWallpaper(cairo, width, height);
-        cairo_status_t status = cairo_status(cairo);
-        cairo_destroy(cairo);
-        if (status != CAIRO_STATUS_SUCCESS) return Surface(nullptr, &cairo_surface_destroy);
-        cairo_surface_flush(pixels.get());
-        kept = {width, height, scale, std::move(pixels)};
-    }
-    return Surface(cairo_surface_reference(kept.pixels.get()), &cairo_surface_destroy);
-}
+std::mutex keptBackgroundMutex;
+KeptBackground keptBackground;
 
 } // namespace
 
 void Painter::paintHomeScreen() {
-    paintWallpaper();
-    if (state_.lockScreen.shown)
-        paintLockScreen();
-    else
-        paintIcons();
+    bool icons = !state_.lockScreen.shown;
+    if (!paintKeptBackground(icons)) {
+        paintWallpaper();
+        if (icons) paintIcons();
+    }
+    if (state_.lockScreen.shown) paintLockScreen();
+}
+
+// The kept pixels, laid pixel for pixel, are those drawing the background here would give when the
+// screen is drawn onto its own surface from its top-left corner at its scale, as a screen picture
+// is drawn. Anywhere else, or when the background cannot be drawn apart, this draws nothing and
+// answers false.
+bool Painter::paintKeptBackground(bool icons) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo_, &matrix);
+    if (matrix.xx != state_.scale || matrix.yy != state_.scale || matrix.xy != 0 ||
+        matrix.yx != 0 || matrix.x0 != 0 || matrix.y0 != 0 ||
+        cairo_get_group_target(cairo_) != screen_)
+        return false;
+    int pixelWidth = cairo_image_surface_get_width(screen_);
+    int pixelHeight = cairo_image_surface_get_height(screen_);
+    Surface pixels(nullptr, &cairo_surface_destroy);
+    {
+        std::lock_guard lock(keptBackgroundMutex);
+        KeptBackground& kept = keptBackground;
+        if (!kept.pixels || kept.width != state_.width || kept.height != state_.height ||
+            kept.scale != state_.scale || kept.icons != icons ||
+            cairo_image_surface_get_width(kept.pixels.get()) != pixelWidth ||
+            cairo_image_surface_get_height(kept.pixels.get()) != pixelHeight) {
+            Surface drawn = makeSurface(pixelWidth, pixelHeight);
+            cairo_t* cairo = cairo_create(drawn.get());
+            cairo_scale(cairo, state_.scale, state_.scale);
+            Painter background(cairo, drawn.get(), state_);
+            background.paintWallpaper();
+            if (icons) background.paintIcons();
+            cairo_status_t status = cairo_status(cairo);
+            cairo_destroy(cairo);
+            if (status != CAIRO_STATUS_SUCCESS) return false;
+            cairo_surface_flush(drawn.get());
+            kept = {state_.width, state_.height, state_.scale, icons, std::move(drawn)};
+        }
+        pixels.reset(cairo_surface_reference(kept.pixels.get()));
+    }
+    cairo_save(cairo_);
+    cairo_identity_matrix(cairo_);
+    cairo_set_source_surface(cairo_, pixels.get(), 0, 0);
+    cairo_paint(cairo_);
+    cairo_restore(cairo_);
+    return true;
 }
 
 void Painter::paintLockScreen() {
@@ -94,23 +108,14 @@ void Painter::paintPadlock(double centreX) {
     cairo_stroke(cairo_);
 }
 
-// The kept pixels, laid pixel for pixel, are those the gradient would draw here when the screen is
-// drawn at its scale, as it is under the windows.
 void Painter::paintWallpaper() {
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cairo_, &matrix);
-    Surface pixels(nullptr, &cairo_surface_destroy);
-    if (matrix.xx == state_.scale && matrix.yy == state_.scale && matrix.xy == 0 &&
-        matrix.yx == 0 && matrix.x0 == 0 && matrix.y0 == 0)
-        pixels = wallpaperPixels(state_.width, state_.height, state_.scale,
-                                 cairo_image_surface_get_width(screen_),
-                                 cairo_image_surface_get_height(screen_));
-    if (!pixels) return drawWallpaper(cairo_, state_.width, state_.height);
-    cairo_save(cairo_);
-    cairo_identity_matrix(cairo_);
-    cairo_set_source_surface(cairo_, pixels.get(), 0, 0);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, state_.width, state_.height);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.16, 0.33, 0.62);
+    cairo_pattern_add_color_stop_rgb(gradient, 0.55, 0.36, 0.27, 0.6);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.85, 0.45, 0.42);
+    cairo_set_source(cairo_, gradient);
     cairo_paint(cairo_);
-    cairo_restore(cairo_);
+    cairo_pattern_destroy(gradient);
 }
 
 void Painter::paintIcons() {

@@ -26,6 +26,7 @@ public:
 
 private:
     // The screen under the windows (home_screen_painting.cpp).
+    bool paintKeptBackground(bool icons);
     void paintWallpaper();
     void paintIcons();
     void paintLockScreen();

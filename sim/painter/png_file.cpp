@@ -26,9 +26,12 @@ bool everyPixelOpaque(cairo_surface_t* surface) {
     int height = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
+        // A row at once, without a branch for each pixel, which the compiler vectorizes.
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint32_t all = 0xFFFFFFFF;
         for (int x = 0; x < width; ++x)
-            if ((pixelAt(row, x) >> 24) != 0xFF) return false;
+            all &= pixelAt(row, x);
+        if ((all >> 24) != 0xFF) return false;
     }
     return true;
 }
