@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,16 @@ protected:
         cairo_destroy(cairo);
         writeFile(devicePath, square);
         cairo_surface_destroy(square);
+    }
+
+    // The bytes of the PNG file of a picture.
+    std::string pngOf(const sim::ScreenPicture& drawn, const std::string& name = "bytes.png") {
+        fs::path file = folder_ / name;
+        drawn.writePng(file.string());
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(file);
+        return bytes;
     }
 
     ScratchFolder folder_{"render"};
@@ -429,6 +442,77 @@ TEST_F(RenderPictureTest, BackdropBlursAndVeilsWhatIsBehind) {
     screen.windows = {window({stripes}), window({backdrop})};
     picture(screen);
     EXPECT_LT(at(250, 250).red, 128); // the dark veil darkens the white side
+}
+
+// A process keeps the surface and the background of the last screen it pictured for the next
+// picture of that screen: what came before must never show, whatever its size or content.
+TEST_F(RenderPictureTest, PictureIsTheSameWhateverWasPicturedBefore) {
+    Json dimmed = box({0, 0, 320, 568}, {0, 0, 0, 1}, {{"alpha", 0.4}});
+    Json backdrop =
+        box({40, 150, 240, 200}, nullptr, {{"class", "_UIBackdropView"}, {"style", 2010}});
+    sim::ScreenState home;
+    home.statusBar = {"9:41 AM", 20, false};
+    home.windows = {window({dimmed}), window({backdrop, box({60, 180, 50, 50}, red)})};
+    sim::ScreenState locked = home;
+    locked.lockScreen = {true, "9:41", "Monday, January 9"};
+    locked.windows = Json::array();
+    sim::ScreenState larger = home;
+    larger.width = 375;
+    larger.height = 667;
+    sim::ScreenState sharper = home;
+    sharper.scale = 3;
+    const std::pair<const char*, const sim::ScreenState*> screens[] = {
+        {"home", &home}, {"locked", &locked}, {"larger", &larger}, {"sharper", &sharper}};
+
+    std::map<std::string, std::string> first;
+    for (const auto& [name, screen] : screens)
+        first[name] = pngOf(picture(*screen));
+    // Each after each other one, and after itself.
+    for (const auto& [before, previous] : screens)
+        for (const auto& [name, screen] : screens) {
+            picture(*previous);
+            EXPECT_EQ(pngOf(picture(*screen)), first[name]) << name << " after " << before;
+        }
+    // The lock screen, pictured right after the home screen of its size, shows none of its app
+    // icons (the first, Messages, is green).
+    auto greenIcon = [this] {
+        Pixel pixel = at(46, 58);
+        return pixel.green > 200 && pixel.red < 150;
+    };
+    picture({});
+    EXPECT_TRUE(greenIcon()) << "the home screen";
+    picture(locked);
+    EXPECT_FALSE(greenIcon()) << "the lock screen";
+}
+
+TEST_F(RenderPictureTest, PicturesDrawnAtOnceInThreadsAreWhole) {
+    sim::ScreenState screen;
+    screen.windows = {window({box({50, 100, 80, 40}, red, {{"alpha", 0.5}})})};
+    std::string alone = pngOf(picture(screen));
+    constexpr int threads = 4;
+    std::vector<std::string> drawn(threads);
+    std::vector<std::thread> painters;
+    for (int t = 0; t < threads; ++t)
+        painters.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                sim::ScreenState own = screen;
+                // Every other thread's rounds change the size, so the kept surfaces change hands.
+                if (t % 2 == 1 && round == 1) own.width = 375;
+                sim::ScreenPicture picture(own);
+                fs::path file = folder_ / ("thread-" + std::to_string(t) + ".png");
+                picture.writePng(file.string());
+                if (own.width != screen.width) continue;
+                std::ifstream in(file, std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+                if (bytes != alone) drawn[t] = "round " + std::to_string(round) + " differs";
+            }
+            fs::remove(folder_ / ("thread-" + std::to_string(t) + ".png"));
+        });
+    for (std::thread& painter : painters)
+        painter.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(drawn[t], "") << "thread " << t;
 }
 
 } // namespace
