@@ -61,7 +61,17 @@ bool Painter::paintKeptBackground(bool icons) {
             kept.scale != state_.scale || kept.icons != icons ||
             cairo_image_surface_get_width(kept.pixels.get()) != pixelWidth ||
             cairo_image_surface_get_height(kept.pixels.get()) != pixelHeight) {
-            Surface drawn = makeSurface(pixelWidth, pixelHeight);
+            // The pixels of another background of the size are drawn over when no picture holds
+            // them, rather than fresh pages taken for new ones.
+            Surface drawn(nullptr, &cairo_surface_destroy);
+            if (kept.pixels && cairo_surface_get_reference_count(kept.pixels.get()) == 1 &&
+                cairo_image_surface_get_width(kept.pixels.get()) == pixelWidth &&
+                cairo_image_surface_get_height(kept.pixels.get()) == pixelHeight) {
+                drawn = std::move(kept.pixels);
+                clearSurface(drawn.get());
+            } else {
+                drawn = makeSurface(pixelWidth, pixelHeight);
+            }
             cairo_t* cairo = cairo_create(drawn.get());
             cairo_scale(cairo, state_.scale, state_.scale);
             Painter background(cairo, drawn.get(), state_);

@@ -29,6 +29,13 @@ Surface makeSurface(int width, int height) {
                    &cairo_surface_destroy);
 }
 
+void clearSurface(cairo_surface_t* surface) {
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+}
+
 double number(const Json& node, const char* key, double fallback) {
     auto found = node.find(key);
     return found != node.end() && found->is_number() ? found->get<double>() : fallback;

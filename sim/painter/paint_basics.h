@@ -39,6 +39,8 @@ void roundedRectangle(cairo_t* cairo, const Rect& box, double radius);
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 Surface makeSurface(int width, int height);
+// Makes every pixel of an image surface transparent, as in a new one.
+void clearSurface(cairo_surface_t* surface);
 
 // The values of a view node.
 double number(const Json& node, const char* key, double fallback);

@@ -50,10 +50,7 @@ cairo_surface_t* takeSurface(int width, int height) {
             surface = retained.release();
     }
     if (!surface) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cairo = cairo_create(surface);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cairo);
-    cairo_destroy(cairo);
+    paint::clearSurface(surface);
     return surface;
 }
 
