@@ -1,5 +1,5 @@
 // The simulated device as orlet-sim drives it: boot, a script line of each kind, `show windows`
-// over a big alert, screenshots, and the PNG writer alone.
+// over a big alert, screenshots (of one screen, and of two in turn), and the PNG writer alone.
 
 #include "bench/bench_device.h"
 #include "sim/device/device.h"
@@ -85,6 +85,24 @@ void Screenshot(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(Screenshot)->Args({750, 1334})->Args({1242, 2208})->Unit(benchmark::kMillisecond);
+
+// A 1242x2208 screenshot of the lock screen, then one of the home screen (the time given is for
+// the two with the lines between): the background a process keeps from one picture of a screen
+// for the next is never the other's, so each picture draws its background anew.
+void ScreenshotLockedThenNot(benchmark::State& state) {
+    AlertUp up("device screen=621x1104");
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("orlet-bench-" + std::to_string(getpid()) + ".png");
+    std::string screenshot = "screenshot " + file.string();
+    for (auto _ : state) {
+        sim::execute(up.device, "lock");
+        sim::execute(up.device, screenshot);
+        sim::execute(up.device, "unlock");
+        sim::execute(up.device, screenshot);
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(ScreenshotLockedThenNot)->Unit(benchmark::kMillisecond);
 
 void writeOurs(cairo_surface_t* picture, const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
