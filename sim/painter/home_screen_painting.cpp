@@ -9,20 +9,40 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sim::paint {
 namespace {
 
 constexpr double statusBarHeight = 20;
 
-// What lies under all else on a screen and depends on nothing but its size, the wallpaper with the
-// app icons unless the lock screen is up, is the same in every picture of that screen, and drawing
-// it takes longer than all the rest of a home screen (pixman works the wallpaper's gradient out
-// pixel by pixel). It is drawn once into pixels of the screen's size and kept for the next picture
-// of the same screen: the last screen's only, freed at exit.
-struct KeptBackground {
-    double width = 0, height = 0, scale = 0;
+// What lies under all else on a screen, the wallpaper with the app icons unless the lock screen is
+// up, is the same in picture after picture, and drawing it takes longer than all the rest of a
+// home screen (pixman works the wallpaper's gradient out pixel by pixel). It is drawn once into
+// pixels of the screen's size and kept for the next picture with the same background: the last
+// one's only, freed at exit.
+//
+// What the background is drawn from, all of it: paintWallpaper() and paintIcons() read nothing
+// else, and whatever more they come to read must join it here.
+struct BackgroundKey {
+    cairo_matrix_t matrix{}; // from the interface's points to the screen's pixels
+    int pixelWidth = 0, pixelHeight = 0;
+    double width = 0, height = 0; // the interface's, in points
     bool icons = false;
+    std::vector<std::string> apps, dock;
+
+    bool operator==(const BackgroundKey& other) const {
+        const cairo_matrix_t& m = matrix;
+        const cairo_matrix_t& o = other.matrix;
+        return m.xx == o.xx && m.yx == o.yx && m.xy == o.xy && m.yy == o.yy && m.x0 == o.x0 &&
+               m.y0 == o.y0 && pixelWidth == other.pixelWidth && pixelHeight == other.pixelHeight &&
+               width == other.width && height == other.height && icons == other.icons &&
+               apps == other.apps && dock == other.dock;
+    }
+};
+
+struct KeptBackground {
+    BackgroundKey key;
     Surface pixels{nullptr, &cairo_surface_destroy};
 };
 
@@ -40,40 +60,39 @@ void Painter::paintHomeScreen() {
     if (state_.lockScreen.shown) paintLockScreen();
 }
 
-// The kept pixels, laid pixel for pixel, are those drawing the background here would give when the
-// screen is drawn onto its own surface from its top-left corner at its scale, as a screen picture
-// is drawn. Anywhere else, or when the background cannot be drawn apart, this draws nothing and
-// answers false.
+// Laid pixel for pixel, the kept pixels are those drawing the background here would give when it
+// is drawn first onto the screen's own surface, as a screen picture draws it. Inside a group this
+// draws nothing and answers false, as it does when the background cannot be drawn apart.
 bool Painter::paintKeptBackground(bool icons) {
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cairo_, &matrix);
-    if (matrix.xx != state_.scale || matrix.yy != state_.scale || matrix.xy != 0 ||
-        matrix.yx != 0 || matrix.x0 != 0 || matrix.y0 != 0 ||
-        cairo_get_group_target(cairo_) != screen_)
-        return false;
-    int pixelWidth = cairo_image_surface_get_width(screen_);
-    int pixelHeight = cairo_image_surface_get_height(screen_);
+    if (cairo_get_group_target(cairo_) != screen_) return false;
+    BackgroundKey key;
+    cairo_get_matrix(cairo_, &key.matrix);
+    key.pixelWidth = cairo_image_surface_get_width(screen_);
+    key.pixelHeight = cairo_image_surface_get_height(screen_);
+    key.width = state_.width;
+    key.height = state_.height;
+    key.icons = icons;
+    if (icons) {
+        key.apps = state_.homeScreen.apps;
+        key.dock = state_.homeScreen.dock;
+    }
     Surface pixels(nullptr, &cairo_surface_destroy);
     {
         std::lock_guard lock(keptBackgroundMutex);
         KeptBackground& kept = keptBackground;
-        if (!kept.pixels || kept.width != state_.width || kept.height != state_.height ||
-            kept.scale != state_.scale || kept.icons != icons ||
-            cairo_image_surface_get_width(kept.pixels.get()) != pixelWidth ||
-            cairo_image_surface_get_height(kept.pixels.get()) != pixelHeight) {
+        if (!kept.pixels || !(kept.key == key)) {
             // The pixels of another background of the size are drawn over when no picture holds
             // them, rather than fresh pages taken for new ones.
             Surface drawn(nullptr, &cairo_surface_destroy);
             if (kept.pixels && cairo_surface_get_reference_count(kept.pixels.get()) == 1 &&
-                cairo_image_surface_get_width(kept.pixels.get()) == pixelWidth &&
-                cairo_image_surface_get_height(kept.pixels.get()) == pixelHeight) {
+                kept.key.pixelWidth == key.pixelWidth && kept.key.pixelHeight == key.pixelHeight) {
                 drawn = std::move(kept.pixels);
                 clearSurface(drawn.get());
             } else {
-                drawn = makeSurface(pixelWidth, pixelHeight);
+                drawn = makeSurface(key.pixelWidth, key.pixelHeight);
             }
             cairo_t* cairo = cairo_create(drawn.get());
-            cairo_scale(cairo, state_.scale, state_.scale);
+            cairo_set_matrix(cairo, &key.matrix);
             Painter background(cairo, drawn.get(), state_);
             background.paintWallpaper();
             if (icons) background.paintIcons();
@@ -81,7 +100,7 @@ bool Painter::paintKeptBackground(bool icons) {
             cairo_destroy(cairo);
             if (status != CAIRO_STATUS_SUCCESS) return false;
             cairo_surface_flush(drawn.get());
-            kept = {state_.width, state_.height, state_.scale, icons, std::move(drawn)};
+            kept = {std::move(key), std::move(drawn)};
         }
         pixels.reset(cairo_surface_reference(kept.pixels.get()));
     }

@@ -25,7 +25,9 @@ public:
     void paintWindow(const Json& window) { paintView(window, systemBlue); }
 
 private:
-    // The screen under the windows (home_screen_painting.cpp).
+    // The screen under the windows (home_screen_painting.cpp). The wallpaper and the icons are
+    // kept from one picture for the next by what they are drawn from (BackgroundKey): they read
+    // nothing of the state that is not in it.
     bool paintKeptBackground(bool icons);
     void paintWallpaper();
     void paintIcons();

@@ -445,24 +445,38 @@ TEST_F(RenderPictureTest, BackdropBlursAndVeilsWhatIsBehind) {
 }
 
 // A process keeps the surface and the background of the last screen it pictured for the next
-// picture of that screen: what came before must never show, whatever its size or content.
+// picture: what came before must never show, whatever its size, turn, apps or content.
 TEST_F(RenderPictureTest, PictureIsTheSameWhateverWasPicturedBefore) {
     Json dimmed = box({0, 0, 320, 568}, {0, 0, 0, 1}, {{"alpha", 0.4}});
     Json backdrop =
         box({40, 150, 240, 200}, nullptr, {{"class", "_UIBackdropView"}, {"style", 2010}});
     sim::ScreenState home;
     home.statusBar = {"9:41 AM", 20, false};
+    home.homeScreen = {{"Messages", "Calendar", "Photos", "Camera", "Weather"}, {"Phone", "Mail"}};
     home.windows = {window({dimmed}), window({backdrop, box({60, 180, 50, 50}, red)})};
     sim::ScreenState locked = home;
     locked.lockScreen = {true, "9:41", "Monday, January 9"};
     locked.windows = Json::array();
+    sim::ScreenState otherApps = home;
+    otherApps.homeScreen.apps.pop_back();
+    otherApps.homeScreen.dock = {"Safari"};
     sim::ScreenState larger = home;
     larger.width = 375;
     larger.height = 667;
     sim::ScreenState sharper = home;
     sharper.scale = 3;
+    sim::ScreenState turned = home;
+    turned.orientation = 3;
+    sim::ScreenState upsideDown = home;
+    upsideDown.orientation = 2;
     const std::pair<const char*, const sim::ScreenState*> screens[] = {
-        {"home", &home}, {"locked", &locked}, {"larger", &larger}, {"sharper", &sharper}};
+        {"home", &home},
+        {"locked", &locked},
+        {"other apps", &otherApps},
+        {"larger", &larger},
+        {"sharper", &sharper},
+        {"turned", &turned},
+        {"upside down", &upsideDown}};
 
     std::map<std::string, std::string> first;
     for (const auto& [name, screen] : screens)
@@ -473,13 +487,20 @@ TEST_F(RenderPictureTest, PictureIsTheSameWhateverWasPicturedBefore) {
             picture(*previous);
             EXPECT_EQ(pngOf(picture(*screen)), first[name]) << name << " after " << before;
         }
+    for (const auto& [name, screen] : screens)
+        if (screen != &home) {
+            EXPECT_NE(first[name], first["home"]) << name;
+        }
+
     // The lock screen, pictured right after the home screen of its size, shows none of its app
     // icons (the first, Messages, is green).
     auto greenIcon = [this] {
         Pixel pixel = at(46, 58);
         return pixel.green > 200 && pixel.red < 150;
     };
-    picture({});
+    sim::ScreenState bare = home;
+    bare.windows = Json::array();
+    picture(bare);
     EXPECT_TRUE(greenIcon()) << "the home screen";
     picture(locked);
     EXPECT_FALSE(greenIcon()) << "the lock screen";
