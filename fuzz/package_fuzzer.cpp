@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sim::Packages packages(root, "amd64");
         packages.guard("/usr/sbin/ioreg", "the device's link to a program of this machine", false);
         try {
-            packages.install(deb, std::nullopt, sim::Packages::FromCopy::No);
+            packages.install(deb, sim::Packages::FromCopy::No);
         } catch (const sim::RootRefusal&) {
         }
         foundation::WallClock::writeDeviceClock(root.path().string(), {foundation::Date{0}, 0});

@@ -6,6 +6,7 @@
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
+#include "platform/foundation/preferences_service.h"
 #include "platform/foundation/service_messages.h"
 #include "platform/foundation/task.h"
 #include "platform/foundation/uuid.h"
@@ -13,7 +14,9 @@
 #include "platform/frameworks/CKInlineReplyViewController.h"
 #include "platform/frameworks/activator.h"
 #include "platform/frameworks/battery.h"
+#include "platform/frameworks/settings_app.h"
 #include "platform/frameworks/springboard.h"
+#include "platform/frameworks/system_service.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace platform {
@@ -28,6 +31,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     MainQueue::shared().clear();
     NotificationHub::shared().reset();
     ServiceMessages::shared().reset();
+    PreferencesService::shared().reset();
     Log::shared().take();
     objc::Runtime::shared().reset();
 
@@ -43,6 +47,8 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     frameworks::registerActivatorClasses();
     frameworks::registerBatteryClasses(profile);
     frameworks::registerChatKitClasses();
+    frameworks::registerSystemServiceClasses();
+    frameworks::registerSettingsClasses();
     // What the device adds is an empty class: it exists, and answers only what NSObject answers.
     for (const std::string& name : profile.adding)
         if (!objc::objc_getClass(name)) objc::Runtime::shared().registerClass(name, "NSObject");

@@ -250,7 +250,7 @@ TEST_F(Tour, PrintsAShortLineAStep) {
     Ran done = tour("");
     ASSERT_EQ(done.status, 0) << done.err;
     std::vector<std::string> lines = linesOf(done.out), files = pictures();
-    ASSERT_EQ(files.size(), 17u);
+    ASSERT_EQ(files.size(), 20u);
     for (const std::string& line : lines) {
         EXPECT_LE(characters(line), 120u) << line;
         EXPECT_NE(line.rfind('{', 0), 0u) << "a query's JSON: " << line;
@@ -265,7 +265,7 @@ TEST_F(Tour, PrintsAShortLineAStep) {
     fs::path gallery = fs::canonical(folder / "pictures") / "index.html";
     EXPECT_TRUE(fs::is_regular_file(gallery));
     EXPECT_EQ(lines[lines.size() - 2],
-              "The gallery of the tour's 17 pictures: " + gallery.string());
+              "The gallery of the tour's 20 pictures: " + gallery.string());
     EXPECT_NE(lines.back().rfind("The tour took ", 0), std::string::npos) << lines.back();
 }
 
@@ -283,7 +283,7 @@ TEST_F(Tour, VerbosePrintsEveryQuerysJson) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.size() > 1000;
     })) << "no query's whole answer";
-    EXPECT_NE(done.err.find("The gallery of the tour's 17 pictures: "), std::string::npos)
+    EXPECT_NE(done.err.find("The gallery of the tour's 20 pictures: "), std::string::npos)
         << done.err;
 }
 

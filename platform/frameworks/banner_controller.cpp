@@ -167,6 +167,9 @@ void defineBannerController(objc::Runtime& runtime) {
     if (objc::Class context = objc::objc_getClass("SBUIBannerContext"))
         runtime.define(
             context, "item", +[](Id self, SEL) { return as<BannerContext>(self)->item; }, "@@:");
+    if (objc::Class item = objc::objc_getClass("SBUIBannerItem"))
+        runtime.define(
+            item, "backgroundColor", +[](Id, SEL) { return Id(); }, "@@:");
     if (objc::Class item = objc::objc_getClass("SBBulletinBannerItem"))
         runtime.define(
             item, "seedBulletin", +[](Id self, SEL) { return as<BannerItem>(self)->request; },
@@ -311,6 +314,14 @@ Id BulletinBoardControl::askIcon(const Id& request, int format) {
     for (PublishedBulletin& bulletin : state().published)
         if (bulletin.request == request) bulletin.icon = icon;
     return icon;
+}
+
+Id BulletinBoardControl::askBannerColor() {
+    auto context = state().context.as<BannerContext>();
+    if (!context ||
+        !objc::respondsToSelector(context->item, objc::sel_registerName("backgroundColor")))
+        return Id();
+    return objc::msgSend<Id>(context->item, "backgroundColor");
 }
 
 void registerBannerControllerClasses(const platform::Profile& profile) {

@@ -18,7 +18,8 @@
 //
 // Whenever SpringBoard draws a bulletin (its banner, Notification Centre, the lock screen) it asks
 // it for its icon with `sectionIconImageWithFormat:` through the runtime, so a replacement runs
-// there.
+// there. Drawing the banner of iOS 9 it also asks the banner's item (`SBUIBannerItem`) for its
+// `backgroundColor`, laid over the banner's blur: none, the blur alone, unless a tweak answers one.
 
 #include "platform/foundation/environment.h"
 #include "platform/runtime/objc.h"
@@ -103,6 +104,8 @@ public:
     // Asks a bulletin for its icon as SpringBoard does when drawing it; a published bulletin
     // records the answer.
     static objc::Id askIcon(const objc::Id& request, int format);
+    // Asks the item of the banner on screen for its `backgroundColor` (a UIColor, or none).
+    static objc::Id askBannerColor();
 };
 
 // Registers SpringBoard's banner and notification classes that the system has, and starts with no

@@ -130,6 +130,29 @@ Id switchIdentifier(Id self, SEL) {
     return button ? foundation::box(foundation::Value(button->identifier)) : Id();
 }
 
+// The device's switches by identifier, as an array of texts.
+Id sortedSwitchIdentifiers(Id, SEL) {
+    foundation::Array identifiers;
+    for (const auto& [identifier, on] : deviceSwitches())
+        identifiers.emplace_back(identifier);
+    return foundation::box(foundation::Value(std::move(identifiers)));
+}
+
+// A switch's name as a person reads it; none for a switch the device does not have.
+Id titleForSwitchIdentifier(Id, SEL, Id identifier) {
+    static const std::map<std::string, std::string> titles = {
+        {"com.a3tweaks.switch.airplane-mode", "Airplane Mode"},
+        {"com.a3tweaks.switch.wifi", "Wi-Fi"},
+        {"com.a3tweaks.switch.bluetooth", "Bluetooth"},
+        {"com.a3tweaks.switch.do-not-disturb", "Do Not Disturb"},
+        {"com.a3tweaks.switch.rotation-lock", "Rotation Lock"},
+    };
+    std::string name = foundation::unbox(identifier).textOr("");
+    if (!SwitchControl::state(name)) return Id();
+    auto title = titles.find(name);
+    return foundation::box(foundation::Value(title != titles.end() ? title->second : name));
+}
+
 } // namespace
 
 std::map<std::string, bool> SwitchControl::switches() {
@@ -185,6 +208,8 @@ void registerSwitchPanelClasses() {
                    "@@:@@");
     runtime.define(panel, "stateForSwitchIdentifier:", &stateForSwitchIdentifier, "q@:@");
     runtime.define(panel, "setState:forSwitchIdentifier:", &setStateForSwitchIdentifier, "v@:q@");
+    runtime.define(panel, "sortedSwitchIdentifiers", &sortedSwitchIdentifiers, "@@:");
+    runtime.define(panel, "titleForSwitchIdentifier:", &titleForSwitchIdentifier, "@@:@");
     objc::Class button = runtime.registerClass(FSSwitchButton::className, UIButton::className,
                                                objc::factoryFor<FSSwitchButton>());
     runtime.define(button, "_toggleState", &toggleSwitch, "v@:");

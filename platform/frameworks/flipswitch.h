@@ -6,7 +6,8 @@
 // switch when tapped; its accessibility identifier is the switch identifier. An identifier the
 // device does not know still gets a button, with the template's default glyph, and a tap on it
 // changes nothing. `stateForSwitchIdentifier:` answers 1 for on, 0 for off (and for unknown
-// switches); `setState:forSwitchIdentifier:` sets a known switch.
+// switches); `setState:forSwitchIdentifier:` sets a known switch. `sortedSwitchIdentifiers`
+// answers the device's switches, `titleForSwitchIdentifier:` the name a person reads ("Wi-Fi").
 
 #include "platform/foundation/value.h"
 

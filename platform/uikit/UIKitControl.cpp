@@ -3,6 +3,7 @@
 #include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIKit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -45,6 +46,10 @@ void touchUp(const std::shared_ptr<UIView>& view, CGPoint screenPoint) {
             control->setHighlighted(false);
             control->setTracking(false);
             control->sendActionsForControlEvents(UIControlEventTouchUpInside);
+            if (auto toggle = std::dynamic_pointer_cast<UISwitch>(control)) {
+                toggle->setOn(!toggle->isOn());
+                toggle->sendActionsForControlEvents(UIControlEventValueChanged);
+            }
             return;
         }
         auto tap = recognizerOf<UITapGestureRecognizer>(*v);
@@ -139,6 +144,48 @@ void UIKitControl::slide(const std::shared_ptr<UISlider>& slider, const std::vec
     if (release) {
         slider->setTracking(false);
         slider->sendActionsForControlEvents(UIControlEventValueChanged);
+    }
+}
+
+void UIKitControl::type(const std::shared_ptr<UITextField>& field, const std::string& text) {
+    if (!field) throw std::runtime_error("no field to type into");
+    requireTouchable(*field);
+    if (!field->isEnabled())
+        throw std::runtime_error(identifierOf(field->accessibilityIdentifier()) +
+                                 " is not enabled");
+    field->setText(text);
+    field->sendActionsForControlEvents(UIControlEventEditingChanged);
+    field->sendActionsForControlEvents(UIControlEventEditingDidEnd);
+}
+
+void UIKitControl::drag(const std::vector<CGPoint>& screenPoints) {
+    if (screenPoints.size() < 2) throw std::runtime_error("a drag needs two points at least");
+    std::shared_ptr<UIView> view = hitTest(screenPoints.front());
+    for (auto v = view; v; v = v->superview()) {
+        if (auto slider = std::dynamic_pointer_cast<UISlider>(v)) {
+            if (!slider->isEnabled()) return;
+            CGRect bounds = slider->bounds();
+            std::vector<float> values;
+            for (auto p = screenPoints.begin() + 1; p != screenPoints.end(); ++p) {
+                CGPoint local = slider->convertPointFromView(*p, nullptr);
+                double share =
+                    bounds.size.width > 0 ? (local.x - bounds.origin.x) / bounds.size.width : 0;
+                share = std::clamp(share, 0.0, 1.0);
+                values.push_back(
+                    static_cast<float>(slider->minimumValue() +
+                                       share * (slider->maximumValue() - slider->minimumValue())));
+            }
+            slide(slider, values, true);
+            return;
+        }
+        if (recognizerOf<UIPanGestureRecognizer>(*v)) {
+            auto parent = v->superview();
+            std::vector<CGPoint> points;
+            for (const CGPoint& p : screenPoints)
+                points.push_back(parent ? parent->convertPointFromView(p, nullptr) : p);
+            pan(v, points, false);
+            return;
+        }
     }
 }
 

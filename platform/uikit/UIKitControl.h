@@ -9,9 +9,11 @@
 
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,12 +46,42 @@ public:
     // at the last unless `hold`; a held gesture goes on at the next pan.
     static void pan(const std::shared_ptr<UIView>& view, const std::vector<CGPoint>& points,
                     bool hold);
+    // A finger dragged across the screen through `screenPoints` (at least two): from the view
+    // under the first point up through its parents, the first enabled slider follows the finger
+    // along its width to each later point and is released, or the first pan gesture is dragged
+    // through the points, ended at the last. On nothing that reacts it does nothing.
+    static void drag(const std::vector<CGPoint>& screenPoints);
     // Moves the slider's thumb to each value (tracking, a value-changed event each); `release`
     // lifts the finger: tracking NO and one more value-changed event.
     static void slide(const std::shared_ptr<UISlider>& slider, const std::vector<float>& values,
                       bool release);
+    // Types `text` into the field in place of what it held (editing-changed actions), then ends
+    // the edit (editing-did-end actions), as the return key does.
+    static void type(const std::shared_ptr<UITextField>& field, const std::string& text);
+
+    // The view as a T, or the one T among its descendants (a table cell's slider or field); none
+    // when it is neither, or holds several.
+    template <class T> static std::shared_ptr<T> controlIn(const std::shared_ptr<UIView>& view) {
+        if (auto typed = std::dynamic_pointer_cast<T>(view)) return typed;
+        std::shared_ptr<T> found;
+        if (view && !onlyDescendant(*view, found)) return nullptr;
+        return found;
+    }
 
     // Sets the interface orientation and sends SpringBoard's rotation callback to
     // `SBWallpaperController sharedInstance` through the runtime.
     static void rotate(long orientation);
+
+private:
+    // Finds the one T below `view`; false when there are several.
+    template <class T> static bool onlyDescendant(const UIView& view, std::shared_ptr<T>& found) {
+        for (const auto& child : view.subviews()) {
+            if (auto typed = std::dynamic_pointer_cast<T>(child)) {
+                if (found) return false;
+                found = typed;
+            }
+            if (!onlyDescendant(*child, found)) return false;
+        }
+        return true;
+    }
 };

@@ -36,6 +36,8 @@ void registerControlClasses() {
     registerClass<UIButton>(UIControl::className);
     defineControlMethods(control);
     defineSliderMethods(registerClass<UISlider>(UIControl::className));
+    defineSwitchMethods(registerClass<UISwitch>(UIControl::className));
+    defineTextFieldMethods(registerClass<UITextField>(UIControl::className));
 }
 
 void registerGestureClasses() {

@@ -74,6 +74,8 @@ void defineViewWindowMethod(objc::Class view);
 void defineLabelMethods(objc::Class label);
 void defineControlMethods(objc::Class control);
 void defineSliderMethods(objc::Class slider);
+void defineSwitchMethods(objc::Class cls);
+void defineTextFieldMethods(objc::Class cls);
 void defineChevronMethods(objc::Class chevron);
 void defineBackdropMethods(objc::Class backdrop);
 void defineBackdropSettingsMethods(objc::Class settings);

@@ -37,14 +37,21 @@ def install_missing():
 class Browser:
     """One headless Chromium with one page; use it in a `with` block."""
 
+    def __init__(self, window_size=(1400, 1000)):
+        self._window_size = window_size
+
     def __enter__(self):
         install_missing()
         import websocket  # Debian's python3-websocket, installed above
 
         self._profile = tempfile.mkdtemp(prefix="orlet-chromium-")
+        # No connections of its own: this machine may have no network, and Chromium's own
+        # requests would be refused, many at a time.
         arguments = ["chromium", "--headless=new", "--disable-gpu", "--no-first-run",
-                     "--remote-debugging-port=0", "--user-data-dir=" + self._profile,
-                     "--window-size=1400,1000", "about:blank"]
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--remote-debugging-port=0",
+                     "--user-data-dir=" + self._profile,
+                     "--window-size=%d,%d" % self._window_size, "about:blank"]
         if os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")  # Chromium refuses to run as root otherwise
         self._process = subprocess.Popen(arguments, stderr=subprocess.PIPE, text=True)
@@ -99,6 +106,17 @@ class Browser:
                 pass  # the page is still loading
             time.sleep(0.1)
         raise RuntimeError("timed out waiting for " + expression)
+
+    def drag(self, points):
+        """Drags the mouse through page points, its left button held, as a hand does."""
+        self.send("Input.dispatchMouseEvent", type="mouseMoved", x=points[0][0], y=points[0][1])
+        self.send("Input.dispatchMouseEvent", type="mousePressed", x=points[0][0],
+                  y=points[0][1], button="left", buttons=1, clickCount=1)
+        for x, y in points[1:]:
+            self.send("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="left",
+                      buttons=1)
+        self.send("Input.dispatchMouseEvent", type="mouseReleased", x=points[-1][0],
+                  y=points[-1][1], button="left", buttons=0, clickCount=1)
 
     def click(self, selector):
         """Clicks the middle of the element as a mouse does."""

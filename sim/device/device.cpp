@@ -3,6 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
+#include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/ipc/profiles.h"
@@ -98,10 +99,7 @@ void Device::installPlugins() {
     fs::path built = fs::path(binDir_) / builtPackage;
     if (!fs::exists(built))
         throw DeviceFailure("no " + built.string() + " (build the orlet-package target)");
-    // A temporary device links the files of the build's unpacked copy; a kept device outlives the
-    // build, whose next package must not change it, so it gets copies of its own.
-    builtByDefault_ = packages_.install(
-        built, std::nullopt, root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
+    builtByDefault_ = packages_.install(built, buildsCopy());
     for (const ExtraPlugin& plugin : options_.extraPlugins)
         installPlugin(plugin);
 }
@@ -182,21 +180,41 @@ void Device::installColorBanners() {
     fs::path deb = fs::path(binDir_) / colorBannersPackage;
     if (!fs::exists(deb))
         throw DeviceFailure("no " + deb.string() + " (build the colorbanners-package target)");
-    packages_.install(deb, std::nullopt,
-                      root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link);
+    installed(packages_.install(deb, buildsCopy()));
+}
+
+void Device::installBuiltPackage() {
+    builtByDefault_ = packages_.install(fs::path(binDir_) / builtPackage, buildsCopy());
+    installed(*builtByDefault_);
 }
 
 void Device::installPackage(const std::string& file) {
     fs::path deb(file);
     if (deb.is_relative() && !options_.scriptFolder.empty())
         deb = fs::path(options_.scriptFolder) / deb;
-    std::optional<std::string> replacing = std::exchange(builtByDefault_, std::nullopt);
-    try {
-        packages_.install(deb, replacing, Packages::FromCopy::No);
-    } catch (...) {
-        builtByDefault_ = replacing;
-        throw;
-    }
+    std::string package = installed(packages_.install(deb, Packages::FromCopy::No));
+    // An upgrade of the built package takes its place: `install none` then has none to leave out.
+    if (builtByDefault_ == package) builtByDefault_.reset();
+}
+
+// A temporary device links the files of the build's unpacked copy; a kept device outlives the
+// build, whose next package must not change it, so it gets copies of its own.
+Packages::FromCopy Device::buildsCopy() const {
+    return root_.kept() ? Packages::FromCopy::Copy : Packages::FromCopy::Link;
+}
+
+// The device's log says which maintainer scripts of the package were recorded and not run.
+std::string Device::installed(std::string package) {
+    std::vector<std::string> scripts = packages_.maintainerScripts(package);
+    std::string names;
+    for (const std::string& script : scripts)
+        names += (names.empty() ? "" : ", ") + script;
+    if (!scripts.empty())
+        log_.push_back({"dpkg", 4,
+                        package + ": " + names +
+                            " not run: maintainer scripts would run on this machine, outside the "
+                            "device (recorded in /var/lib/dpkg/info)"});
+    return package;
 }
 
 void Device::installNoPackage() {
@@ -299,6 +317,22 @@ void Device::launch(const std::string& bundleIdentifier) {
     settle();
 }
 
+void Device::respring() {
+    if (!running(springBoard)) throw DeviceRefusal(std::string(springBoard) + " is not running");
+    restartSpringBoard();
+    settle();
+}
+
+void Device::restartSpringBoard() {
+    for (Process& process : processes_)
+        if (process.child->running() && process.child->bundleIdentifier() == springBoard)
+            if (std::string how = process.child->stop(); !how.empty())
+                throw DeviceFailure(std::string(springBoard) + " (pid " +
+                                    std::to_string(process.child->pid()) + ") " + how +
+                                    " at the respring");
+    startProcess(springBoard);
+}
+
 void Device::startProcess(const std::string& bundleIdentifier) {
     Process process;
     process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
@@ -377,21 +411,28 @@ void Device::checkRecordingLimits(std::int64_t until) const {
                             " a second: stop it sooner, or record fewer a second (fps=N)");
 }
 
-nlohmann::json Device::windowsAboveSpringBoard() {
-    nlohmann::json above = nlohmann::json::array();
+nlohmann::json Device::screenLayers() {
+    // Every other process's windows are in front of SpringBoard's, but an app's (Settings) are
+    // under them.
+    nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
     for (const ProcessInfo& process : processes())
         if (process.bundle != springBoard) {
             nlohmann::json shown = inspect(process.bundle, "screen");
+            nlohmann::json& into = shown.value("application", false) ? apps : above;
             for (nlohmann::json& window : shown.at("windows"))
-                above.push_back(std::move(window));
+                into.push_back(std::move(window));
         }
-    return above;
+    nlohmann::json layers = {{"above", std::move(above)}};
+    if (!apps.empty()) layers["apps"] = std::move(apps);
+    return layers;
 }
 
 void Device::takeFrame() {
     Recording& recording = *recording_;
     std::int64_t at = (recording.frames * 1000 + recording.fps / 2) / recording.fps;
-    control(springBoard, "record-frame", {{"at", at}, {"above", windowsAboveSpringBoard()}});
+    nlohmann::json arguments = screenLayers();
+    arguments["at"] = at;
+    control(springBoard, "record-frame", arguments);
     ++recording.frames;
 }
 
@@ -476,6 +517,12 @@ void Device::deliverMessages() {
     batch.swap(pendingMessages_);
     for (nlohmann::json& message : batch) {
         std::string to = message.at("to").get<std::string>();
+        // The process manager is the device itself: it restarts SpringBoard when asked to.
+        if (to == frameworks::kProcessManager) {
+            if (message.at("name") == frameworks::kRelaunchMessage && running(springBoard))
+                restartSpringBoard();
+            continue;
+        }
         if (!running(to)) startProcess(to);
         exchange(processFor(to), {{"op", protocol::opDeliver},
                                   {"messages", nlohmann::json::array({std::move(message)})}});

@@ -97,10 +97,14 @@ public:
     }
     // Writes each preferences file a script asked for; called after every change.
     void writePreferences();
-    // `install colorbanners`: the package of that tweak's stand-in, beside the packages installed.
+    // Packages are installed as dpkg installs them: beside those installed, each in place of an
+    // installed package of its name (an upgrade). The log names the maintainer scripts of each,
+    // which are recorded, never run.
+    // `install colorbanners`: the package of that tweak's stand-in.
     void installColorBanners();
-    // `install FILE.deb` (relative to the script's folder), in place of the built package the
-    // device has by default; `install none` leaves that package out; `uninstall PACKAGE`.
+    // `install orlet`: the built package, which a device has unless `install none` leaves it out.
+    void installBuiltPackage();
+    // `install FILE.deb` (relative to the script's folder); `install none`; `uninstall PACKAGE`.
     void installPackage(const std::string& file);
     void installNoPackage();
     void uninstallPackage(const std::string& package);
@@ -124,6 +128,10 @@ public:
     // Writes the profile and starts SpringBoard.
     void boot();
     void launch(const std::string& bundleIdentifier);
+    // `respring`: SpringBoard's process ends and a new one starts, its plug-ins injected and
+    // started afresh with the preferences as they are now; the other processes go on. A process
+    // asks for the same through the system service (platform/frameworks/system_service.h).
+    void respring();
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
     // Raises DeviceRefusal, before any time passes, for a wait that would take a recording past
@@ -143,8 +151,9 @@ public:
     bool recording() const { return recording_.has_value(); }
     static constexpr std::int64_t longestRecording = 60'000'000'000; // nanoseconds
     static constexpr std::int64_t mostRecordedFrames = 2000;
-    // The windows of every process but SpringBoard, which come in front of SpringBoard's own.
-    nlohmann::json windowsAboveSpringBoard();
+    // The windows of every process but SpringBoard, as SpringBoard draws the screen with them:
+    // "above", in front of its own, and "apps" (only when an app shows any), under its own.
+    nlohmann::json screenLayers();
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
     // A control of sim/process/process_controls.h, run in one process.
@@ -191,6 +200,8 @@ private:
     };
 
     void installPlugins();
+    Packages::FromCopy buildsCopy() const;
+    std::string installed(std::string package);
     void installSystemPrograms();
     BatteryModel& battery();
     void writeBattery();
@@ -203,6 +214,7 @@ private:
     void deliverMessages();
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
+    void restartSpringBoard();
     void warn(const std::string& message) const;
     // The instant of a recording's frame, from its start.
     std::int64_t frameInstant(std::int64_t frame) const;
@@ -216,7 +228,7 @@ private:
     std::string binDir_;
     DeviceRoot root_;
     Packages packages_;
-    // The built package while it is installed as the device's default, not asked for.
+    // The built package's name while the device has it: from the start, or by `install orlet`.
     std::optional<std::string> builtByDefault_;
     platform::Profile profile_;
     std::map<std::string, Preferences> preferences_; // by domain

@@ -1,26 +1,55 @@
 #include "sim/live/live_server.h"
 
-#include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/host_files.h"
+#include "sim/ipc/profiles.h"
 #include "sim/live/live_page.h"
+#include "sim/script/screen_picture.h"
 #include "sim/script/script_commands.h"
 #include "sim/script/script_queries.h"
 #include "sim/words.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <httplib.h>
-#include <iterator>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* jsonType = "application/json";
 // Where the page's pictures of the screen are drawn, inside the device's own folder.
 constexpr const char* screenFile = ".device/live-screen.png";
+constexpr std::uintmax_t largestPicture = 64 * 1024 * 1024;
+// Requests are served by this many threads at once; as many more connections wait for one, and
+// further ones wait in the system's queue of the listening socket until there is room.
+constexpr std::size_t servingThreads = 64;
+constexpr std::size_t waitingConnections = 64;
+// A read or write that makes no progress for this long ends its connection.
+constexpr int timeoutSeconds = 5;
+// A page that asked for the state this recently is open: the clock runs for it.
+constexpr auto pageGone = std::chrono::seconds(3);
+// The clock's own line in the script is rewritten at most this often.
+constexpr auto writeEvery = std::chrono::seconds(1);
+// `wait` takes at most nine digits of whole seconds.
+constexpr std::int64_t longestWait = 999'999'999'999'999'999LL;
+
+const char* const favicon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32">)"
+    R"(<rect x="2" y="8" width="24" height="16" rx="3" fill="none" stroke="#e6e6e6" )"
+    R"(stroke-width="2.5"/><rect x="27" y="13" width="3" height="6" rx="1" fill="#e6e6e6"/>)"
+    R"(<rect x="5.5" y="11.5" width="8" height="9" rx="1" fill="#e0a100"/></svg>)";
 
 // Why a line from the page may not run: it names a file or folder of this machine, which only a
 // script on the machine may do.
@@ -48,42 +77,208 @@ void answerJson(httplib::Response& response, int status, const nlohmann::json& b
     response.set_content(body.dump(), jsonType);
 }
 
+// The member `key` of a request's JSON body; none when the body is no object or lacks it.
+std::optional<nlohmann::json> memberOf(const httplib::Request& request, const char* key) {
+    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains(key)) return std::nullopt;
+    return body.at(key);
+}
+
 // The line of a request's body {"line": TEXT}; none for anything else.
 std::optional<std::string> lineOf(const httplib::Request& request) {
-    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("line") || !body.at("line").is_string())
-        return std::nullopt;
-    std::string line = body.at("line").get<std::string>();
+    std::optional<nlohmann::json> line = memberOf(request, "line");
+    if (!line || !line->is_string()) return std::nullopt;
+    std::string text = line->get<std::string>();
     // One request is one line: a line break would smuggle a second command past the checks.
-    if (line.find_first_of("\r\n") != std::string::npos) return std::nullopt;
-    return line;
+    if (text.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    return text;
+}
+
+// Nanoseconds as `wait` takes them: "12", "0.3".
+std::string secondsText(std::int64_t nanoseconds) {
+    std::string text = std::to_string(nanoseconds / 1'000'000'000);
+    if (std::int64_t fraction = nanoseconds % 1'000'000'000) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 9 - digits.size(), '0');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
+// The server's threads: a fixed number, and a queue of connections waiting for one that holds the
+// listening thread when it is full, so that a flood of connections costs no more threads or
+// memory; they wait in the system's queue instead.
+class ServingThreads final : public httplib::TaskQueue {
+public:
+    ServingThreads() {
+        for (std::size_t i = 0; i < servingThreads; ++i)
+            threads_.emplace_back([this] { serve(); });
+    }
+    void enqueue(std::function<void()> task) override {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return waiting_.size() < waitingConnections || closing_; });
+        waiting_.push_back(std::move(task));
+        ready_.notify_one();
+    }
+    void shutdown() override {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        ready_.notify_all();
+        room_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    void serve() {
+        while (true) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !waiting_.empty() || closing_; });
+                if (waiting_.empty()) return;
+                task = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            room_.notify_one();
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::function<void()>> waiting_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Why 127.0.0.1:`port` cannot be listened on, in words.
+std::string whyNotListening(int port) {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return std::strerror(errno);
+    int yes = 1;
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int failed =
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ? errno : 0;
+    ::close(probe);
+    if (failed == EADDRINUSE || failed == 0) return "it is in use";
+    std::string reason = std::strerror(failed);
+    if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+    return reason;
 }
 
 } // namespace
 
-LiveServer::LiveServer(Device& device, std::vector<std::string> script)
-    : device_(device), script_(std::move(script)), server_(std::make_unique<httplib::Server>()) {
+LiveServer::LiveServer(LiveOptions options)
+    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()),
+      lastWritten_(Clock::now()), rate_(options_.paused ? 0 : 1) {
+    // The port is this server's alone: no port sharing, which would split the requests between
+    // two devices.
+    server_->set_socket_options([](int socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->new_task_queue = [] { return new ServingThreads(); };
+    server_->set_read_timeout(timeoutSeconds, 0);
+    server_->set_write_timeout(timeoutSeconds, 0);
+    server_->set_keep_alive_timeout(timeoutSeconds);
+    server_->set_keep_alive_max_count(1000); // the page polls on one connection
+    server_->set_payload_max_length(longestBody);
     route();
 }
 
-LiveServer::~LiveServer() = default;
+LiveServer::~LiveServer() {
+    std::lock_guard lock(deviceMutex_);
+    device_.reset();
+}
 
 int LiveServer::bind(int port) {
     int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                           : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound < 0)
-        throw DeviceFailure("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                            " (is another program using it?)");
+        throw ScriptError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                          whyNotListening(port));
     port_ = bound;
     return bound;
 }
 
+void LiveServer::attach(std::unique_ptr<Device> device, std::vector<std::string> script) {
+    std::lock_guard lock(deviceMutex_);
+    device_ = std::move(device);
+    script_ = std::move(script);
+    lastWaitLine_ = -1;
+    unwritten_ = 0;
+    if (device_) try {
+            refreshState();
+        } catch (const std::exception& error) {
+            clockFailed(error);
+        }
+}
+
+std::unique_ptr<Device> LiveServer::detach() {
+    std::lock_guard lock(deviceMutex_);
+    return std::move(device_);
+}
+
 void LiveServer::run() {
+    {
+        std::lock_guard lock(clockMutex_);
+        if (stopping_) return;
+        serving_ = true;
+    }
+    clock_ = std::thread([this] { runClock(); });
     server_->listen_after_bind();
+    {
+        std::lock_guard lock(clockMutex_);
+        stopping_ = true;
+        serving_ = false;
+    }
+    clockWake_.notify_all();
+    clock_.join();
 }
 
 void LiveServer::stop() {
+    {
+        std::lock_guard lock(clockMutex_);
+        stopping_ = true;
+    }
+    clockWake_.notify_all();
+    // A stop that comes while `run` is starting waits until the server listens, or it would
+    // listen for ever after.
+    while (true) {
+        {
+            std::lock_guard lock(clockMutex_);
+            if (!serving_) return;
+        }
+        if (server_->is_running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     server_->stop();
+}
+
+void LiveServer::runClock() {
+    auto next = Clock::now();
+    std::unique_lock lock(clockMutex_);
+    while (!stopping_) {
+        next += std::chrono::nanoseconds(tickNanoseconds);
+        if (next < Clock::now()) next = Clock::now(); // a slow tick is not made up for
+        if (clockWake_.wait_until(lock, next, [this] { return stopping_; })) break;
+        lock.unlock();
+        if (pageOpen()) tick();
+        lock.lock();
+    }
+}
+
+bool LiveServer::pageOpen() const {
+    std::lock_guard lock(stateMutex_);
+    return Clock::now() - pageSeen_ < pageGone;
 }
 
 bool LiveServer::ownHost(const std::string& host) const {
@@ -95,46 +290,215 @@ bool LiveServer::ownOrigin(const std::string& origin) const {
     return origin.rfind("http://", 0) == 0 && ownHost(origin.substr(7));
 }
 
+void LiveServer::tick() {
+    int rate;
+    {
+        std::lock_guard lock(stateMutex_);
+        rate = rate_;
+    }
+    if (rate == 0) return;
+    std::lock_guard lock(deviceMutex_);
+    if (!device_ || !device_->booted() || device_->hasShutDown()) return;
+    std::int64_t step = rate * tickNanoseconds;
+    try {
+        device_->wait(step);
+        device_->settle();
+        unwritten_ += step;
+        if (Clock::now() - lastWritten_ >= writeEvery) writeElapsedTime();
+        refreshState();
+    } catch (const std::exception& error) {
+        clockFailed(error);
+    }
+}
+
+void LiveServer::clockFailed(const std::exception& error) {
+    std::lock_guard lock(stateMutex_);
+    rate_ = 0;
+    error_ = error.what();
+    state_["clock"]["rate"] = 0;
+    state_["error"] = error_;
+}
+
+std::string LiveServer::setClockRate(int rate) {
+    if (std::find(std::begin(clockRates), std::end(clockRates), rate) == std::end(clockRates))
+        return "the clock runs at 0 (paused), 1, 10 or 60 times the wall clock";
+    std::lock_guard lock(stateMutex_);
+    if (!error_.empty() && rate != 0) return "the clock stopped: " + error_;
+    rate_ = rate;
+    state_["clock"]["rate"] = rate;
+    return "";
+}
+
+void LiveServer::writeElapsedTime() {
+    lastWritten_ = Clock::now();
+    if (unwritten_ == 0) return;
+    if (lastWaitLine_ >= 0 && lastWaitLine_ <= longestWait - unwritten_) {
+        lastWaitLine_ += unwritten_;
+        script_.back() = "wait " + secondsText(lastWaitLine_);
+    } else {
+        lastWaitLine_ = unwritten_;
+        script_.push_back("wait " + secondsText(unwritten_));
+    }
+    unwritten_ = 0;
+}
+
+void LiveServer::keepLine(const std::string& line) {
+    writeElapsedTime();
+    script_.push_back(line);
+    lastWaitLine_ = -1;
+}
+
+void LiveServer::refreshState() {
+    nlohmann::json system = device_->inspect(Device::springBoard, "system");
+    std::string scene = screenScene(*device_).dump();
+    const platform::Profile& profile = device_->profile();
+    nlohmann::json installed = device_->packages().toJson();
+    nlohmann::json packages = nlohmann::json::array();
+    for (const nlohmann::json& package : installed.at("packages"))
+        packages.push_back(
+            {{"package", package.at("package")}, {"version", package.at("version")}});
+    const nlohmann::json& battery = system.at("battery");
+    std::lock_guard lock(stateMutex_);
+    if (scene != scene_) {
+        scene_ = std::move(scene);
+        ++generation_;
+    }
+    state_ = {
+        {"generation", generation_},
+        {"booted", device_->booted()},
+        {"screen", {profile.screenWidth, profile.screenHeight}},
+        {"device",
+         {{"machine", profile.machine},
+          {"system", profile.systemVersion},
+          {"idiom", profile.idiom}}},
+        {"clock",
+         {{"rate", rate_},
+          {"seconds", static_cast<double>(device_->now()) / 1e9},
+          {"time", system.at("clock")}}},
+        {"battery",
+         {{"level", battery.is_object() ? battery.at("level") : nlohmann::json()},
+          {"charging", battery.is_object() ? battery.at("onAC") : nlohmann::json()}}},
+        {"lowPowerMode", system.at("lowPowerMode") != 0},
+        {"locked", system.at("locked")},
+        {"orientation", system.at("orientation")},
+        {"brightness", system.at("brightness")},
+        {"packages", packages},
+        {"script", script_},
+        {"error", error_.empty() ? nlohmann::json() : nlohmann::json(error_)},
+    };
+}
+
+nlohmann::json LiveServer::state() const {
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
 nlohmann::json LiveServer::runLine(const std::string& line, bool keep) {
-    std::lock_guard lock(mutex_);
+    if (line.size() > longestLine)
+        return {{"error", "a line from the page holds at most " + std::to_string(longestLine) +
+                              " bytes, not " + std::to_string(line.size())}};
     std::vector<std::string> words;
     try {
         words = splitWords(line);
     } catch (const ScriptError& error) {
-        if (keep) return {{"error", error.what()}};
-    }
-    // The page's own queries (the windows under a finger, the log) are not the user's doing and
-    // stay out of the script.
-    if (!keep && (words.empty() || words.front() != "show"))
-        return {{"error", "expected show QUERY"}};
-    try {
-        if (std::optional<std::string> why = refusal(words)) return {{"error", *why}};
-        std::optional<nlohmann::json> answer = execute(device_, words);
-        if (keep && !words.empty()) script_.push_back(line);
-        return {{"answer", answer ? *answer : nlohmann::json()}};
-    } catch (const std::exception& error) {
         return {{"error", error.what()}};
     }
+    // The page's own queries (the log, the query pane) are not the user's doing and stay out of
+    // the script.
+    if (!keep && (words.empty() || words.front() != "show"))
+        return {{"error", "expected show QUERY"}};
+    if (std::optional<std::string> why = refusal(words)) return {{"error", *why}};
+    std::lock_guard lock(deviceMutex_);
+    if (!device_) return {{"error", "no device is running"}};
+    nlohmann::json reply;
+    try {
+        std::optional<nlohmann::json> answer = execute(*device_, words);
+        if (keep && !words.empty()) keepLine(line);
+        reply = {{"answer", answer ? *answer : nlohmann::json()}};
+    } catch (const std::exception& error) {
+        reply = {{"error", error.what()}};
+    }
+    if (keep) try {
+            refreshState();
+        } catch (const std::exception& error) {
+            clockFailed(error);
+        }
+    return reply;
 }
 
-std::string LiveServer::script() const {
-    std::lock_guard lock(mutex_);
+std::string LiveServer::bootProfile(const std::string& profile) {
+    std::vector<std::string> words = {"device", "profile=" + profile};
+    const ScriptCommand* command = findScriptCommand("device");
+    try {
+        command->parse(*command, {words[1]});
+    } catch (const ScriptError& error) {
+        return error.what();
+    }
+    std::lock_guard lock(deviceMutex_);
+    try {
+        if (device_ && !device_->hasShutDown()) device_->shutDown();
+    } catch (const std::exception&) {
+        // The device is replaced whatever its processes did at the end.
+    }
+    device_.reset();
+    try {
+        auto fresh = std::make_unique<Device>(options_.device);
+        execute(*fresh, words);
+        execute(*fresh, "boot");
+        device_ = std::move(fresh);
+    } catch (const std::exception& error) {
+        std::string message = error.what();
+        clockFailed(error);
+        return message;
+    }
+    script_ = {words[0] + " " + words[1], "boot"};
+    lastWaitLine_ = -1;
+    unwritten_ = 0;
+    {
+        std::lock_guard state(stateMutex_);
+        error_.clear();
+    }
+    try {
+        refreshState();
+    } catch (const std::exception& error) {
+        clockFailed(error);
+        return error.what();
+    }
+    return "";
+}
+
+std::string LiveServer::script() {
+    std::lock_guard lock(deviceMutex_);
+    writeElapsedTime();
+    {
+        std::lock_guard state(stateMutex_);
+        state_["script"] = script_;
+    }
     std::string text;
     for (const std::string& line : script_)
         text += line + "\n";
     return text;
 }
 
-std::vector<std::uint8_t> LiveServer::screenPicture() {
-    std::lock_guard lock(mutex_);
-    fs::path file = device_.root().path() / screenFile;
-    device_.control(Device::springBoard, "screenshot", {{"path", file.string()}});
-    std::ifstream input(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(input)),
-                                    std::istreambuf_iterator<char>());
+std::string LiveServer::screenPicture(std::uint64_t& generation) {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!picture_.empty() && pictureGeneration_ == generation_) {
+            generation = pictureGeneration_;
+            return picture_;
+        }
+    }
+    std::lock_guard lock(deviceMutex_);
+    if (!device_) throw DeviceFailure("no device is running");
+    fs::path file = device_->root().path() / screenFile;
+    drawScreen(*device_, file);
+    std::vector<std::uint8_t> bytes = readRegularFile(file, largestPicture);
     std::error_code ignored;
     fs::remove(file, ignored);
-    return bytes;
+    std::lock_guard state(stateMutex_);
+    picture_.assign(bytes.begin(), bytes.end());
+    pictureGeneration_ = generation = generation_;
+    return picture_;
 }
 
 void LiveServer::route() {
@@ -147,44 +511,89 @@ void LiveServer::route() {
             answerJson(response, 403, {{"error", "this device answers its own page only"}});
             return httplib::Server::HandlerResponse::Handled;
         });
+    server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) return;
+        if (response.status == 413)
+            answerJson(response, 413,
+                       {{"error", "a request's body holds at most " + std::to_string(longestBody) +
+                                      " bytes"}});
+        else if (response.status == 404)
+            answerJson(response, 404, {{"error", "no such page"}});
+    });
     server_->Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(livePage, "text/html; charset=utf-8");
     });
+    for (const char* path : {"/favicon.svg", "/favicon.ico"})
+        server_->Get(path, [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(favicon, "image/svg+xml");
+        });
     server_->Get("/api/screen.png", [this](const httplib::Request&, httplib::Response& response) {
         try {
-            std::vector<std::uint8_t> bytes = screenPicture();
-            response.set_content(std::string(bytes.begin(), bytes.end()), "image/png");
+            std::uint64_t generation = 0;
+            response.set_content(screenPicture(generation), "image/png");
             response.set_header("Cache-Control", "no-store");
+            response.set_header("X-Generation", std::to_string(generation));
         } catch (const std::exception& error) {
             answerJson(response, 500, {{"error", error.what()}});
         }
     });
+    // The page asks for the state while it is open: the clock runs for it.
     server_->Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
+        {
+            std::lock_guard lock(stateMutex_);
+            pageSeen_ = Clock::now();
+        }
+        answerJson(response, 200, state());
+    });
+    server_->Get("/api/catalog", [](const httplib::Request&, httplib::Response& response) {
         nlohmann::json commands = nlohmann::json::array();
         for (const ScriptCommand& command : scriptCommands())
             commands.push_back(
                 {{"name", command.name}, {"usage", command.usage}, {"summary", command.summary}});
         nlohmann::json queries = nlohmann::json::array();
         for (const ScriptQuery& query : scriptQueries())
-            queries.push_back({{"name", query.name}, {"usage", query.usage}});
+            queries.push_back({{"name", query.name},
+                               {"usage", query.usage},
+                               {"arguments", query.arguments},
+                               {"options", query.options}});
+        nlohmann::json profiles = nlohmann::json::array();
+        for (const NamedProfile& profile : namedProfiles())
+            profiles.push_back({{"name", profile.name},
+                                {"description", profile.description},
+                                {"machine", profile.profile.machine}});
         answerJson(response, 200,
-                   {{"screen", {device_.profile().screenWidth, device_.profile().screenHeight}},
-                    {"booted", device_.booted()},
-                    {"script", script_},
-                    {"commands", commands},
-                    {"queries", queries}});
+                   {{"commands", commands}, {"queries", queries}, {"profiles", profiles}});
     });
     auto lineRoute = [this](bool keep) {
         return [this, keep](const httplib::Request& request, httplib::Response& response) {
             std::optional<std::string> line = lineOf(request);
             if (!line) return answerJson(response, 400, {{"error", "expected {\"line\": TEXT}"}});
             nlohmann::json answer = runLine(*line, keep);
+            if (keep) answer["state"] = state();
             answerJson(response, answer.contains("error") ? 400 : 200, answer);
         };
     };
     server_->Post("/api/command", lineRoute(true));
     server_->Post("/api/query", lineRoute(false));
+    server_->Post("/api/clock", [this](const httplib::Request& request,
+                                       httplib::Response& response) {
+        std::optional<nlohmann::json> rate = memberOf(request, "rate");
+        if (!rate || !rate->is_number_integer())
+            return answerJson(response, 400, {{"error", "expected {\"rate\": 0, 1, 10 or 60}"}});
+        std::int64_t value = rate->get<std::int64_t>();
+        std::string error = value < 0 || value > 60 ? setClockRate(-1) : setClockRate(int(value));
+        if (!error.empty()) return answerJson(response, 400, {{"error", error}});
+        answerJson(response, 200, {{"state", state()}});
+    });
+    server_->Post(
+        "/api/boot", [this](const httplib::Request& request, httplib::Response& response) {
+            std::optional<nlohmann::json> profile = memberOf(request, "profile");
+            if (!profile || !profile->is_string())
+                return answerJson(response, 400, {{"error", "expected {\"profile\": NAME}"}});
+            std::string error = bootProfile(profile->get<std::string>());
+            if (!error.empty()) return answerJson(response, 400, {{"error", error}});
+            answerJson(response, 200, {{"state", state()}});
+        });
     server_->Get("/api/script", [this](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Disposition", "attachment; filename=\"orlet-session.sim\"");
         response.set_content(script(), "text/plain; charset=utf-8");

@@ -27,36 +27,48 @@ std::vector<std::string> linesOf(std::istream& script) {
     return lines;
 }
 
-int serve(const std::string& file, const std::string& root, int port) {
-    sim::DeviceOptions options;
-    options.root = root;
+int serve(const sim::ServeOptions& given) {
+    sim::LiveOptions options;
+    options.device.root = given.root;
+    options.paused = given.paused;
     std::vector<std::string> lines;
-    if (!file.empty()) {
+    if (!given.file.empty()) {
         std::ifstream input;
-        if (file != "-") {
-            input.open(file);
+        if (given.file != "-") {
+            input.open(given.file);
             if (!input) {
-                std::cerr << "orlet-sim: cannot read " << file << '\n';
+                std::cerr << "orlet-sim: cannot read " << given.file << '\n';
                 return sim::ExitBadScript;
             }
-            options.scriptFolder = std::filesystem::absolute(file).parent_path().string();
+            options.device.scriptFolder =
+                std::filesystem::absolute(given.file).parent_path().string();
         }
-        lines = linesOf(file == "-" ? std::cin : input);
+        lines = linesOf(given.file == "-" ? std::cin : input);
     }
-    sim::Device device(options);
-    sim::ScriptRunner runner(device, std::cout, std::cerr);
+    // The port first: a second server on a port in use starts no device.
+    sim::LiveServer server(options);
+    int bound = server.bind(given.port);
+    auto device = std::make_unique<sim::Device>(options.device);
+    sim::ScriptRunner runner(*device, std::cout, std::cerr);
     runner.stopWhenSignalled(&sim::stopSignal);
+    if (given.file != "-") runner.setFileName(given.file);
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
     std::istringstream script(text);
-    if (int status = runner.runLines(script); status != sim::ExitSuccess) return status;
-    if (!device.booted()) {
-        sim::execute(device, "boot");
+    if (int status = runner.runLines(script); status != sim::ExitSuccess) {
+        try {
+            device->shutDown();
+        } catch (const std::exception&) {
+            // The script's own failure is what the user is told.
+        }
+        return status;
+    }
+    if (!device->booted()) {
+        sim::execute(*device, "boot");
         lines.push_back("boot");
     }
-    sim::LiveServer server(device, lines);
-    int bound = server.bind(port);
+    server.attach(std::move(device), lines);
     std::cerr << "orlet-sim: the device is at http://127.0.0.1:" << bound << "/ (Ctrl-C ends it)"
               << std::endl;
     std::thread watcher([&] {
@@ -65,21 +77,21 @@ int serve(const std::string& file, const std::string& root, int port) {
         server.stop();
     });
     server.run();
-    if (!sim::stopSignal)
-        sim::stopSignal = SIGTERM; // the server ended of itself: let the watcher go
+    int stoppedBy = sim::stopSignal;
+    if (!stoppedBy) sim::stopSignal = SIGTERM; // the server ended of itself: let the watcher go
     watcher.join();
-    device.shutDown();
-    return sim::ExitSuccess;
+    server.detach()->shutDown(); // a temporary folder goes with the device
+    return stoppedBy ? 128 + stoppedBy : sim::ExitSuccess;
 }
 
 } // namespace
 
 namespace sim {
 
-int serveLive(const std::string& file, const std::string& root, int port) {
+int serveLive(const ServeOptions& options) {
     stopOnSignals();
     try {
-        return serve(file, root, port);
+        return serve(options);
     } catch (const ScriptError& error) {
         std::cerr << "orlet-sim: " << error.what() << '\n';
         return ExitBadScript;

@@ -11,9 +11,16 @@ namespace sim {
 // The program orlet-sim serve becomes, in orlet-sim's own folder.
 inline constexpr const char* liveProgramName = "orlet-live";
 
-// Runs the script `file` ("" for none, "-" for standard input) on a device laid out in `root` (""
-// for a temporary one), boots the device when the script does not, and serves it on
-// 127.0.0.1:`port` until SIGINT, SIGTERM or SIGHUP. Answers orlet-sim's exit status.
-int serveLive(const std::string& file, const std::string& root, int port);
+struct ServeOptions {
+    std::string file; // a script to run first: "" for none, "-" for standard input
+    std::string root; // the device folder, "" for a temporary one
+    int port = 8941;  // 0 for one the system picks
+    bool paused = false;
+};
+
+// Takes the port first (a port in use is a bad start, status 2, and no device starts), then runs
+// the script on a device, boots the device when the script does not, and serves it on
+// 127.0.0.1 until SIGINT, SIGTERM or SIGHUP. Answers orlet-sim's exit status: 128+N for signal N.
+int serveLive(const ServeOptions& options);
 
 } // namespace sim

@@ -104,10 +104,11 @@ void Painter::paintIcons() {
 
 void Painter::paintStatusBar() {
     if (!state_.statusBar.shown) return;
-    TextStyle bar{12, false, white, 1, PANGO_ALIGN_LEFT};
+    const Colour& ink = statusBarInk();
+    TextStyle bar{12, false, ink, 1, PANGO_ALIGN_LEFT};
     for (int dot = 0; dot < 5; ++dot) {
         cairo_arc(cairo_, 9 + dot * 6.5, statusBarHeight / 2, 2.75, 0, 2 * M_PI);
-        setColour(cairo_, white);
+        setColour(cairo_, ink);
         cairo_fill(cairo_);
     }
     paintText(cairo_, state_.statusBar.carrier, bar, {42, 0, 80, statusBarHeight});
@@ -120,14 +121,20 @@ void Painter::paintStatusBar() {
     paintStatusBattery(state_.width - 6);
 }
 
+const Colour& Painter::statusBarInk() const {
+    static constexpr Colour black{0, 0, 0, 1};
+    return state_.statusBar.darkContent ? black : white;
+}
+
 // The battery at the bar's right end: its level in words, its outline filled to the level, and
 // a bolt while charging.
 void Painter::paintStatusBattery(double right) {
     const StatusBarState& bar = state_.statusBar;
+    const Colour& ink = statusBarInk();
     double level = std::clamp(bar.batteryLevel, 0, 100) / 100.0;
     Rect body{right - 27, 6.5, 24, 10.5};
     roundedRectangle(cairo_, body, 2.5);
-    setColour(cairo_, white);
+    setColour(cairo_, ink);
     cairo_set_line_width(cairo_, 1);
     cairo_stroke(cairo_);
     cairo_rectangle(cairo_, body.x + body.width + 0.5, body.y + 3.25, 1.5, 4);
@@ -135,7 +142,7 @@ void Painter::paintStatusBattery(double right) {
     Colour fill = bar.lowPowerMode         ? Colour{1, 0.8, 0, 1}
                   : bar.charging           ? Colour{0.3, 0.85, 0.39, 1}
                   : bar.batteryLevel <= 20 ? Colour{1, 0.23, 0.19, 1}
-                                           : white;
+                                           : ink;
     setColour(cairo_, fill);
     roundedRectangle(cairo_,
                      {body.x + 1.5, body.y + 1.5, (body.width - 3) * level, body.height - 3}, 1);
@@ -147,11 +154,11 @@ void Painter::paintStatusBattery(double right) {
         for (const auto& point : bolt)
             cairo_line_to(cairo_, body.x - 8 + point[0], 6 + point[1]);
         cairo_close_path(cairo_);
-        setColour(cairo_, white);
+        setColour(cairo_, ink);
         cairo_fill(cairo_);
         textRight -= 9;
     }
-    TextStyle words{12, false, white, 1, PANGO_ALIGN_RIGHT};
+    TextStyle words{12, false, ink, 1, PANGO_ALIGN_RIGHT};
     paintText(cairo_, std::to_string(bar.batteryLevel) + "%", words,
               {textRight - 50, 0, 50, statusBarHeight});
 }

@@ -31,6 +31,8 @@ private:
     void paintLockScreen();
     void paintPadlock(double centreX);
     void paintStatusBattery(double right);
+    // White over the wallpaper, black over an app.
+    const Colour& statusBarInk() const;
 
     // Views and their content (view_painting.cpp; backdrops in backdrop_painting.cpp).
     void paintView(const Json& node, const Colour& inheritedTint);
@@ -42,6 +44,7 @@ private:
     void paintSlider(const Json& node, const Rect& bounds, const Colour& tint);
     void paintChevron(const Json& node, const Rect& bounds, const Colour& tint);
     bool paintToggle(const Json& node, const Rect& bounds);
+    void paintSwitch(const Json& node, const Rect& bounds);
     void paintImage(const Image& image, const Rect& box, std::optional<Colour> templateTint);
     const Image* image(const std::string& devicePath);
     PixelBox pixelsAround(const Rect& box, int margin) const;

@@ -20,6 +20,7 @@ struct StatusBarState {
     bool lowPowerMode = false; // the battery is drawn yellow, whatever its level
     bool shown = true;         // out of the way while a banner is down
     std::string carrier = "Carrier";
+    bool darkContent = false; // black over an app's light bar, white over the wallpaper
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.

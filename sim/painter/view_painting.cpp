@@ -114,6 +114,7 @@ bool Painter::placeView(const Json& node, const Rect& frame) {
 void Painter::paintContent(const Json& node, const Rect& bounds, const Colour& tint) {
     if (has(node, "style")) return paintBackdrop(node, bounds);
     if (node.contains("switch") && paintToggle(node, bounds)) return;
+    if (node.contains("isOn")) return paintSwitch(node, bounds);
     if (has(node, "minimum") && has(node, "maximum")) return paintSlider(node, bounds, tint);
     if (node.contains("state") && node.contains("color")) return paintChevron(node, bounds, tint);
     if (node.contains("title") || node.contains("titleColor"))
@@ -194,6 +195,33 @@ void Painter::paintChevron(const Json& node, const Rect& bounds, const Colour& t
 
 // A switch toggle draws its template bundle's glyph for its state; false when the bundle has none
 // (the node is then drawn as the button it is).
+// An on/off switch: a rounded track, green when on (or its on tint), grey-rimmed white when off,
+// and the white knob at the end it is switched to; faded while it is not enabled.
+void Painter::paintSwitch(const Json& node, const Rect& bounds) {
+    bool on = flag(node, "isOn");
+    double radius = bounds.height / 2;
+    cairo_push_group(cairo_);
+    roundedRectangle(cairo_, bounds, radius);
+    setColour(cairo_, on ? colour(node, "onTint").value_or(Colour{0.3, 0.85, 0.39, 1})
+                         : Colour{0.9, 0.9, 0.92, 1});
+    cairo_fill(cairo_);
+    if (!on) {
+        roundedRectangle(cairo_, {1.5, 1.5, bounds.width - 3, bounds.height - 3}, radius - 1.5);
+        setColour(cairo_, white);
+        cairo_fill(cairo_);
+    }
+    double knob = radius - 1.5;
+    double centreX = on ? bounds.width - radius : radius;
+    cairo_arc(cairo_, centreX, radius + 1, knob, 0, 2 * M_PI);
+    setColour(cairo_, {0, 0, 0, 0.12});
+    cairo_fill(cairo_);
+    cairo_arc(cairo_, centreX, radius, knob, 0, 2 * M_PI);
+    setColour(cairo_, white);
+    cairo_fill(cairo_);
+    cairo_pop_group_to_source(cairo_);
+    cairo_paint_with_alpha(cairo_, !node.contains("enabled") || flag(node, "enabled") ? 1 : 0.5);
+}
+
 bool Painter::paintToggle(const Json& node, const Rect& bounds) {
     std::string bundle = text(node, "bundle");
     if (bundle.empty() || !state_.hostPath) return false;

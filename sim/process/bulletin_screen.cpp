@@ -7,6 +7,7 @@
 #include "platform/frameworks/bulletinboard.h"
 #include "platform/frameworks/springboard.h"
 #include "platform/uikit/RemoteViewHost.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 
 #include <algorithm>
@@ -135,6 +136,13 @@ Json strip(const objc::Id& request, double width) {
     Json node = view("bannerStrip", 0, 0, width, height);
     Json& children = node["children"];
     children.push_back(backdrop(width, height, 2030));
+    // The colour a tweak gives the banner's item lies over the blur, the panel's part too.
+    if (auto color = BulletinBoardControl::askBannerColor().as<UIColor>()) {
+        const RGBA& parts = color->components();
+        Json layer = view("bannerColor", 0, 0, width, height);
+        layer["background"] = {parts.red, parts.green, parts.blue, parts.alpha};
+        children.push_back(layer);
+    }
     children.push_back(icon(request, frameworks::BannerIconFormat, 15, 10));
     children.push_back(label("title", 45, 7, width - 60, 18, fields.title, 14, true, white));
     children.push_back(label("message", 45, 25, width - 60, 20, fields.message, 14, false, white));

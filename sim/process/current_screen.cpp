@@ -155,6 +155,20 @@ ScreenState currentScreen() {
     return screen;
 }
 
+Json inspectScene() {
+    ScreenState screen = currentScreen();
+    const StatusBarState& bar = screen.statusBar;
+    const LockScreenState& lock = screen.lockScreen;
+    return {{"size", {screen.width, screen.height, screen.scale}},
+            {"orientation", screen.orientation},
+            {"statusBar",
+             {bar.time, bar.batteryLevel, bar.charging, bar.lowPowerMode, bar.shown, bar.carrier,
+              bar.darkContent}},
+            {"lockScreen", {lock.shown, lock.time, lock.date, lock.unlockHint}},
+            {"homeScreen", {screen.homeScreen.apps, screen.homeScreen.dock}},
+            {"windows", std::move(screen.windows)}};
+}
+
 namespace {
 
 // A window's level, 0 when it has none.
@@ -176,6 +190,13 @@ ScreenState screenWithWindowsAbove(const Json& arguments) {
             window["level"] = std::max(front, windowLevel(window));
             screen.windows.push_back(std::move(window));
         }
+    // An app's windows are over the home screen and under SpringBoard's own; the lock screen
+    // covers them. The status bar shows dark over an app.
+    if (arguments.contains("apps") && !screen.lockScreen.shown) {
+        Json apps = arguments.at("apps");
+        screen.statusBar.darkContent = !apps.empty();
+        screen.windows.insert(screen.windows.begin(), apps.begin(), apps.end());
+    }
     return screen;
 }
 

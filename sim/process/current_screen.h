@@ -21,9 +21,14 @@ ScreenState currentScreen();
 // front of this process's.
 ScreenState screenWithWindowsAbove(const nlohmann::json& arguments);
 
+// The `scene` inspection: `currentScreen()` as JSON, all that the picture is drawn from but the
+// device's files, so that a change of it is a change of the screen.
+nlohmann::json inspectScene();
+
 // The `screenshot` control: draws `currentScreen()` to the PNG file at arguments["path"] (a host
 // path), with the window nodes of arguments["above"] (other processes' windows) in front of this
-// process's; answers the picture's "width" and "height" in pixels.
+// process's, and those of arguments["apps"] (an app's windows) under them, over the home screen;
+// answers the picture's "width" and "height" in pixels.
 nlohmann::json takeScreenshot(const nlohmann::json& arguments);
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/process/panel_controls.h"
 
+#include "platform/frameworks/settings_app.h"
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIViewController.h"
@@ -23,7 +24,8 @@ nlohmann::json inspectPanel() {
 }
 
 nlohmann::json inspectScreenWindows() {
-    return {{"windows", visibleWindowNodes()}};
+    return {{"windows", visibleWindowNodes()},
+            {"application", frameworks::SettingsControl::shown()}};
 }
 
 nlohmann::json hitControl(const nlohmann::json& arguments) {

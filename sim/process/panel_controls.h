@@ -11,7 +11,9 @@ namespace sim {
 
 // {"panel": null} or {"panel": {"controller", "width", "height", "instances", "view": NODE}}
 nlohmann::json inspectPanel();
-// {"windows": [NODE…]}, back to front, with the values on screen at this instant
+// {"windows": [NODE…], "application": bool}: the windows back to front, with the values on screen
+// at this instant; "application" when they are an app's, which shows under SpringBoard's windows
+// (the Settings app), not over them as a service's view does
 nlohmann::json inspectScreenWindows();
 // {"point": [x, y]} → {"hit": bool}
 nlohmann::json hitControl(const nlohmann::json& arguments);

@@ -11,6 +11,7 @@
 #include "sim/process/longlook_controls.h"
 #include "sim/process/panel_controls.h"
 #include "sim/process/screen_recording.h"
+#include "sim/process/settings_controls.h"
 #include "sim/process/system_controls.h"
 #include "sim/process/touch_controls.h"
 
@@ -109,13 +110,16 @@ const std::vector<ProcessControl>& processControls() {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
         {"tap", "taps the view \"target\" (an identifier or \"X,Y\")", &tapControl},
         {"pan", "drags the pan gesture of \"target\" through \"points\"", &panControl},
+        {"drag", "drags a finger across the screen through \"points\"", &dragControl},
         {"slide", "moves the slider \"target\" through \"values\"", &slideControl},
+        {"type", "types \"text\" into the field \"target\" and ends the edit", &typeControl},
         {"rotate", "turns the interface to \"orientation\"", &rotateControl},
         {"view", "describes the view with the identifier \"id\"", &viewControl},
         {"screenshot", "draws the screen to the PNG file at the host path \"path\"",
          &takeScreenshot},
         {"record-start", "starts a recording of the screen", &startRecordingControl},
-        {"record-frame", "adds the screen now, with the windows \"above\", at \"at\" ms",
+        {"record-frame",
+         "adds the screen now, with the windows \"above\" and \"apps\", at \"at\" ms",
          &recordFrameControl},
         {"record-stop", "writes the recording, ending at \"end\" ms, to the host path \"path\"",
          &stopRecordingControl},
@@ -138,6 +142,8 @@ const std::vector<ProcessControl>& processControls() {
          &notificationCentreControl},
         {"pulldown", "pulls the banner on screen down", &pullDownControl},
         {"dismiss", "pushes the banner on screen away, with its panel", &pushAwayControl},
+        {"settings", "shows Settings' list, opens the pane \"open\", or puts it away (\"close\")",
+         &settingsControl},
         {"hit", "whether a finger at the screen point \"point\" meets a window here", &hitControl},
     };
     return controls;
@@ -153,7 +159,8 @@ const std::vector<ProcessInspection>& processInspections() {
         {"process", &inspectProcess},      {"system", &inspectSystem},
         {"longlook", &inspectLongLook},    {"bulletins", &inspectBulletins},
         {"banner", &inspectBanner},        {"panel", &inspectPanel},
-        {"screen", &inspectScreenWindows},
+        {"screen", &inspectScreenWindows}, {"settings", &inspectSettings},
+        {"scene", &inspectScene},
     };
     return inspections;
 }

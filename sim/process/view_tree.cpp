@@ -100,6 +100,17 @@ void describeKind(const UIView& view, json& node) {
         node["minimum"] = rounded(slider->minimumValue());
         node["maximum"] = rounded(slider->maximumValue());
     }
+    if (auto* toggle = dynamic_cast<const UISwitch*>(&view)) {
+        node["isOn"] = toggle->isOn();
+        node["onTint"] = color(toggle->onTintColor());
+    }
+    if (auto* field = dynamic_cast<const UITextField*>(&view)) {
+        node["text"] = field->text();
+        node["fontSize"] = rounded(field->font()->pointSize());
+        node["fontBold"] = field->font()->isBold();
+        node["textColor"] = color(field->textColor());
+        node["alignment"] = static_cast<long>(field->textAlignment());
+    }
     if (auto* button = dynamic_cast<const UIButton*>(&view)) {
         node["title"] = text(button->currentTitle());
         node["titleColor"] = color(button->currentTitleColor());

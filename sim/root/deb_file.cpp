@@ -137,24 +137,65 @@ void Unpacker::readFormat() {
         refuse("it is no Debian package of format 2.x");
 }
 
+// Bounds on the other files of a control archive, far above any package's: a tweak has a handful,
+// each named in a word.
+constexpr std::size_t controlFilesLimit = 100;
+constexpr std::size_t controlFileNameLimit = 50;
+
+// What dpkg keeps of a control archive besides its control file: plain files of plain names, none
+// named after dpkg's own records of the package.
+bool keptControlFile(archive_entry* entry, const std::string& name) {
+    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
+           !name.empty() && name.size() <= controlFileNameLimit && name != "list" &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+           });
+}
+
 void Unpacker::readControl(PackageContents& contents) {
     Member member{outer_.get(), {}};
     Reader inner = openMember(member);
+    // The member at hand, whole; refused once it holds more than `room` bytes.
+    auto wholeMember = [&](std::size_t room, const std::string& tooLong) {
+        std::string bytes;
+        std::array<char, 4096> chunk;
+        la_ssize_t got;
+        while ((got = archive_read_data(inner.get(), chunk.data(), chunk.size())) > 0) {
+            bytes.append(chunk.data(), static_cast<std::size_t>(got));
+            if (bytes.size() > room) refuse(tooLong);
+        }
+        if (got < 0) damaged(inner.get());
+        return bytes;
+    };
+    std::size_t kept = 0; // bytes of the files besides the control file
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(inner.get(), &entry)) == ARCHIVE_OK) {
         std::optional<fs::path> path = memberPath(archive_entry_pathname(entry));
-        if (!path || *path != "control") continue;
-        std::array<char, 4096> chunk;
-        la_ssize_t got;
-        while ((got = archive_read_data(inner.get(), chunk.data(), chunk.size())) > 0) {
-            contents.control.append(chunk.data(), static_cast<std::size_t>(got));
-            if (contents.control.size() > controlLimit) refuse("its control file is too long");
+        if (!path) continue;
+        std::string name = path->string();
+        bool again = std::any_of(contents.controlFiles.begin(), contents.controlFiles.end(),
+                                 [&](const ControlFile& file) { return file.name == name; });
+        if (name == "control" ? !contents.control.empty() : again)
+            refuse("its control archive holds " + name + " twice");
+        if (name == "control") {
+            contents.control = wholeMember(controlLimit, "its control file is too long");
+            continue;
         }
-        if (got < 0) damaged(inner.get());
-        break;
+        if (!keptControlFile(entry, name))
+            refuse("its control archive holds " + name +
+                   ", which is no file dpkg keeps (a plain file of letters, digits, - and _)");
+        if (contents.controlFiles.size() == controlFilesLimit)
+            refuse("its control archive holds more than " + std::to_string(controlFilesLimit) +
+                   " files");
+        std::string bytes =
+            wholeMember(controlLimit - kept,
+                        "its control archive's files besides control hold more than 1 MiB");
+        kept += bytes.size();
+        contents.controlFiles.push_back(
+            {name, static_cast<std::uint32_t>(archive_entry_perm(entry)) & 0777, std::move(bytes)});
     }
-    if (status != ARCHIVE_OK && status != ARCHIVE_EOF) damaged(inner.get());
+    if (status != ARCHIVE_EOF) damaged(inner.get());
     if (contents.control.empty()) refuse("its control archive holds no control file");
     try {
         contents.fields = parseControl(contents.control);

@@ -33,10 +33,20 @@ struct PackageEntry {
     std::int64_t modified = 0;
 };
 
+// A file of the control archive besides `control`, which dpkg keeps as
+// `/var/lib/dpkg/info/PACKAGE.NAME`: a maintainer script (preinst, postinst, prerm, postrm,
+// config) or one of its lists (md5sums, conffiles, triggers…).
+struct ControlFile {
+    std::string name; // letters, digits, - and _
+    std::uint32_t mode = 0644;
+    std::string bytes;
+};
+
 struct PackageContents {
     std::string control;                       // the control file, as written
     std::map<std::string, std::string> fields; // its fields by name, continuation lines joined
     std::vector<PackageEntry> entries;         // in the order of the data archive
+    std::vector<ControlFile> controlFiles;     // in the order of the control archive
     const std::string& package() const { return fields.at("Package"); }
     const std::string& version() const { return fields.at("Version"); }
 };

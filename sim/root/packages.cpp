@@ -30,6 +30,8 @@ constexpr const char* infoFolder = "/var/lib/dpkg/info/";
 constexpr const char* contentsFile = "contents";
 constexpr const char* controlFile = "control";
 constexpr const char* treeFolder = "tree";
+constexpr std::array<std::string_view, 5> maintainerScriptNames = {"preinst", "postinst", "prerm",
+                                                                   "postrm", "config"};
 constexpr std::array<std::pair<PackageEntry::Kind, char>, 3> kindLetters = {{
     {PackageEntry::Kind::Folder, 'd'},
     {PackageEntry::Kind::File, 'f'},
@@ -193,8 +195,7 @@ void Packages::guard(std::string devicePath, std::string what, bool folder) {
     guards_.push_back({std::move(devicePath), std::move(what), folder});
 }
 
-std::string Packages::install(const fs::path& deb, const std::optional<std::string>& replacing,
-                              FromCopy fromCopy) {
+std::string Packages::install(const fs::path& deb, FromCopy fromCopy) {
     std::error_code error;
     fs::file_status status = fs::status(deb, error);
     if (!fs::is_regular_file(status))
@@ -203,30 +204,42 @@ std::string Packages::install(const fs::path& deb, const std::optional<std::stri
     std::optional<PackageContents> contents;
     if (fromCopy != FromCopy::No) contents = readUnpackedCopy(deb);
     if (contents) {
-        checkPlacement(deb, *contents, replacing);
-        removeEarlier(*contents, replacing);
+        checkPlacement(deb, *contents);
+        removeEarlier(*contents);
         if (placeFromCopy(*contents, unpackedCopyOf(deb) / treeFolder, fromCopy))
             return record(*contents);
     }
     Staging staging(root_);
     contents = unpackDebFile(deb, staging.path(), architecture_);
-    checkPlacement(deb, *contents, replacing);
-    removeEarlier(*contents, replacing);
+    checkPlacement(deb, *contents);
+    removeEarlier(*contents);
     moveIn(*contents, staging.path());
     return record(*contents);
 }
 
-void Packages::removeEarlier(const PackageContents& contents,
-                             const std::optional<std::string>& replacing) {
-    for (const std::optional<std::string>& earlier :
-         {replacing, std::optional<std::string>(contents.package())})
-        if (earlier && installed(*earlier)) uninstall(*earlier);
+// As an upgrade does: the files of the earlier version that the new one holds no more go.
+void Packages::removeEarlier(const PackageContents& contents) {
+    if (installed(contents.package())) uninstall(contents.package());
 }
 
 std::string Packages::record(const PackageContents& contents) {
-    Installed installed{contents.package(), contents.version(), contents.control, {}};
+    Installed installed{contents.package(), contents.version(), contents.control, {}, {}};
     for (const PackageEntry& item : contents.entries)
         installed.files.push_back(item.path);
+    for (const ControlFile& file : contents.controlFiles) {
+        fs::path host = root_.hostPath(infoFolder + contents.package() + "." + file.name);
+        fs::create_directories(host.parent_path());
+        if (std::optional<std::string> problem =
+                platform::replaceFileWith(host, [&](std::FILE* out) {
+                    return std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) ==
+                                       file.bytes.size() &&
+                                   fchmod(fileno(out), file.mode) == 0
+                               ? std::string()
+                               : std::string(std::strerror(errno));
+                }))
+            throw DeviceFailure("cannot write " + host.string() + ": " + *problem);
+        installed.controlFiles.push_back(file.name);
+    }
     installed_.push_back(std::move(installed));
     writeRecords();
     return contents.package();
@@ -293,15 +306,13 @@ bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tr
 
 // Everything is checked before anything moves: no file of another package is overwritten, no
 // file takes a folder's place or the other way round, and nothing goes through a link.
-void Packages::checkPlacement(const fs::path& deb, const PackageContents& contents,
-                              const std::optional<std::string>& replacing) const {
+void Packages::checkPlacement(const fs::path& deb, const PackageContents& contents) const {
     // Folders of the package the device has none of yet, nor anything inside them.
     std::set<std::string> folders, absent;
     for (const PackageEntry& item : contents.entries) {
         bool folder = item.kind == PackageEntry::Kind::Folder;
-        if (const Installed* other = owner(item.path); !folder && other &&
-                                                       other->package != contents.package() &&
-                                                       (!replacing || other->package != *replacing))
+        if (const Installed* other = owner(item.path);
+            !folder && other && other->package != contents.package())
             throw RootRefusal(deb.string() + ": its " + item.path + " belongs to " +
                               other->package + ", which is installed");
         std::string parent = item.path.substr(0, item.path.rfind('/'));
@@ -450,12 +461,27 @@ void Packages::uninstall(const std::string& package) {
     }
     std::error_code ignored;
     fs::remove(root_.hostPath(infoFolder + package + ".list"), ignored);
+    for (const std::string& name : record.controlFiles)
+        fs::remove(root_.hostPath(infoFolder + package + "." + name), ignored);
     writeRecords();
 }
 
 bool Packages::installed(const std::string& package) const {
     return std::any_of(installed_.begin(), installed_.end(),
                        [&](const Installed& record) { return record.package == package; });
+}
+
+std::vector<std::string> Packages::maintainerScripts(const std::string& package) const {
+    std::vector<std::string> scripts;
+    for (const Installed& record : installed_)
+        if (record.package == package)
+            std::copy_if(record.controlFiles.begin(), record.controlFiles.end(),
+                         std::back_inserter(scripts), [](const std::string& name) {
+                             return std::find(maintainerScriptNames.begin(),
+                                              maintainerScriptNames.end(),
+                                              name) != maintainerScriptNames.end();
+                         });
+    return scripts;
 }
 
 const Packages::Installed* Packages::owner(const std::string& devicePath) const {
@@ -481,9 +507,13 @@ void Packages::writeRecords() const {
 
 nlohmann::json Packages::toJson() const {
     nlohmann::json packages = nlohmann::json::array();
-    for (const Installed& record : installed_)
-        packages.push_back(
-            {{"package", record.package}, {"version", record.version}, {"files", record.files}});
+    for (const Installed& record : installed_) {
+        nlohmann::json entry = {
+            {"package", record.package}, {"version", record.version}, {"files", record.files}};
+        if (std::vector<std::string> scripts = maintainerScripts(record.package); !scripts.empty())
+            entry["scripts"] = scripts;
+        packages.push_back(std::move(entry));
+    }
     return {{"packages", packages}};
 }
 
@@ -494,6 +524,11 @@ void writeUnpackedCopy(const fs::path& deb, std::string_view architecture) {
     fs::remove_all(partial);
     fs::create_directories(partial / treeFolder);
     PackageContents contents = unpackDebFile(deb, partial / treeFolder, architecture);
+    if (!contents.controlFiles.empty()) {
+        fs::remove_all(partial);
+        fs::remove_all(copy);
+        return;
+    }
     std::string lines = fileStamp(deb) + "\n";
     for (const PackageEntry& item : contents.entries)
         lines += lineOf(item);

@@ -2,12 +2,15 @@
 
 // The packages installed on a device, unpacked and recorded as dpkg does: the data in the device's
 // folders, `/var/lib/dpkg/status` with each package's control fields, and
-// `/var/lib/dpkg/info/PACKAGE.list` with every path it installed. A package is unpacked into a
+// `/var/lib/dpkg/info/PACKAGE.list` with every path it installed, and beside it the other files of
+// its control archive (`PACKAGE.postinst`…). A package is unpacked into a
 // staging folder inside the device first and moved in only once all of it is sound and fits, so a
 // package the device refuses leaves nothing behind.
 //
 // The dependencies a package names are recorded, not checked: the injection host, Flipswitch and
-// Activator a tweak depends on are parts of the device's platform, not packages.
+// Activator a tweak depends on are parts of the device's platform, not packages. Maintainer
+// scripts are recorded and never run: they would run on this machine, as its user, outside the
+// device.
 
 #include "sim/root/deb_file.h"
 #include "sim/root/device_root.h"
@@ -28,21 +31,24 @@ public:
 
     Packages(const DeviceRoot& root, std::string architecture);
 
-    // Installs FILE.deb, in place of the package `replacing` names (when installed) and of an
-    // earlier version of itself; answers the package's name. Raises
-    // RootRefusal for a package the device cannot take, leaving the device as it was.
-    std::string install(const std::filesystem::path& deb,
-                        const std::optional<std::string>& replacing, FromCopy fromCopy);
+    // Installs FILE.deb beside the packages installed, in place of the one of its name (an
+    // upgrade, or the same package again); answers the package's name. Raises RootRefusal for a
+    // package the device cannot take, leaving the device as it was.
+    std::string install(const std::filesystem::path& deb, FromCopy fromCopy);
     // Removes the files the package installed (folders only once empty, and none another
     // package holds) and its record; raises RootRefusal when it is not installed.
     void uninstall(const std::string& package);
     bool installed(const std::string& package) const;
+    // The maintainer scripts an installed package holds (preinst, postinst, prerm, postrm,
+    // config), in the order of its control archive: recorded, none of them run.
+    std::vector<std::string> maintainerScripts(const std::string& package) const;
     // Keeps every package off the device's `devicePath` (a folder, or a link to a file of this
     // machine), which `what` names in the refusal: nothing is placed at it or inside it, and no
     // link of a package leads onto it, into it or through it. The device's own state folder is
     // kept so from the start.
     void guard(std::string devicePath, std::string what, bool folder);
-    // {"packages":[{"package","version","files"}]}, in installation order.
+    // {"packages":[{"package","version","files"}]}, in installation order; a package with
+    // maintainer scripts also has "scripts", the names of those not run (every one).
     nlohmann::json toJson() const;
 
 private:
@@ -50,7 +56,8 @@ private:
         std::string package;
         std::string version;
         std::string control;
-        std::vector<std::string> files; // device paths, in the package's order
+        std::vector<std::string> files;        // device paths, in the package's order
+        std::vector<std::string> controlFiles; // the names recorded beside PACKAGE.list
     };
 
     struct Guard {
@@ -69,11 +76,9 @@ private:
     std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
     bool placeFromCopy(const PackageContents& contents, const std::filesystem::path& tree,
                        FromCopy how) const;
-    void removeEarlier(const PackageContents& contents,
-                       const std::optional<std::string>& replacing);
+    void removeEarlier(const PackageContents& contents);
     std::string record(const PackageContents& contents);
-    void checkPlacement(const std::filesystem::path& deb, const PackageContents& contents,
-                        const std::optional<std::string>& replacing) const;
+    void checkPlacement(const std::filesystem::path& deb, const PackageContents& contents) const;
     void checkGuards(const std::filesystem::path& deb, const PackageContents& contents) const;
     LinkWay wayOf(const PackageEntry& link, const PackageContents& contents) const;
     void moveIn(const PackageContents& contents, const std::filesystem::path& staging) const;
@@ -88,7 +93,9 @@ private:
 
 // The build's copy of a package's data beside it (`NAME.unpacked` beside `NAME.deb`): the tree
 // unpacked from it and `contents.json`, what it holds with the file's size and time, so that a
-// copy that no longer matches its package is never used. Raises RootRefusal as `install` does.
+// copy that no longer matches its package is never used. A package with control files besides its
+// control file gets no copy: it is read each time, so they are recorded. Raises RootRefusal as
+// `install` does.
 void writeUnpackedCopy(const std::filesystem::path& deb, std::string_view architecture);
 
 } // namespace sim

@@ -5,7 +5,9 @@
 #include "sim/host_files.h"
 #include "sim/script/expectation.h"
 #include "sim/script/longlook_commands.h"
+#include "sim/script/screen_picture.h"
 #include "sim/script/script_queries.h"
+#include "sim/script/settings_commands.h"
 #include "sim/script/setup_commands.h"
 #include "sim/script/system_commands.h"
 #include "sim/script/touch_commands.h"
@@ -110,11 +112,7 @@ CommandAction parseScreenshot(const ScriptCommand& command, const Words& words) 
     if (std::filesystem::path(words[0]).extension() != ".png")
         throw ScriptError("screenshot writes a PNG file: name it FILE.png, not " + words[0]);
     return [file = words[0]](Device& device) -> std::optional<nlohmann::json> {
-        std::filesystem::path path = writableRegularFile(file);
-        // The screen is made of every process's windows, the others' in front of SpringBoard's.
-        nlohmann::json size =
-            device.control(Device::springBoard, "screenshot",
-                           {{"path", path.string()}, {"above", device.windowsAboveSpringBoard()}});
+        nlohmann::json size = drawScreen(device, writableRegularFile(file));
         return nlohmann::json{
             {"screenshot",
              {{"file", file}, {"width", size.at("width")}, {"height", size.at("height")}}}};
@@ -194,12 +192,14 @@ const std::vector<ScriptCommand>& scriptCommands() {
         {"prefs-format", "prefs-format xml|binary [domain=ID]",
          "the property-list format the preferences file is written in (xml unless told)",
          CommandPhase::Anytime, &parsePrefsFormat},
-        {"install", "install colorbanners|none|FILE.deb",
-         "colorbanners: the package of the ColorBanners tweak's stand-in, beside the packages "
-         "installed (com.fennick.colorbanners: ColorBanners.dylib, filtered into SpringBoard), "
-         "whose preferences are domain=com.fennick.colorbanners; FILE.deb (relative "
-         "to the script): that package, unpacked and recorded as dpkg does, in place of the built "
-         "package the device has otherwise; none: the device without the built package",
+        {"install", "install colorbanners|orlet|none|FILE.deb",
+         "installs a package as dpkg does, beside the packages installed and in place of one of "
+         "its name (an upgrade), its maintainer scripts recorded and never run; FILE.deb "
+         "(relative to the script): that package; colorbanners: the ColorBanners tweak's "
+         "stand-in (com.fennick.colorbanners: ColorBanners.dylib, filtered into SpringBoard), "
+         "whose preferences are domain=com.fennick.colorbanners; none: the device without the "
+         "built package (com.brennix.orlet), which it has otherwise; orlet: the built package "
+         "again",
          CommandPhase::Setup, &parseInstall},
         {"uninstall", "uninstall PACKAGE",
          "removes an installed package (such as com.brennix.orlet): the files it installed and its "
@@ -211,6 +211,15 @@ const std::vector<ScriptCommand>& scriptCommands() {
          &parseBoot},
         {"launch", "launch BUNDLE-ID", "starts another process, with the plug-ins that filter it",
          CommandPhase::Event, &parseLaunch},
+        {"settings", "settings [open NAME|close]",
+         "the user opens the Settings app (com.apple.Preferences, launched when it is not "
+         "running) on its list: the system's rows and the panes installed packages add; open "
+         "NAME opens that pane, close puts the app away",
+         CommandPhase::Event, &parseSettings},
+        {"respring", "respring",
+         "restarts SpringBoard: its plug-ins are injected and start again with the preferences "
+         "as they are now (enabled included); other processes go on",
+         CommandPhase::Event, &parseRespring},
         {"post", "post darwin NAME | post distributed NAME [KEY=VALUE…]",
          "posts a notification to every process (information values as texts)", CommandPhase::Event,
          &parsePost},
@@ -284,10 +293,19 @@ const std::vector<ScriptCommand>& scriptCommands() {
          "at the first, changed at each, ended at the last; hold keeps the finger down for the "
          "next pan",
          CommandPhase::Event, &parsePan},
+        {"drag", "drag X,Y X,Y… [in=BUNDLE-ID]",
+         "drags a finger across the screen through points in screen points: the slider under the "
+         "first point follows it and is let go, or else the nearest pan gesture is dragged; on "
+         "nothing that reacts, nothing happens",
+         CommandPhase::Event, &parseDrag},
         {"slide", "slide TARGET V… [release] [in=BUNDLE-ID]",
          "moves a slider to each value with the finger on it (a value change each); release "
          "lifts the finger and sends one more change",
          CommandPhase::Event, &parseSlide},
+        {"type", "type TARGET TEXT [in=BUNDLE-ID]",
+         "types TEXT into a text field (or the one field a view such as a settings cell holds) "
+         "in place of what it held, and ends the edit as the return key does",
+         CommandPhase::Event, &parseType},
         {"rotate", "rotate N",
          "turns the interface to orientation N (1 portrait, 2 upside down, 3 landscape right, 4 "
          "landscape left) and tells SpringBoard",

@@ -3,6 +3,7 @@
 #include "platform/foundation/log.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/script/settings_commands.h"
 
 #include <algorithm>
 
@@ -93,6 +94,12 @@ nlohmann::json answerBattery(Device& device, const QueryRequest&) {
     const SavedBattery* saved = device.savedBattery();
     battery["saved"] = saved ? saved->toJson() : nlohmann::json(nullptr);
     return {{"battery", battery}};
+}
+
+// The Settings app's page on screen; null while it is not running or not shown.
+nlohmann::json answerSettings(Device& device, const QueryRequest&) {
+    if (!device.running(settingsApp)) return {{"settings", nullptr}};
+    return device.inspect(settingsApp, "settings");
 }
 
 nlohmann::json answerPackages(Device& device, const QueryRequest&) {
@@ -196,6 +203,14 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "not read too; null for a modelled battery)",
          {},
          &answerBattery},
+        {"settings",
+         "show settings",
+         "the Settings app's page on screen: pane (its title) and cells, each with key, kind "
+         "(group, switch, list, slider, text, time, button, link, choice or plain), title, value "
+         "and enabled (a choice also checked; a group's value is its footer); null while the "
+         "app is not shown",
+         {},
+         &answerSettings},
         {"packages",
          "show packages",
          "the installed packages, in installation order: package, version and files (every "

@@ -336,11 +336,13 @@ CommandAction parsePrefsFormat(const ScriptCommand& command, const Words& words)
 CommandAction parseInstall(const ScriptCommand& command, const Words& words) {
     expectCount(words, 1, command);
     const std::string& what = words[0];
-    if (what != "colorbanners" && what != "none" && !what.ends_with(".deb"))
-        throw ScriptError("install takes colorbanners, none or a FILE.deb, not " + what);
+    if (what != "colorbanners" && what != "orlet" && what != "none" && !what.ends_with(".deb"))
+        throw ScriptError("install takes colorbanners, orlet, none or a FILE.deb, not " + what);
     return [what](Device& device) -> std::optional<nlohmann::json> {
         if (what == "colorbanners")
             device.installColorBanners();
+        else if (what == "orlet")
+            device.installBuiltPackage();
         else if (what == "none")
             device.installNoPackage();
         else

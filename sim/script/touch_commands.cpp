@@ -71,13 +71,30 @@ CommandAction touching(std::string process, std::string control, nlohmann::json 
 
 namespace {
 
-// The process a touch of the script goes to: the one in= names; for a screen point without it,
-// the front one with a window under the finger (other processes' windows are in front of
-// SpringBoard's).
+// Whether a process has a view of that identifier.
+bool hasView(Device& device, const std::string& process, const std::string& identifier) {
+    return !device.control(process, "view", {{"id", identifier}})
+                .value("view", nlohmann::json())
+                .is_null();
+}
+
+// The process a touch of the script goes to: the one in= names; for an identifier without it,
+// SpringBoard when it has that view, else the front process that has it (an app such as
+// Settings); for a screen point, the front one with a window under the finger (other processes'
+// windows are in front of SpringBoard's).
 std::string touchedProcess(Device& device, const TouchWords& touch) {
-    if (touch.named || touch.target.find(',') == std::string::npos) return touch.process;
-    nlohmann::json at = point(touch.target, "");
+    if (touch.named) return touch.process;
     std::vector<ProcessInfo> processes = device.processes();
+    if (touch.target.find(',') == std::string::npos) {
+        if (processes.size() < 2 || hasView(device, touch.process, touch.target))
+            return touch.process;
+        for (auto process = processes.rbegin(); process != processes.rend(); ++process)
+            if (process->bundle != Device::springBoard &&
+                hasView(device, process->bundle, touch.target))
+                return process->bundle;
+        return touch.process;
+    }
+    nlohmann::json at = point(touch.target, "");
     for (auto process = processes.rbegin(); process != processes.rend(); ++process)
         if (process->bundle != Device::springBoard &&
             device.control(process->bundle, "hit", {{"point", at}}).value("hit", false))
@@ -121,6 +138,23 @@ CommandAction parseSlide(const ScriptCommand& command, const Words& words) {
     }
     return touchingTarget(touch, "slide",
                           {{"target", touch.target}, {"values", values}, {"release", touch.flag}});
+}
+
+CommandAction parseType(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, nullptr, command.usage);
+    if (touch.rest.size() != 1)
+        throw ScriptError("usage: " + command.usage + " (quote a text of several words)");
+    return touchingTarget(touch, "type", {{"target", touch.target}, {"text", touch.rest[0]}});
+}
+
+CommandAction parseDrag(const ScriptCommand& command, const Words& words) {
+    TouchWords touch = touchWords(words, nullptr, command.usage);
+    if (touch.rest.empty() || touch.target.find(',') == std::string::npos)
+        throw command.usageError();
+    nlohmann::json points = nlohmann::json::array({point(touch.target, command.usage)});
+    for (const std::string& word : touch.rest)
+        points.push_back(point(word, command.usage));
+    return touchingTarget(touch, "drag", {{"points", points}});
 }
 
 CommandAction parseRotate(const ScriptCommand& command, const Words& words) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The script commands that touch the screen and turn the device: `tap TARGET`, `pan TARGET X,Y…
-// [hold]`, `slide TARGET V… [release]` (each may end with in=BUNDLE-ID, SpringBoard otherwise)
-// and `rotate N`. TARGET is a view's identifier or X,Y in screen points.
+// [hold]`, `drag X,Y X,Y…`, `slide TARGET V… [release]`, `type TARGET TEXT` (each may end with
+// in=BUNDLE-ID; else SpringBoard, or the front process that has the view) and `rotate N`. TARGET
+// is a view's identifier or X,Y in screen points.
 
 #include "sim/script/script_commands.h"
 
@@ -10,7 +11,9 @@ namespace sim {
 
 CommandAction parseTap(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parsePan(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseDrag(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parseSlide(const ScriptCommand& command, const std::vector<std::string>& words);
+CommandAction parseType(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parseRotate(const ScriptCommand& command, const std::vector<std::string>& words);
 
 // Runs `control` in `process`; an answer {"error": message} stops the script as a bad line.

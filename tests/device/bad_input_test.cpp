@@ -389,13 +389,119 @@ std::vector<Row> fileRows() {
     };
 }
 
+// A tweak's package, made with dpkg-deb: Tweak.dylib (never loaded: its filter list keeps it
+// out) and `filterList` as its Tweak.plist.
+FolderStep tweakPackage(std::function<Bytes()> filterList) {
+    return [filterList](const fs::path& folder) {
+        fs::path stage = folder / "stage";
+        fs::path plugins = stage / "Library/MobileSubstrate/DynamicLibraries";
+        fs::create_directories(plugins);
+        fs::create_directories(stage / "DEBIAN");
+        writeBytes(stage / "DEBIAN/control",
+                   bytesOf("Package: com.example.tweak\nVersion: 1.0\nArchitecture: all\n"
+                           "Maintainer: Someone <someone@example.com>\nDescription: a tweak\n"));
+        writeBytes(plugins / "Tweak.dylib", {});
+        writeBytes(plugins / "Tweak.plist", filterList());
+        std::string build = "dpkg-deb --root-owner-group -Zgzip --build '" + stage.string() +
+                            "' '" + (folder / "tweak.deb").string() + "' >/dev/null";
+        ASSERT_EQ(std::system(build.c_str()), 0);
+        fs::remove_all(stage);
+    };
+}
+
+// A tweak installed with a filter list of each form that cannot be read loads nowhere; the device
+// says why in `show processes` and in its log, once, and boots with Orlet all the same.
+std::vector<Row> filterListRows() {
+    using foundation::Array;
+    using foundation::Dictionary;
+    auto serialized = [](const Value& value, foundation::PlistFormat format) {
+        return foundation::serializePropertyList(value, format);
+    };
+    auto truncated = [](Bytes bytes) {
+        bytes.resize(bytes.size() * 2 / 3);
+        return bytes;
+    };
+    const Value springBoardOnly = Dictionary{
+        {"Filter", Value(Dictionary{{"Bundles", Value(Array{"com.apple.springboard"})}})}};
+    auto bundles = [](Array names) {
+        return Value(
+            Dictionary{{"Filter", Value(Dictionary{{"Bundles", Value(std::move(names))}})}});
+    };
+    struct Broken {
+        std::string name;
+        std::function<Bytes()> filterList;
+        std::string reason;
+    };
+    const std::vector<Broken> broken = {
+        {"TextTruncated",
+         [] { return bytesOf(R"({ Filter = { Bundles = ( "com.apple.springboard" ); })"); },
+         "Tweak.plist is no property list: line 1: the text ends inside the dictionary opened on "
+         "line 1"},
+        {"XmlTruncated",
+         [=] { return truncated(serialized(springBoardOnly, foundation::PlistFormat::Xml)); },
+         "Tweak.plist is no property list: no readable XML property list"},
+        {"BinaryTruncated",
+         [=] { return truncated(serialized(springBoardOnly, foundation::PlistFormat::Binary)); },
+         "Tweak.plist is no property list: no readable binary property list, or one that nests "
+         "deeper than 512 levels or expands to more than 1048576 values"},
+        {"TextArrayRoot", [] { return bytesOf(R"(( "com.apple.springboard" ))"); },
+         "Tweak.plist's root is an array, not a dictionary"},
+        {"XmlTextRoot",
+         [=] { return serialized(Value("com.apple.springboard"), foundation::PlistFormat::Xml); },
+         "Tweak.plist's root is a text, not a dictionary"},
+        {"BinaryArrayRoot",
+         [=] {
+             return serialized(Value(Array{"com.apple.springboard"}),
+                               foundation::PlistFormat::Binary);
+         },
+         "Tweak.plist's root is an array, not a dictionary"},
+        {"FilterAnArray", [] { return bytesOf("{ Filter = ( com.apple.springboard ); }"); },
+         "Tweak.plist's Filter is an array, not a dictionary"},
+        {"BundlesAText",
+         [] { return bytesOf(R"({ Filter = { Bundles = "com.apple.springboard"; }; })"); },
+         "Tweak.plist: Filter → Bundles is a text, not an array of texts"},
+        {"BundlesHoldingANumber",
+         [=] {
+             return serialized(bundles(Array{Value(1), "com.apple.springboard"}),
+                               foundation::PlistFormat::Xml);
+         },
+         "Tweak.plist: Filter → Bundles holds a number, not only texts"},
+        {"BundlesHoldingADictionary",
+         [=] {
+             return serialized(bundles(Array{Value(Dictionary{}), "com.apple.springboard"}),
+                               foundation::PlistFormat::Binary);
+         },
+         "Tweak.plist: Filter → Bundles holds a dictionary, not only texts"},
+        {"HundredThousandNames",
+         [] {
+             std::string text = "{ Filter = { Bundles = ( com.apple.springboard";
+             for (int name = 0; name < 100000; ++name)
+                 text += ", n" + std::to_string(name);
+             return bytesOf(text + " ); }; }");
+         },
+         "Tweak.plist: Filter → Bundles lists more than 10000 names"},
+    };
+    std::vector<Row> rows;
+    for (const Broken& list : broken)
+        rows.push_back({"FilterList" + list.name,
+                        "install tweak.deb\nboot\n"
+                        "expect processes processes[0].plugins == '[\"Orlet\"]'\n"
+                        "expect processes processes[0].skipped[0].reason == \"" +
+                            list.reason +
+                            "\"\n"
+                            "expect log log[1].text == \"Tweak.dylib loads nowhere: " +
+                            list.reason + "\"\n",
+                        0, "", tweakPackage(list.filterList)});
+    return rows;
+}
+
 void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
 
 std::vector<Row> allRows() {
     std::vector<Row> rows = preferenceRows();
-    for (auto more : {scriptRows(), fileRows()})
+    for (auto more : {scriptRows(), fileRows(), filterListRows()})
         rows.insert(rows.end(), more.begin(), more.end());
     return rows;
 }

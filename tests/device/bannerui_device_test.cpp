@@ -7,6 +7,7 @@
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_script.h"
+#include "testing/picture_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,10 @@ TEST_F(BannerUIDevice, PrefsWriteAnotherDomainsFile) {
               foundation::Value(foundation::Dictionary{{"BannersEnabled", false}}));
     EXPECT_EQ(preferencesFile("com.brennix.OrletPrefs"),
               foundation::Value(foundation::Dictionary{{"switchesPerPageNC", 3}}));
-    for (const char* line :
-         {"prefs domain=../x A=1", "prefs domain= A=1", "prefs domain=a/b A=1",
-          "prefs domain=com.a domain=com.b A=1", "prefs domain=com.fennick.colorbanners",
-          "prefs-raw domain=com.a", "prefs-format domain=com.a plain", "install", "install orlet"})
+    for (const char* line : {"prefs domain=../x A=1", "prefs domain= A=1", "prefs domain=a/b A=1",
+                             "prefs domain=com.a domain=com.b A=1",
+                             "prefs domain=com.fennick.colorbanners", "prefs-raw domain=com.a",
+                             "prefs-format domain=com.a plain", "install", "install colorbanner"})
         EXPECT_THROW(sim::execute(device, line), sim::ScriptError) << line;
 }
 
@@ -79,5 +80,63 @@ TEST_F(BannerUIDevice, ColorBannersIsInstalledOnlyWhenAsked) {
     EXPECT_THROW(sim::execute(asked, "install colorbanners"), sim::ScriptError)
         << "a setup command";
 }
+
+struct ColorBannersCase {
+    const char* name;
+    std::vector<std::string> setup; // before boot
+    bool coloured;
+};
+
+class ColorBannersLook : public BannerUIDevice,
+                         public ::testing::WithParamInterface<ColorBannersCase> {
+protected:
+    // How much bluer than red the screen is at a point: the stand-in's colour is a blue,
+    // SpringBoard's banner a dark grey blur.
+    int blueness(double x, double y) {
+        std::filesystem::path file = device.root().path() / "screen.png";
+        sim::execute(device, "screenshot " + file.string());
+        std::array<int, 3> colour = colourAt(readPng(file).get(), x, y);
+        return colour[2] - colour[0];
+    }
+};
+
+// The stand-in colours a banner exactly when the panel under it takes its white look: both follow
+// ColorBanners' preferences the same way.
+TEST_P(ColorBannersLook, ColoursTheBannersThePanelTurnsWhiteOver) {
+    for (const std::string& line : GetParam().setup)
+        sim::execute(device, line);
+    run({"prefs bannerMode=1", "battery level=25", "boot", "battery level=20", "wait 0.5"});
+    // Beside the banner's text, then beside the panel's toggles.
+    int banner = blueness(340, 50);
+    run({"pulldown"});
+    int panel = blueness(365, 200);
+    for (int seen : {banner, panel})
+        if (GetParam().coloured)
+            EXPECT_GT(seen, 100) << banner << " " << panel;
+        else
+            EXPECT_LT(seen, 40) << banner << " " << panel;
+    nlohmann::json line = sim::query(device, "show view lineView in=" + std::string(kExtension));
+    EXPECT_EQ(line.at("view").at("background") == nlohmann::json({1, 1, 1, 1}), GetParam().coloured)
+        << line.at("view").at("background");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, ColorBannersLook,
+    ::testing::Values(
+        ColorBannersCase{
+            "NotInstalled", {"prefs domain=com.fennick.colorbanners BannersEnabled=true"}, false},
+        ColorBannersCase{"NoPreferencesFile", {"install colorbanners"}, true},
+        ColorBannersCase{
+            "Enabled",
+            {"install colorbanners", "prefs domain=com.fennick.colorbanners BannersEnabled=true"},
+            true},
+        ColorBannersCase{
+            "Disabled",
+            {"install colorbanners", "prefs domain=com.fennick.colorbanners BannersEnabled=false"},
+            false},
+        ColorBannersCase{"FileWithoutTheKey",
+                         {"install colorbanners", "prefs domain=com.fennick.colorbanners Other=1"},
+                         false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

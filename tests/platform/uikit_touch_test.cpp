@@ -142,6 +142,35 @@ TEST_F(TouchFixture, ASlideTracksUntilReleased) {
                                                  "changed:50r"}));
 }
 
+// A drag in screen points: the slider under the finger follows its share of the slider's width
+// and is let go; elsewhere the nearest pan gesture above the touched view is dragged, in its
+// parent's coordinates; on nothing that reacts nothing happens.
+TEST_F(TouchFixture, ADragSlidesTheSliderOrPansUnderTheFinger) {
+    auto slider = makeView<UISlider>(CGRectMake(30, 105, 240, 40)); // x 40…280 on the screen
+    slider->setMaximumValue(0.99f);
+    slider->addTarget(handler, "changed:", UIControlEventValueChanged);
+    panel->addSubview(slider);
+    UIKitControl::drag({{100, 284}, {160, 284}, {400, 284}});
+    EXPECT_EQ(calls(), (std::vector<std::string>{"changed:49t", "changed:99t", "changed:99r"}));
+    EXPECT_FALSE(slider->isTracking());
+
+    calls().clear();
+    auto swiper = makeView<UIView>(CGRectMake(0, 220, 300, 30));
+    swiper->addGestureRecognizer(makeGestureRecognizer<UIPanGestureRecognizer>(handler, "moved:"));
+    swiper->addSubview(makeView<UIView>(CGRectMake(132, 10, 36, 10)));
+    panel->addSubview(swiper);
+    UIKitControl::drag({{160, 394}, {160, 419}}); // on the swiper's child, 235 in the panel
+    EXPECT_EQ(calls(), (std::vector<std::string>{"moved:1@235", "moved:2@235", "moved:2@260",
+                                                 "moved:3@260"}));
+
+    calls().clear();
+    UIKitControl::drag({{160, 200}, {160, 300}}); // the panel, which reacts to nothing
+    slider->setEnabled(false);
+    UIKitControl::drag({{100, 284}, {160, 284}});
+    EXPECT_TRUE(calls().empty());
+    EXPECT_THROW(UIKitControl::drag({{100, 284}}), std::runtime_error);
+}
+
 TEST_F(TouchFixture, TargetsAreHeldWeakly) {
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setFrame(CGRectMake(0, 0, 50, 50));

@@ -143,20 +143,25 @@ const std::vector<Member> goodData = {
 // its version, any other name for a member of its own.
 std::string deb(const std::string& control = goodControl,
                 const std::vector<Member>& data = goodData,
-                const std::vector<std::string>& members = {"debian-binary", "control", "data"}) {
+                const std::vector<std::string>& members = {"debian-binary", "control", "data"},
+                const std::vector<Member>& controlFiles = {}) {
     Writer ar(archive_write_set_format_ar_svr4, false);
     for (const std::string& name : members) {
         if (name == "debian-binary") ar.add(name, AE_IFREG, "2.0\n");
         if (name == "control") {
-            Writer tar(archive_write_set_format_gnutar, true);
-            tar.add("./control", AE_IFREG, control);
-            ar.add("control.tar.gz", AE_IFREG, tar.finish());
+            std::vector<Member> controlArchive = {{"./control", 'f', control}};
+            controlArchive.insert(controlArchive.end(), controlFiles.begin(), controlFiles.end());
+            ar.add("control.tar.gz", AE_IFREG, dataArchive(controlArchive));
         }
         if (name == "data") ar.add("data.tar.gz", AE_IFREG, dataArchive(data));
         if (name != "debian-binary" && name != "control" && name != "data")
             ar.add(name, AE_IFREG, "for the package's maker");
     }
     return ar.finish();
+}
+
+std::string withControlFiles(const std::vector<Member>& controlFiles) {
+    return deb(goodControl, goodData, {"debian-binary", "control", "data"}, controlFiles);
 }
 
 std::vector<Member> goodDataWith(std::vector<Member> extra) {
@@ -373,30 +378,206 @@ TEST_F(PackageTest, WithoutTheBuiltPackageSpringBoardHasNoOrlet) {
     }
 }
 
-TEST_F(PackageTest, APackageIsInstalledInPlaceOfTheBuiltOneAndUninstalledWhole) {
+TEST_F(PackageTest, APackageIsInstalledBesideTheBuiltOneAndUninstalledWhole) {
     sim::Device device;
+    std::string before = read(device, "/var/lib/dpkg/status");
     sim::execute(device, "install " + write("test.deb", deb()));
     nlohmann::json packages = sim::query(device, "show packages").at("packages");
-    ASSERT_EQ(packages.size(), 1u);
-    EXPECT_EQ(packages[0].at("package"), "com.example.test");
-    EXPECT_EQ(packages[0].at("version"), "1.0-2");
-    EXPECT_EQ(packages[0].at("files"),
+    ASSERT_EQ(packages.size(), 2u);
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_EQ(packages[1].at("package"), "com.example.test");
+    EXPECT_EQ(packages[1].at("version"), "1.0-2");
+    EXPECT_EQ(packages[1].at("files"),
               nlohmann::json::parse(R"(["/Library","/Library/Test","/Library/Test/file.txt",
                 "/Library/Test/same.txt","/Library/Test/link"])"));
-    EXPECT_FALSE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.dylib")));
+    EXPECT_FALSE(packages[1].contains("scripts")) << "it has none";
+    EXPECT_TRUE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.dylib")));
     EXPECT_EQ(read(device, "/Library/Test/same.txt"), "hello");
     EXPECT_EQ(fs::read_symlink(device.root().hostPath("/Library/Test/link")), "file.txt");
     EXPECT_EQ(read(device, "/var/lib/dpkg/status"),
-              "Package: com.example.test\nStatus: install ok installed\nVersion: 1.0-2\n"
-              "Architecture: all\nDescription: a test\n more of it\n");
+              before + "\nPackage: com.example.test\nStatus: install ok installed\n"
+                       "Version: 1.0-2\nArchitecture: all\nDescription: a test\n more of it\n");
 
-    EXPECT_THROW(sim::execute(device, "uninstall com.brennix.orlet"), sim::ScriptError);
     sim::execute(device, "uninstall com.example.test");
-    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library")));
-    EXPECT_EQ(sim::query(device, "show packages").at("packages"), nlohmann::json::array());
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library/Test")));
+    EXPECT_TRUE(fs::exists(device.root().hostPath(std::string(plugins) + "Orlet.dylib")))
+        << "/Library is Orlet's too";
+    EXPECT_EQ(read(device, "/var/lib/dpkg/status"), before);
+    EXPECT_EQ(sim::query(device, "show packages").at("packages").size(), 1u);
     EXPECT_THROW(sim::execute(device, "uninstall com.example.test"), sim::ScriptError);
     sim::execute(device, "boot");
     EXPECT_THROW(sim::execute(device, "install none"), sim::ScriptError) << "a setup command";
+}
+
+// A package of a name installed already replaces it as an upgrade does: what the new version
+// holds no more goes, and the package is listed once, with its new version.
+TEST_F(PackageTest, APackageOfANameInstalledUpgradesIt) {
+    sim::Device device;
+    sim::execute(device, "install " + write("old.deb", deb()));
+    std::string newer = goodControl;
+    newer.replace(newer.find("1.0-2"), 5, "2.0");
+    sim::execute(device, "install " + write("new.deb",
+                                            deb(newer, {{"./Library/", 'd', ""},
+                                                        {"./Library/Test/", 'd', ""},
+                                                        {"./Library/Test/file.txt", 'f', "new"},
+                                                        {"./Library/Test/added.txt", 'f', "+"}})));
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 2u) << packages;
+    EXPECT_EQ(packages[1].at("version"), "2.0");
+    EXPECT_EQ(read(device, "/Library/Test/file.txt"), "new");
+    EXPECT_EQ(read(device, "/Library/Test/added.txt"), "+");
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library/Test/same.txt")));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(device.root().hostPath("/Library/Test/link"))));
+
+    // The built package again, as a file: an upgrade of itself, still listed once.
+    sim::execute(device, "install " + builtPackage(device).string());
+    packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 2u) << packages;
+    EXPECT_EQ(packages[0].at("package"), "com.example.test");
+    EXPECT_EQ(packages[1].at("package"), builtName);
+}
+
+// `install none` leaves the built package out and `install orlet` puts it back, beside what was
+// installed in between; each may come again.
+TEST_F(PackageTest, InstallOrletNamesTheBuiltPackage) {
+    sim::Device device;
+    std::vector<std::string> names;
+    for (const std::string line : {"install none", "install none", "install colorbanners",
+                                   "install orlet", "install orlet"}) {
+        sim::execute(device, line);
+        names.clear();
+        nlohmann::json packages = sim::query(device, "show packages").at("packages");
+        for (const nlohmann::json& package : packages)
+            names.push_back(package.at("package"));
+    }
+    EXPECT_EQ(names, std::vector<std::string>({"com.fennick.colorbanners", builtName}));
+    sim::execute(device, "boot");
+    EXPECT_EQ(sim::query(device, "show processes").at("processes")[0].at("plugins"),
+              nlohmann::json::parse(R"(["ColorBanners","Orlet"])"));
+}
+
+// A file of a package staged for dpkg-deb: a path under its root, DEBIAN/ for the control archive.
+struct Staged {
+    std::string path;
+    std::string bytes;
+    fs::perms mode = fs::perms(0644);
+};
+
+// A package built as a tweak's build builds it, by dpkg-deb from a staged folder.
+std::string dpkgDeb(const fs::path& folder, const std::string& name,
+                    const std::vector<Staged>& files) {
+    fs::path stage = folder / (name + ".stage"), deb = folder / name;
+    for (const Staged& file : files) {
+        fs::create_directories((stage / file.path).parent_path());
+        std::ofstream(stage / file.path, std::ios::binary) << file.bytes;
+        fs::permissions(stage / file.path, file.mode);
+    }
+    auto [printed, status] = run("dpkg-deb --root-owner-group -Zgzip --build '" + stage.string() +
+                                 "' '" + deb.string() + "' 2>&1");
+    EXPECT_EQ(status, 0) << printed;
+    fs::remove_all(stage);
+    return deb.string();
+}
+
+const fs::perms executable = fs::perms(0755);
+
+// A tweak laid out as a tweak template lays it out: its plug-in with a filter list in the old text
+// form, and a postinst. It installs beside Orlet, its plug-in loads where its filter says, and its
+// script is recorded, never run.
+TEST_F(PackageTest, ATweakOfTheTemplatesLayoutInstallsBesideOrlet) {
+    fs::path ran = scratch / "postinst-ran";
+    const std::string postinst = "#!/bin/sh\ntouch '" + ran.string() + "'\n";
+    std::ifstream fixture(ORLET_SIM_FIXTURE, std::ios::binary);
+    const std::string library(std::istreambuf_iterator<char>(fixture), {});
+    const std::string folder = "Library/MobileSubstrate/DynamicLibraries/";
+    std::string file = dpkgDeb(
+        scratch.path(), "com.example.mytweak_0.0.1_" ORLET_DEVICE_ARCHITECTURE ".deb",
+        {{"DEBIAN/control",
+          "Package: com.example.mytweak\nName: MyTweak\nVersion: 0.0.1\n"
+          "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n"
+          "Description: An awesome MobileSubstrate tweak!\n"
+          "Maintainer: Someone <someone@example.com>\nAuthor: Someone <someone@example.com>\n"
+          "Section: Tweaks\nDepends: mobilesubstrate\n"},
+         {"DEBIAN/postinst", postinst, executable},
+         {folder + "MyTweak.dylib", library, executable},
+         {folder + "MyTweak.plist",
+          "{ Filter = { Bundles = ( \"com.apple.mobilesms.notification\" ); }; }\n"}});
+    sim::Device device;
+    sim::execute(device, "install " + file);
+    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    ASSERT_EQ(packages.size(), 2u) << packages;
+    EXPECT_EQ(packages[0].at("package"), builtName);
+    EXPECT_FALSE(packages[0].contains("scripts"));
+    EXPECT_EQ(packages[1].at("package"), "com.example.mytweak");
+    EXPECT_EQ(packages[1].at("scripts"), nlohmann::json::array({"postinst"}));
+    const std::string recorded = "/var/lib/dpkg/info/com.example.mytweak.postinst";
+    EXPECT_EQ(read(device, recorded), postinst);
+    EXPECT_EQ(fs::status(device.root().hostPath(recorded)).permissions() & fs::perms::all,
+              executable);
+
+    sim::execute(device, "boot");
+    sim::execute(device, "launch com.apple.mobilesms.notification");
+    nlohmann::json processes = sim::query(device, "show processes").at("processes");
+    EXPECT_EQ(processes[0].at("plugins"), nlohmann::json::array({"Orlet"}));
+    EXPECT_EQ(processes[1].at("bundle"), "com.apple.mobilesms.notification");
+    EXPECT_EQ(processes[1].at("plugins"), nlohmann::json::parse(R"(["MyTweak","OrletBannerUI"])"));
+    std::vector<std::string> lines;
+    for (const sim::LogEntry& entry : device.log())
+        if (entry.process == "dpkg" || entry.text.find("fixture loaded") != std::string::npos)
+            lines.push_back(entry.process + ": " + entry.text);
+    EXPECT_EQ(lines, std::vector<std::string>(
+                         {"dpkg: com.example.mytweak: postinst not run: maintainer scripts would "
+                          "run on this machine, outside the device (recorded in "
+                          "/var/lib/dpkg/info)",
+                          "com.apple.mobilesms.notification: com.apple.mobilesms.notification "
+                          "fixture loaded at 0"}));
+    EXPECT_FALSE(fs::exists(ran)) << "the postinst ran";
+}
+
+// Every file of the control archive but the control file is kept beside the package's list, with
+// its permissions; an upgrade keeps the new version's, and uninstalling removes them.
+TEST_F(PackageTest, ControlFilesAreRecordedAsDpkgRecordsThem) {
+    const std::string info = "/var/lib/dpkg/info/com.example.test.";
+    auto package = [&](const std::string& name, std::vector<Staged> controlFiles) {
+        controlFiles.push_back({"DEBIAN/control", goodControl});
+        controlFiles.push_back({"Library/Test/file.txt", "hello"});
+        return dpkgDeb(scratch.path(), name, controlFiles);
+    };
+    sim::Device device;
+    sim::execute(device,
+                 "install " +
+                     package("scripts.deb", {{"DEBIAN/preinst", "#!/bin/sh\nexit 1\n", executable},
+                                             {"DEBIAN/md5sums", "0123  Library/Test/file.txt\n"},
+                                             {"DEBIAN/config", "#!/bin/sh\n", executable},
+                                             {"DEBIAN/postrm", "#!/bin/sh\n", executable}}));
+    // dpkg-deb writes the control archive in the order of the names.
+    EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("scripts"),
+              nlohmann::json::parse(R"(["config","postrm","preinst"])"));
+    EXPECT_EQ(read(device, info + "preinst"), "#!/bin/sh\nexit 1\n");
+    EXPECT_EQ(read(device, info + "md5sums"), "0123  Library/Test/file.txt\n");
+    EXPECT_EQ(fs::status(device.root().hostPath(info + "preinst")).permissions() & fs::perms::all,
+              executable);
+    EXPECT_EQ(fs::status(device.root().hostPath(info + "md5sums")).permissions() & fs::perms::all,
+              fs::perms(0644));
+
+    sim::execute(device, "install " + package("upgrade.deb",
+                                              {{"DEBIAN/postinst", "#!/bin/sh\n", executable}}));
+    EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("scripts"),
+              nlohmann::json::array({"postinst"}));
+    for (const char* gone : {"preinst", "md5sums", "config", "postrm"})
+        EXPECT_FALSE(fs::exists(device.root().hostPath(info + gone))) << gone;
+    EXPECT_TRUE(fs::exists(device.root().hostPath(info + "postinst")));
+    sim::execute(device, "uninstall com.example.test");
+    EXPECT_FALSE(fs::exists(device.root().hostPath(info + "postinst")));
+    EXPECT_FALSE(fs::exists(device.root().hostPath(info + "list")));
+    std::vector<std::string> logged;
+    for (const sim::LogEntry& entry : device.log())
+        logged.push_back(entry.process + ": " + entry.text);
+    const std::string notRun = " not run: maintainer scripts would run on this machine, outside "
+                               "the device (recorded in /var/lib/dpkg/info)";
+    EXPECT_EQ(logged,
+              std::vector<std::string>({"dpkg: com.example.test: config, postrm, preinst" + notRun,
+                                        "dpkg: com.example.test: postinst" + notRun}));
 }
 
 TEST_F(PackageTest, APackageMayNotOverwriteAnothersFile) {
@@ -497,6 +678,42 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
              return deb(goodControl, goodDataWith({{"./Library/Test/file.txt", 'f', "x"}}));
          },
          "holds /Library/Test/file.txt twice"},
+        {"a folder in the control archive",
+         [](auto&) {
+             return withControlFiles({{"./scripts/", 'd', ""}});
+         },
+         "its control archive holds scripts, which is no file dpkg keeps"},
+        {"a control file in a folder",
+         [](auto&) {
+             return withControlFiles({{"./scripts/postinst", 'f', ""}});
+         },
+         "its control archive holds scripts/postinst, which is no file dpkg keeps"},
+        {"a control file named with a dot",
+         [](auto&) {
+             return withControlFiles({{"./postinst.orig", 'f', ""}});
+         },
+         "its control archive holds postinst.orig, which is no file dpkg keeps"},
+        {"a control file named as dpkg's own list",
+         [](auto&) {
+             return withControlFiles({{"./list", 'f', "/etc\n"}});
+         },
+         "its control archive holds list, which is no file dpkg keeps"},
+        {"a link in the control archive",
+         [](auto&) {
+             return withControlFiles({{"./postinst", 'l', "/bin/sh"}});
+         },
+         "its control archive holds postinst, which is no file dpkg keeps"},
+        {"a control file twice",
+         [](auto&) {
+             return withControlFiles({{"./postinst", 'f', "a"}, {"./postinst", 'f', "b"}});
+         },
+         "its control archive holds postinst twice"},
+        {"control files past 1 MiB",
+         [](auto&) {
+             return withControlFiles({{"./md5sums", 'f', std::string(600 * 1024, 'x')},
+                                      {"./shlibs", 'f', std::string(600 * 1024, 'x')}});
+         },
+         "its control archive's files besides control hold more than 1 MiB"},
         {"a file in a folder's place",
          [](auto&) {
              return deb(goodControl, goodDataWith({{"./var/mobile", 'f', "x"}}));
@@ -558,7 +775,7 @@ TEST_F(PackageTest, TheUnpackedCopyPlacesWhatThePackageHoldsWhileItMatches) {
     using From = sim::Packages::FromCopy;
     auto install = [&](From how) {
         sim::DeviceRoot root;
-        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, std::nullopt, how);
+        sim::Packages(root, ORLET_DEVICE_ARCHITECTURE).install(deb, how);
         return std::pair(placed(root), fs::hard_link_count(root.hostPath(image)));
     };
     auto [read, readLinks] = install(From::No);

@@ -109,7 +109,20 @@ void drawGenericIcon(cairo_t* cairo) {
     cairo_fill(cairo);
 }
 
+// Orlet's row in Settings: the banner's green battery at the size of a settings icon.
+void drawPaneIcon(cairo_t* cairo) {
+    cairo_scale(cairo, 29.0 / 20, 29.0 / 20);
+    drawBannerIcon(cairo);
+}
+
 } // namespace
+
+const std::vector<Picture>& paneImages() {
+    static const std::vector<Picture> images = {
+        {"OrletPrefs", 29, 29, &drawPaneIcon},
+    };
+    return images;
+}
 
 const std::vector<Picture>& systemImages() {
     static const std::vector<Picture> images = {

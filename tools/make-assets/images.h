@@ -15,5 +15,8 @@ const std::vector<Picture>& orletImages();
 // The platform's own images, which the device installs as
 // "/System/Library/PrivateFrameworks/BulletinBoard.framework": each bulletin section's icon.
 const std::vector<Picture>& systemImages();
+// The icons of Orlet's settings pane, which go into its preference bundle: its row in Settings
+// (29 × 29).
+const std::vector<Picture>& paneImages();
 
 } // namespace assets

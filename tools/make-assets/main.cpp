@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     app.add_option("--system", systemFolder,
                    "Also draw the platform's own images (the bulletin section icons) into this "
                    "folder");
+    std::string paneFolder;
+    app.add_option("--pane", paneFolder,
+                   "Also draw the icons of Orlet's settings pane into this folder");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -26,6 +29,11 @@ int main(int argc, char** argv) {
             assets::writePicture(image, folder);
         for (const assets::TemplateBundle& bundle : assets::templateBundles())
             assets::writeTemplateBundle(bundle, folder);
+        if (!paneFolder.empty()) std::filesystem::create_directories(paneFolder);
+        for (const assets::Picture& image : assets::paneImages()) {
+            if (paneFolder.empty()) break;
+            assets::writePicture(image, paneFolder);
+        }
         for (const assets::Picture& image : assets::systemImages()) {
             if (systemFolder.empty()) break;
             std::filesystem::path file = std::filesystem::path(systemFolder) / image.name;

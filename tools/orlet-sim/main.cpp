@@ -105,13 +105,14 @@ int runScript(const std::string& file, const std::string& root) {
 }
 
 // Serving becomes the orlet-live program beside this one (see sim/live/serve.h).
-int serve(const std::string& file, const std::string& root, int port) {
+int serve(const std::string& file, const std::string& root, int port, bool paused) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     std::string program = (self.parent_path() / sim::liveProgramName).string();
     std::string portText = std::to_string(port);
     std::vector<const char*> arguments = {program.c_str(), "--port", portText.c_str()};
     if (!root.empty()) arguments.insert(arguments.end(), {"--root", root.c_str()});
+    if (paused) arguments.push_back("--paused");
     if (!file.empty()) arguments.insert(arguments.end(), {"--", file.c_str()});
     arguments.push_back(nullptr);
     execv(program.c_str(), const_cast<char* const*>(arguments.data()));
@@ -285,6 +286,10 @@ int main(int argc, char** argv) {
                      "Lay the device out in DIR and keep it afterwards (a temporary folder, "
                      "removed at the end, otherwise)")
         ->type_name("DIR");
+    bool paused = false;
+    serveCommand->add_flag("--paused", paused,
+                           "Start with the device's clock stopped (it follows the wall clock "
+                           "while a page is open otherwise)");
     serveCommand->footer("Open the address it prints in a browser on this machine. The page "
                          "offers to save what was done as a script that replays it.");
 
@@ -321,7 +326,7 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : sim::ExitBadScript;
     }
     sim::stopOnSignals();
-    if (serveCommand->parsed()) return serve(serveFile, serveRoot, port);
+    if (serveCommand->parsed()) return serve(serveFile, serveRoot, port, paused);
     if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);

@@ -1,0 +1,56 @@
+#include "sim/process/settings_controls.h"
+
+#include "platform/frameworks/settings_app.h"
+#include "sim/ipc/protocol.h"
+
+namespace sim {
+namespace {
+
+namespace settings = frameworks::settings;
+
+nlohmann::json cellNode(const settings::Cell& cell) {
+    nlohmann::json value =
+        cell.kind == settings::CellKind::Group
+            ? (cell.footer.empty() ? nlohmann::json(nullptr) : nlohmann::json(cell.footer))
+            : protocol::valueToJson(cell.value);
+    nlohmann::json node = {
+        {"key", cell.key.empty() ? nlohmann::json(nullptr) : nlohmann::json(cell.key)},
+        {"kind", settings::kindName(cell.kind)},
+        {"title", cell.title},
+        {"value", value},
+        {"enabled", cell.enabled}};
+    if (cell.kind == settings::CellKind::Choice) node["checked"] = cell.checked;
+    return node;
+}
+
+} // namespace
+
+nlohmann::json settingsControl(const nlohmann::json& arguments) {
+    if (arguments.value("close", false)) {
+        frameworks::SettingsControl::close();
+        return nullptr;
+    }
+    if (!arguments.contains("open")) {
+        frameworks::SettingsControl::openList();
+        return nullptr;
+    }
+    std::string label = arguments.at("open").get<std::string>();
+    if (frameworks::SettingsControl::openPane(label)) return nullptr;
+    std::string known;
+    for (const std::string& pane : frameworks::SettingsControl::paneLabels())
+        known += (known.empty() ? "" : ", ") + pane;
+    return {
+        {"error", "Settings has no pane " + label +
+                      (known.empty() ? " (no package installs one)" : " (it has " + known + ")")}};
+}
+
+nlohmann::json inspectSettings() {
+    std::optional<settings::Page> page = frameworks::SettingsControl::page();
+    if (!page) return {{"settings", nullptr}};
+    nlohmann::json cells = nlohmann::json::array();
+    for (const settings::Cell& cell : page->cells)
+        cells.push_back(cellNode(cell));
+    return {{"settings", {{"pane", page->title}, {"cells", cells}}}};
+}
+
+} // namespace sim

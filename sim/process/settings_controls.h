@@ -1,0 +1,18 @@
+#pragma once
+
+// The process side of the Settings app, run in com.apple.Preferences: the control `settings`
+// (show the list, open a pane by its label, or put the app away) and the inspection `settings`,
+// the page on screen as rows. What the script's user got wrong answers {"error": message}.
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// {} shows the list; {"open": LABEL} the list, then that pane; {"close": true} puts it away.
+nlohmann::json settingsControl(const nlohmann::json& arguments);
+// {"settings": null} while the app is not shown, else {"settings": {"pane": TITLE, "cells":
+// [{"key", "kind", "title", "value", "enabled"}…]}}; a choice also says whether it is "checked",
+// a group holds its footer as its value.
+nlohmann::json inspectSettings();
+
+} // namespace sim
