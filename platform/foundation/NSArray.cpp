@@ -12,14 +12,6 @@ template <class T> std::shared_ptr<T> instance() {
     return std::make_shared<T>(); // before the runtime is set up
 }
 
-template <class T> std::shared_ptr<T> receiver(const Id& self) {
-    auto typed = self.as<T>();
-    if (!typed)
-        throw objc::NSException("NSInvalidArgumentException",
-                                std::string("receiver is not a ") + T::className);
-    return typed;
-}
-
 } // namespace
 
 std::shared_ptr<NSArray> NSArray::arrayWithObjects(std::vector<Id> objects) {
@@ -64,22 +56,22 @@ void registerArrayClasses() {
         runtime.define(
             cls, "count",
             +[](Id self, SEL) {
-                return static_cast<unsigned long>(receiver<NSArray>(self)->count());
+                return static_cast<unsigned long>(objc::receiverAs<NSArray>(self)->count());
             },
             "Q@:");
         runtime.define(
             cls, "objectAtIndex:",
             +[](Id self, SEL, unsigned long index) {
-                return receiver<NSArray>(self)->objectAtIndex(index);
+                return objc::receiverAs<NSArray>(self)->objectAtIndex(index);
             },
             "@@:Q");
         runtime.define(
-            cls, "copy", +[](Id self, SEL) -> Id { return receiver<NSArray>(self)->copy(); },
-            "@@:");
+            cls, "copy",
+            +[](Id self, SEL) -> Id { return objc::receiverAs<NSArray>(self)->copy(); }, "@@:");
     }
     runtime.define(
         growing, "addObject:",
-        +[](Id self, SEL, Id object) { receiver<NSMutableArray>(self)->addObject(object); },
+        +[](Id self, SEL, Id object) { objc::receiverAs<NSMutableArray>(self)->addObject(object); },
         "v@:@");
     runtime.defineClassMethod(
         growing, "array", +[](Id, SEL) -> Id { return NSMutableArray::array(); }, "@@:");

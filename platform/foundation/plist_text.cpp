@@ -38,7 +38,7 @@ std::string describe(char c) {
 }
 
 // A key as an error message quotes it: its start, printable.
-std::string quoted(const std::string& key) {
+std::string quotedKey(const std::string& key) {
     constexpr std::size_t shown = 40;
     std::string text = "\"";
     for (std::size_t i = 0; i < key.size() && i < shown; ++i)
@@ -204,7 +204,8 @@ private:
             skipBlank();
             if (atEnd()) endsInside("dictionary", openedOn);
             if (peek() != '=')
-                fail("expected '=' after the key " + quoted(key) + ", found " + describe(peek()));
+                fail("expected '=' after the key " + quotedKey(key) + ", found " +
+                     describe(peek()));
             take();
             skipBlank();
             if (atEnd()) endsInside("dictionary", openedOn);
@@ -212,7 +213,7 @@ private:
             skipBlank();
             if (atEnd()) endsInside("dictionary", openedOn);
             if (peek() != ';')
-                fail("expected ';' after the value of " + quoted(key) + ", found " +
+                fail("expected ';' after the value of " + quotedKey(key) + ", found " +
                      describe(peek()));
             take();
             entries.insert_or_assign(std::move(key), std::move(item));

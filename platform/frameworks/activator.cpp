@@ -35,7 +35,7 @@ Id activatorInstance() {
     return instance;
 }
 
-Id sharedInstance(Id, SEL) {
+Id activatorSharedInstance(Id, SEL) {
     return activatorInstance();
 }
 
@@ -65,7 +65,7 @@ void registerActivatorClasses() {
     sharedActivator() = Id();
     auto& runtime = objc::Runtime::shared();
     objc::Class activator = runtime.registerClass("LAActivator", "NSObject");
-    runtime.defineClassMethod(activator, "sharedInstance", &sharedInstance, "@@:");
+    runtime.defineClassMethod(activator, "sharedInstance", &activatorSharedInstance, "@@:");
     runtime.define(activator, "registerListener:forName:", &registerListenerForName, "v@:@@");
     runtime.registerClass("LAEvent", "NSObject");
 }

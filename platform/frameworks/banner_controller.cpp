@@ -41,12 +41,6 @@ BoardState& state() {
     return current;
 }
 
-template <class T> std::shared_ptr<T> as(const Id& self) {
-    auto typed = self.as<T>();
-    if (!typed) throw objc::NSException("NSInvalidArgumentException", "receiver of another type");
-    return typed;
-}
-
 Id newInstanceOf(const char* className) {
     objc::Class cls = objc::objc_getClass(className);
     return cls ? cls->createInstance() : Id();
@@ -166,14 +160,15 @@ void dismissBanner(Id, SEL, BOOL animated, long reason) {
 void defineBannerController(objc::Runtime& runtime) {
     if (objc::Class context = objc::objc_getClass("SBUIBannerContext"))
         runtime.define(
-            context, "item", +[](Id self, SEL) { return as<BannerContext>(self)->item; }, "@@:");
+            context, "item",
+            +[](Id self, SEL) { return objc::receiverAs<BannerContext>(self)->item; }, "@@:");
     if (objc::Class item = objc::objc_getClass("SBUIBannerItem"))
         runtime.define(
             item, "backgroundColor", +[](Id, SEL) { return Id(); }, "@@:");
     if (objc::Class item = objc::objc_getClass("SBBulletinBannerItem"))
         runtime.define(
-            item, "seedBulletin", +[](Id self, SEL) { return as<BannerItem>(self)->request; },
-            "@@:");
+            item, "seedBulletin",
+            +[](Id self, SEL) { return objc::receiverAs<BannerItem>(self)->request; }, "@@:");
     objc::Class controller = objc::objc_getClass("SBBannerController");
     if (!controller) return;
     runtime.define(

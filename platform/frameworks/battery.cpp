@@ -43,7 +43,7 @@ const std::set<std::string, std::less<>>& gaugeOnlyProperties() {
     return names;
 }
 
-Id sharedInstance(Id self, SEL) {
+Id controllerSharedInstance(Id self, SEL) {
     Id& controller = sharedController();
     if (!controller) {
         auto* cls = self.as<objc::ClassObject>().get();
@@ -101,7 +101,7 @@ void registerBatteryClasses(const platform::Profile& profile) {
     if (!platform::systemHasClass(profile, "SBUIController")) return;
     auto& runtime = objc::Runtime::shared();
     objc::Class controller = runtime.registerClass("SBUIController", "NSObject");
-    runtime.defineClassMethod(controller, "sharedInstance", &sharedInstance, "@@:");
+    runtime.defineClassMethod(controller, "sharedInstance", &controllerSharedInstance, "@@:");
     runtime.define(controller, "isOnAC", &isOnAC, "c@:");
     runtime.define(controller, "batteryCapacityAsPercentage", &batteryCapacityAsPercentage, "i@:");
     if (foundation::Value(profile.systemVersion).floatValue() < 8.0f)

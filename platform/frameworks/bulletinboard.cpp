@@ -20,17 +20,13 @@ Id boxText(const std::string& text) {
     return foundation::box(foundation::Value(text));
 }
 
-template <class T> std::shared_ptr<T> as(const Id& self) {
-    auto typed = self.as<T>();
-    if (!typed) throw objc::NSException("NSInvalidArgumentException", "receiver of another type");
-    return typed;
-}
-
 #define BB_TEXT_PROPERTY(Class, getter, setter, field)                                             \
     runtime.define(                                                                                \
-        cls, getter, +[](Id self, SEL) { return boxText(as<Class>(self)->field); }, "@@:");        \
+        cls, getter, +[](Id self, SEL) { return boxText(objc::receiverAs<Class>(self)->field); },  \
+        "@@:");                                                                                    \
     runtime.define(                                                                                \
-        cls, setter, +[](Id self, SEL, Id value) { as<Class>(self)->field = textOf(value); },      \
+        cls, setter,                                                                               \
+        +[](Id self, SEL, Id value) { objc::receiverAs<Class>(self)->field = textOf(value); },     \
         "v@:@")
 
 void defineBulletinRequest(objc::Runtime& runtime, objc::Class cls) {
@@ -44,18 +40,22 @@ void defineBulletinRequest(objc::Runtime& runtime, objc::Class cls) {
     // A bulletin's `section` is its section identifier.
     runtime.define(
         cls, "section",
-        +[](Id self, SEL) { return boxText(as<BBBulletinRequest>(self)->sectionID); }, "@@:");
+        +[](Id self, SEL) { return boxText(objc::receiverAs<BBBulletinRequest>(self)->sectionID); },
+        "@@:");
     runtime.define(
         cls, "clearable",
-        +[](Id self, SEL) -> BOOL { return as<BBBulletinRequest>(self)->clearable; }, "c@:");
+        +[](Id self, SEL) -> BOOL { return objc::receiverAs<BBBulletinRequest>(self)->clearable; },
+        "c@:");
     runtime.define(
         cls, "setClearable:",
-        +[](Id self, SEL, BOOL clearable) { as<BBBulletinRequest>(self)->clearable = clearable; },
+        +[](Id self, SEL, BOOL clearable) {
+            objc::receiverAs<BBBulletinRequest>(self)->clearable = clearable;
+        },
         "v@:c");
     runtime.define(
         cls, "supplementaryActions",
         +[](Id self, SEL) -> Id {
-            const auto& actions = as<BBBulletinRequest>(self)->supplementaryActions;
+            const auto& actions = objc::receiverAs<BBBulletinRequest>(self)->supplementaryActions;
             return actions ? foundation::arrayOfObjects(*actions) : Id();
         },
         "@@:");
@@ -63,14 +63,14 @@ void defineBulletinRequest(objc::Runtime& runtime, objc::Class cls) {
         cls, "setSupplementaryActions:",
         +[](Id self, SEL, Id actions) {
             const std::vector<Id>* objects = foundation::objectsOf(actions);
-            as<BBBulletinRequest>(self)->supplementaryActions =
+            objc::receiverAs<BBBulletinRequest>(self)->supplementaryActions =
                 objects ? *objects : std::vector<Id>{};
         },
         "v@:@");
     runtime.define(
         cls, "sectionIconImageWithFormat:",
         +[](Id self, SEL, int) -> Id {
-            std::string section = as<BBBulletinRequest>(self)->sectionID;
+            std::string section = objc::receiverAs<BBBulletinRequest>(self)->sectionID;
             std::string name = section == "com.apple.Preferences" ? section : "Generic";
             return UIImage::imageWithContentsOfFile(sectionIconFolder + name + ".png");
         },
@@ -82,41 +82,52 @@ void defineAction(objc::Runtime& runtime, objc::Class cls) {
         cls, "actionWithIdentifier:",
         +[](Id self, SEL, Id identifier) -> Id {
             Id action = self.as<objc::ClassObject>()->createInstance();
-            as<BBAction>(action)->identifier = textOf(identifier);
+            objc::receiverAs<BBAction>(action)->identifier = textOf(identifier);
             return action;
         },
         "@@:@");
     runtime.define(
-        cls, "identifier", +[](Id self, SEL) { return boxText(as<BBAction>(self)->identifier); },
-        "@@:");
+        cls, "identifier",
+        +[](Id self, SEL) { return boxText(objc::receiverAs<BBAction>(self)->identifier); }, "@@:");
     BB_TEXT_PROPERTY(BBAction, "remoteServiceBundleIdentifier",
                      "setRemoteServiceBundleIdentifier:", remoteServiceBundleIdentifier);
     BB_TEXT_PROPERTY(BBAction, "remoteViewControllerClassName",
                      "setRemoteViewControllerClassName:", remoteViewControllerClassName);
     runtime.define(
-        cls, "actionType", +[](Id self, SEL) { return as<BBAction>(self)->actionType; }, "q@:");
+        cls, "actionType",
+        +[](Id self, SEL) { return objc::receiverAs<BBAction>(self)->actionType; }, "q@:");
     runtime.define(
-        cls,
-        "setActionType:", +[](Id self, SEL, long type) { as<BBAction>(self)->actionType = type; },
+        cls, "setActionType:",
+        +[](Id self, SEL, long type) { objc::receiverAs<BBAction>(self)->actionType = type; },
         "v@:q");
     runtime.define(
-        cls, "appearance", +[](Id self, SEL) { return as<BBAction>(self)->appearance; }, "@@:");
+        cls, "appearance",
+        +[](Id self, SEL) { return objc::receiverAs<BBAction>(self)->appearance; }, "@@:");
     runtime.define(
         cls, "setAppearance:",
-        +[](Id self, SEL, Id appearance) { as<BBAction>(self)->appearance = appearance; }, "v@:@");
+        +[](Id self, SEL, Id appearance) {
+            objc::receiverAs<BBAction>(self)->appearance = appearance;
+        },
+        "v@:@");
     runtime.define(
         cls, "authenticationRequired",
-        +[](Id self, SEL) -> BOOL { return as<BBAction>(self)->authenticationRequired; }, "c@:");
+        +[](Id self, SEL) -> BOOL {
+            return objc::receiverAs<BBAction>(self)->authenticationRequired;
+        },
+        "c@:");
     runtime.define(
         cls, "setAuthenticationRequired:",
-        +[](Id self, SEL, BOOL required) { as<BBAction>(self)->authenticationRequired = required; },
+        +[](Id self, SEL, BOOL required) {
+            objc::receiverAs<BBAction>(self)->authenticationRequired = required;
+        },
         "v@:c");
     runtime.define(
-        cls, "activationMode", +[](Id self, SEL) { return as<BBAction>(self)->activationMode; },
-        "q@:");
+        cls, "activationMode",
+        +[](Id self, SEL) { return objc::receiverAs<BBAction>(self)->activationMode; }, "q@:");
     runtime.define(
         cls, "setActivationMode:",
-        +[](Id self, SEL, long mode) { as<BBAction>(self)->activationMode = mode; }, "v@:q");
+        +[](Id self, SEL, long mode) { objc::receiverAs<BBAction>(self)->activationMode = mode; },
+        "v@:q");
 }
 
 void defineAppearance(objc::Runtime& runtime, objc::Class cls) {
@@ -124,22 +135,23 @@ void defineAppearance(objc::Runtime& runtime, objc::Class cls) {
         cls, "appearanceWithTitle:",
         +[](Id self, SEL, Id title) -> Id {
             Id appearance = self.as<objc::ClassObject>()->createInstance();
-            as<BBAppearance>(appearance)->title = textOf(title);
+            objc::receiverAs<BBAppearance>(appearance)->title = textOf(title);
             return appearance;
         },
         "@@:@");
     runtime.define(
-        cls, "title", +[](Id self, SEL) { return boxText(as<BBAppearance>(self)->title); }, "@@:");
+        cls, "title",
+        +[](Id self, SEL) { return boxText(objc::receiverAs<BBAppearance>(self)->title); }, "@@:");
 }
 
 #undef BB_TEXT_PROPERTY
 
-struct ClassRow {
+struct BulletinClassRow {
     const char* name;
     objc::Factory factory;
 };
 
-const ClassRow classRows[] = {
+const BulletinClassRow bulletinClassRows[] = {
     {"BBBulletinRequest", objc::factoryFor<BBBulletinRequest>()},
     {"BBAction", objc::factoryFor<BBAction>()},
     {"BBAppearance", objc::factoryFor<BBAppearance>()},
@@ -150,7 +162,7 @@ const ClassRow classRows[] = {
 
 void registerBulletinBoardClasses(const platform::Profile& profile) {
     auto& runtime = objc::Runtime::shared();
-    for (const ClassRow& row : classRows)
+    for (const BulletinClassRow& row : bulletinClassRows)
         if (platform::systemHasClass(profile, row.name))
             runtime.registerClass(row.name, "NSObject", row.factory);
     if (objc::Class cls = objc::objc_getClass("BBBulletinRequest"))

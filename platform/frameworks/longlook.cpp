@@ -26,7 +26,7 @@ std::shared_ptr<NCNotificationLongLookViewController>& latestLongLook() {
     return latest;
 }
 
-std::string textOf(const Id& bulletin, const char* selector) {
+std::string bulletinText(const Id& bulletin, const char* selector) {
     SEL sel = objc::sel_registerName(selector);
     if (!objc::respondsToSelector(bulletin, sel)) return "";
     return foundation::unbox(objc::msgSend<Id>(bulletin, sel)).textOr("");
@@ -101,9 +101,9 @@ void NCNotificationLongLookViewController::present(std::shared_ptr<NCNotificatio
                                      objc::sel_registerName("sectionIconImageWithFormat:")))
             icon = frameworks::BulletinBoardControl::askIcon(bulletin, frameworks::ListIconFormat)
                        .as<UIImage>();
-        platformRoot->contentView()->showBulletin(icon, appName(textOf(bulletin, "section")),
-                                                  textOf(bulletin, "title"),
-                                                  textOf(bulletin, "message"));
+        platformRoot->contentView()->showBulletin(icon, appName(bulletinText(bulletin, "section")),
+                                                  bulletinText(bulletin, "title"),
+                                                  bulletinText(bulletin, "message"));
         platformRoot->contentView()->closeButtonTarget(self());
     }
     view_->setNeedsLayout();
@@ -172,9 +172,9 @@ std::optional<LongLookControl::Description> LongLookControl::describe() {
     Id bulletin = look->notificationRequest() ? look->notificationRequest()->bulletin() : Id();
     auto root = std::dynamic_pointer_cast<_NCNotificationViewControllerView>(look->view());
     Description description{look->isOpen(),
-                            textOf(bulletin, "section"),
-                            textOf(bulletin, "title"),
-                            textOf(bulletin, "message"),
+                            bulletinText(bulletin, "section"),
+                            bulletinText(bulletin, "title"),
+                            bulletinText(bulletin, "message"),
                             root ? root->layoutPasses() : 0,
                             {}};
     if (root) description.entries = root->contentView()->interfaceActions()->objects();

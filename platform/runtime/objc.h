@@ -82,6 +82,20 @@ private:
     std::shared_ptr<Object> object_;
 };
 
+// The receiver of a message as the platform type its methods are written for; a receiver of
+// another type raises NSInvalidArgumentException, naming the class when the type has one.
+template <class T> std::shared_ptr<T> receiverAs(const Id& self) {
+    auto typed = self.as<T>();
+    if (!typed) {
+        if constexpr (requires { T::className; })
+            throw NSException("NSInvalidArgumentException",
+                              std::string("receiver is not a ") + T::className);
+        else
+            throw NSException("NSInvalidArgumentException", "receiver of another type");
+    }
+    return typed;
+}
+
 // A weak reference: does not keep the object alive and reads as none once it is gone.
 class WeakId {
 public:

@@ -19,21 +19,21 @@ struct HostState {
     std::function<void(std::optional<double>)> presented;
 };
 
-HostState& state() {
+HostState& hostState() {
     static HostState current;
     return current;
 }
 
 // An answer for another service, or for a view already pushed away, changes nothing.
 bool isAnswerToTheViewAskedFor(const platform::ServiceMessage& message) {
-    const HostState& host = state();
+    const HostState& host = hostState();
     return host.active && !host.answered && message.from == host.service &&
            message.body.objectForKey("controller").textOr("") == host.controllerClass;
 }
 
 void onPresented(const platform::ServiceMessage& message) {
     if (!isAnswerToTheViewAskedFor(message)) return;
-    HostState& host = state();
+    HostState& host = hostState();
     host.answered = true;
     foundation::Value height = message.body.objectForKey("height");
     if (height.isNumber()) host.height = height.doubleValue();
@@ -41,7 +41,7 @@ void onPresented(const platform::ServiceMessage& message) {
 }
 
 void onDismissed(const platform::ServiceMessage& message) {
-    HostState& host = state();
+    HostState& host = hostState();
     if (!host.active || message.from != host.service) return;
     host.active = false;
     host.height.reset();
@@ -51,7 +51,7 @@ void onDismissed(const platform::ServiceMessage& message) {
 } // namespace
 
 void RemoteViewHost::request(const std::string& service, const std::string& className, double top) {
-    HostState& host = state();
+    HostState& host = hostState();
     host.top = top;
     host.active = true;
     host.answered = false;
@@ -65,10 +65,10 @@ void RemoteViewHost::request(const std::string& service, const std::string& clas
 }
 
 void RemoteViewHost::interfaceTurned() {
-    if (!state().active) return;
+    if (!hostState().active) return;
     platform::ServiceMessages::shared().send(
-        state().service, "RemoteView.place",
-        foundation::Value(RemoteViewService::placementBody(placementAt(state().top))));
+        hostState().service, "RemoteView.place",
+        foundation::Value(RemoteViewService::placementBody(placementAt(hostState().top))));
 }
 
 // The interface's top left corner on the screen, its turn and its width, by orientation; the view
@@ -97,7 +97,7 @@ RemoteViewService::Placement RemoteViewHost::placementAt(double top) {
 }
 
 void RemoteViewHost::dismiss() {
-    HostState& host = state();
+    HostState& host = hostState();
     if (!host.active) return;
     host.active = false;
     host.height.reset();
@@ -105,31 +105,31 @@ void RemoteViewHost::dismiss() {
 }
 
 bool RemoteViewHost::active() {
-    return state().active;
+    return hostState().active;
 }
 
 const std::string& RemoteViewHost::service() {
-    return state().service;
+    return hostState().service;
 }
 
 const std::string& RemoteViewHost::controllerClass() {
-    return state().controllerClass;
+    return hostState().controllerClass;
 }
 
 std::optional<double> RemoteViewHost::height() {
-    return state().height;
+    return hostState().height;
 }
 
 void RemoteViewHost::setDismissedHandler(std::function<void()> handler) {
-    state().dismissed = std::move(handler);
+    hostState().dismissed = std::move(handler);
 }
 
 void RemoteViewHost::setPresentedHandler(std::function<void(std::optional<double>)> handler) {
-    state().presented = std::move(handler);
+    hostState().presented = std::move(handler);
 }
 
 void RemoteViewHost::reset() {
-    state() = HostState{};
+    hostState() = HostState{};
     platform::ServiceMessages::shared().setHandler("RemoteView.presented", &onPresented);
     platform::ServiceMessages::shared().setHandler("RemoteView.dismissed", &onDismissed);
 }

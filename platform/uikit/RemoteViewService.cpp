@@ -23,7 +23,7 @@ struct ServiceState {
     int instances = 0;
 };
 
-ServiceState& state() {
+ServiceState& serviceState() {
     static ServiceState current;
     return current;
 }
@@ -46,7 +46,7 @@ void arrange(Shown& shown, const RemoteViewService::Placement& placement) {
 
 // Takes the shown view down: `viewWillDisappear:` first, then the window goes.
 Shown takeDown() {
-    Shown shown = std::exchange(state().shown, {});
+    Shown shown = std::exchange(serviceState().shown, {});
     if (!shown.controller) return shown;
     objc::msgSend<void>(Id(shown.controller), "viewWillDisappear:", objc::BOOL{objc::YES});
     shown.window->setHidden(true);
@@ -57,7 +57,7 @@ void onPresent(const platform::ServiceMessage& message) {
     std::string className = message.body.objectForKey("controller").textOr("");
     std::optional<double> height =
         RemoteViewService::present(className, RemoteViewService::placementFrom(message.body));
-    state().shown.host = message.from;
+    serviceState().shown.host = message.from;
     foundation::Dictionary answer{{"controller", foundation::Value(className)}};
     if (height) answer.emplace("height", foundation::Value(*height));
     platform::ServiceMessages::shared().send(message.from, "RemoteView.presented",
@@ -83,8 +83,8 @@ std::optional<double> RemoteViewService::present(const std::string& className,
     Id made = objc::msgSend<Id>(cls->createInstance(), "init");
     auto controller = made.as<UIViewController>();
     if (!controller) return std::nullopt;
-    ++state().instances;
-    Shown& shown = state().shown;
+    ++serviceState().instances;
+    Shown& shown = serviceState().shown;
     shown.controller = controller;
     shown.height = objc::msgSend<double>(made, "preferredContentHeight");
     shown.window = makeView<UIWindow>();
@@ -98,7 +98,7 @@ std::optional<double> RemoteViewService::present(const std::string& className,
 }
 
 void RemoteViewService::place(const Placement& placement) {
-    if (state().shown.controller) arrange(state().shown, placement);
+    if (serviceState().shown.controller) arrange(serviceState().shown, placement);
 }
 
 void RemoteViewService::dismiss() {
@@ -106,26 +106,26 @@ void RemoteViewService::dismiss() {
 }
 
 void RemoteViewService::dismissedByController(const Id& controller) {
-    if (!controller || Id(state().shown.controller) != controller) return;
+    if (!controller || Id(serviceState().shown.controller) != controller) return;
     Shown shown = takeDown();
     if (!shown.host.empty())
         platform::ServiceMessages::shared().send(shown.host, "RemoteView.dismissed");
 }
 
 Id RemoteViewService::controller() {
-    return state().shown.controller;
+    return serviceState().shown.controller;
 }
 
 std::shared_ptr<UIWindow> RemoteViewService::window() {
-    return state().shown.window;
+    return serviceState().shown.window;
 }
 
 int RemoteViewService::instances() {
-    return state().instances;
+    return serviceState().instances;
 }
 
 void RemoteViewService::reset() {
-    state() = ServiceState{};
+    serviceState() = ServiceState{};
     auto& messages = platform::ServiceMessages::shared();
     messages.setHandler("RemoteView.present", &onPresent);
     messages.setHandler("RemoteView.place", &onPlace);

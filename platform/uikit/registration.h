@@ -21,11 +21,7 @@ template <class T> std::shared_ptr<T> instanceOf(std::string_view className = T:
 
 // The C++ object of a message's receiver; raises NSException when it is of another type.
 template <class T> std::shared_ptr<T> receiver(const objc::Id& self) {
-    auto typed = self.as<T>();
-    if (!typed)
-        throw objc::NSException("NSInvalidArgumentException",
-                                std::string("receiver is not a ") + T::className);
-    return typed;
+    return objc::receiverAs<T>(self);
 }
 
 template <class T> objc::Class registerClass(std::string_view superclass) {

@@ -442,8 +442,6 @@ TEST_F(DeviceTest, AKnownModelBringsItsSystemAndScreenUnlessTheyAreGiven) {
     }
 }
 
-} // namespace
-
 // A device folder is locked while its device lives: a second device on a named folder is refused
 // at once and leaves the first's files alone; once the first is gone the folder serves again.
 TEST_F(DeviceTest, ANamedFolderServesOneDeviceAtATime) {
@@ -490,3 +488,5 @@ TEST_F(DeviceTest, AbandonedTemporaryFoldersAreRemoved) {
     else
         unsetenv("TMPDIR");
 }
+
+} // namespace
