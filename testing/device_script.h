@@ -13,6 +13,9 @@
 
 class DeviceScript : public ::testing::Test {
 protected:
+    // The Messages notification extension, where OrletBannerUI runs.
+    static constexpr const char* kExtension = "com.apple.mobilesms.notification";
+
     // Runs each line on the device in order; a line that fails raises as `sim::execute` does.
     void run(std::initializer_list<std::string> lines) {
         for (const std::string& line : lines)

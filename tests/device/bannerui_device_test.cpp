@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kExtension = "com.apple.mobilesms.notification";
-
 class BannerUIDevice : public DeviceScript {
 protected:
     nlohmann::json process(const std::string& bundle) {

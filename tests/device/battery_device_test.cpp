@@ -5,6 +5,7 @@
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
 #include "tests/battery_device.h"
+#include "tests/device/registry_of.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string registryOf(const sim::Device& device) {
-    std::string tool = device.root().hostPath("/usr/sbin/ioreg").string();
-    ProgramRun run = runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"});
-    EXPECT_EQ(run.status, 0);
-    return run.out;
-}
 
 bool prints(const std::string& registry, const std::string& property, const std::string& value) {
     return registry.find("\n      \"" + property + "\" = " + value + "\n") != std::string::npos;

@@ -13,8 +13,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kExtension = "com.apple.mobilesms.notification";
-
 class PanelScript : public DeviceScript {
 protected:
     // Orlet's banner on screen, pulled down.

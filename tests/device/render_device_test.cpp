@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* springBoard = "com.apple.springboard";
 constexpr const char* assetFolder = "/Library/Application Support/Orlet";
 
 std::pair<int, int> sizeOf(const fs::path& file) {
@@ -40,7 +39,8 @@ class RenderDeviceTest : public ::testing::Test {
 protected:
     std::unique_ptr<sim::Device> boot(const std::string& deviceLine = "device profile=iphone5s") {
         sim::DeviceOptions options;
-        options.extraPlugins = {{"OrletRenderFixture", ORLET_RENDER_FIXTURE, {springBoard}}};
+        options.extraPlugins = {
+            {"OrletRenderFixture", ORLET_RENDER_FIXTURE, {sim::Device::springBoard}}};
         options.warn = [this](const std::string& message) { warnings_.push_back(message); };
         auto device = std::make_unique<sim::Device>(options);
         sim::execute(*device, deviceLine);

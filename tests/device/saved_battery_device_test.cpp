@@ -9,6 +9,7 @@
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
 #include "tests/battery_device.h"
+#include "tests/device/registry_of.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,13 +36,6 @@ std::vector<std::uint8_t> bytesOf(const fs::path& file) {
 
 void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string registryOf(const sim::Device& device) {
-    std::string tool = device.root().hostPath("/usr/sbin/ioreg").string();
-    ProgramRun run = runProgram({tool, "-rd1", "-c", "AppleARMPMUCharger"});
-    EXPECT_EQ(run.status, 0);
-    return run.out;
 }
 
 // The six detail rows of Orlet's alert, raised by the level falling to 10 %.

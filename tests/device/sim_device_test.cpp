@@ -23,13 +23,13 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 constexpr const char* fixtureApp = "org.orlet.fixture.app";
-constexpr const char* springBoard = "com.apple.springboard";
 
 class DeviceTest : public ::testing::Test {
 protected:
     sim::DeviceOptions options() {
         sim::DeviceOptions options;
-        options.extraPlugins = {{"OrletSimFixture", ORLET_SIM_FIXTURE, {springBoard, fixtureApp}}};
+        options.extraPlugins = {
+            {"OrletSimFixture", ORLET_SIM_FIXTURE, {sim::Device::springBoard, fixtureApp}}};
         options.warn = [this](const std::string& message) { warnings.push_back(message); };
         return options;
     }
@@ -128,7 +128,7 @@ TEST_F(DeviceTest, ProcessesShowTheirPluginsAndRunTimeClasses) {
     sim::execute(device, "launch com.apple.mobilesms.notification");
     nlohmann::json processes = sim::query(device, "show processes")["processes"];
     ASSERT_EQ(processes.size(), 3u);
-    EXPECT_EQ(processes[0]["bundle"], springBoard);
+    EXPECT_EQ(processes[0]["bundle"], sim::Device::springBoard);
     EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["Orlet","OrletSimFixture"])"));
     EXPECT_EQ(processes[1]["plugins"], nlohmann::json::parse(R"(["OrletSimFixture"])"));
     EXPECT_EQ(processes[1]["classes"], nlohmann::json::parse(R"(["OrletSimFixtureObject"])"));
@@ -269,7 +269,7 @@ TEST_F(DeviceTest, OnlyPluginsWhoseFilterListsTheBundleAreLoaded) {
     std::ofstream(folder / "NotALibrary.dylib") << "not a shared library";
     sim::DeviceOptions withBroken = options();
     withBroken.extraPlugins.push_back(
-        {"Broken", (folder / "NotALibrary.dylib").string(), {springBoard}});
+        {"Broken", (folder / "NotALibrary.dylib").string(), {sim::Device::springBoard}});
     withBroken.extraPlugins.push_back({"Elsewhere", ORLET_SIM_FIXTURE, {"com.example.other"}});
     sim::Device device(withBroken);
     sim::execute(device, "remove /Library/MobileSubstrate/DynamicLibraries/Orlet.plist");
