@@ -167,13 +167,6 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
     packages_.guard(base + ".dylib", "the device's link to a library of this machine", false);
 }
 
-void Device::writePreferences() {
-    for (const auto& [domain, preferences] : preferences_)
-        if (preferences.present())
-            root_.writeFile(Preferences::devicePathOf(domain),
-                            preferences.bytes(profile_.timeZone));
-}
-
 // Filtered into SpringBoard, whose banners it colours; another process loads it only by asking.
 // The stand-in's own package, beside the built one, installed as any package is.
 void Device::installColorBanners() {
@@ -304,7 +297,6 @@ void Device::boot() {
     if (booted_) throw DeviceRefusal("the device has already booted");
     std::string profile = profileToJson(profile_).dump(2) + "\n";
     root_.writeFile(profilePath, std::vector<std::uint8_t>(profile.begin(), profile.end()));
-    writePreferences();
     writeBattery();
     if (startingClock_) writeClock(startingClock_->first, startingClock_->second);
     booted_ = true;

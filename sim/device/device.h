@@ -91,12 +91,8 @@ public:
 
     // Setup, before boot.
     platform::Profile& profile() { return profile_; }
-    // Orlet's preferences file, or another domain's.
-    Preferences& preferences(const std::string& domain = Preferences::orletDomain) {
-        return preferences_[domain];
-    }
-    // Writes each preferences file a script asked for; called after every change.
-    void writePreferences();
+    // The user's preferences files, each read from the device and written back by every change.
+    Preferences& preferences() { return preferences_; }
     // Packages are installed as dpkg installs them: beside those installed, each in place of an
     // installed package of its name (an upgrade). The log names the maintainer scripts of each,
     // which are recorded, never run.
@@ -231,7 +227,7 @@ private:
     // The built package's name while the device has it: from the start, or by `install orlet`.
     std::optional<std::string> builtByDefault_;
     platform::Profile profile_;
-    std::map<std::string, Preferences> preferences_; // by domain
+    Preferences preferences_{root_};
     bool booted_ = false;
     bool shutDown_ = false;
     std::int64_t now_ = 0;

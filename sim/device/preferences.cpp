@@ -1,6 +1,8 @@
 #include "sim/device/preferences.h"
 
 #include "platform/foundation/date.h"
+#include "sim/device/device_refusal.h"
+#include "sim/root/device_root.h"
 #include "sim/word_shapes.h"
 
 #include <algorithm>
@@ -68,44 +70,91 @@ Preferences::Entry Preferences::parseEntry(std::string_view text) {
     return foundation::Value(std::string(text));
 }
 
-void Preferences::leaveRaw() {
-    present_ = true;
-    if (!raw_) return;
-    entries_.clear();
-    std::optional<foundation::Value> root = foundation::parsePropertyList(*raw_);
-    if (root && root->dictionary())
-        for (const auto& [key, value] : *root->dictionary())
-            entries_.emplace(key, value);
-    raw_.reset();
-}
-
-void Preferences::set(const std::string& key, std::string_view text) {
-    leaveRaw();
-    entries_.insert_or_assign(key, parseEntry(text));
-}
-
-void Preferences::erase(const std::string& key) {
-    leaveRaw();
-    entries_.erase(key);
-}
-
-void Preferences::setRaw(std::vector<std::uint8_t> bytes) {
-    present_ = true;
-    raw_ = std::move(bytes);
-}
-
-std::vector<std::uint8_t> Preferences::bytes(const std::string& timeZone) const {
-    if (raw_) return *raw_;
-    foundation::Dictionary dictionary;
-    for (const auto& [key, entry] : entries_) {
-        if (const auto* time = std::get_if<TimeOfDay>(&entry))
-            dictionary.emplace(key, foundation::momentOf({deviceYear, deviceMonth, deviceDay,
-                                                          time->hour, time->minute, 0},
-                                                         timeZone));
-        else
-            dictionary.emplace(key, std::get<foundation::Value>(entry));
+std::optional<Preferences::File> Preferences::read(const std::string& domain,
+                                                   bool damagedIsRefused) const {
+    std::string path = devicePathOf(domain);
+    std::optional<std::vector<std::uint8_t>> bytes = root_.readFile(path, fileLimit);
+    if (!bytes) return std::nullopt;
+    std::optional<foundation::Value> root = foundation::parsePropertyList(*bytes);
+    if (!root || !root->dictionary()) {
+        if (!damagedIsRefused) return std::nullopt;
+        throw DeviceRefusal(path + " holds no dictionary of preferences that can be read "
+                                   "(damaged, or nested too deep): left as it is; prefs-raw or "
+                                   "the Settings app can replace it");
     }
-    return foundation::serializePropertyList(foundation::Value(dictionary), format_);
+    constexpr std::string_view binaryMagic = "bplist";
+    bool binary = bytes->size() >= binaryMagic.size() &&
+                  std::equal(binaryMagic.begin(), binaryMagic.end(), bytes->begin());
+    return File{*root->dictionary(),
+                binary ? foundation::PlistFormat::Binary : foundation::PlistFormat::Xml};
+}
+
+void Preferences::write(const std::string& domain, const File& file) const {
+    auto chosen = domains_.find(domain);
+    foundation::PlistFormat format =
+        chosen != domains_.end() && chosen->second.format ? *chosen->second.format : file.format;
+    root_.writeFile(devicePathOf(domain),
+                    foundation::serializePropertyList(foundation::Value(file.entries), format));
+}
+
+void Preferences::set(const std::string& domain,
+                      const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& timeZone) {
+    File file = read(domain).value_or(File{{}, foundation::PlistFormat::Xml});
+    Domain& record = domains_[domain];
+    for (const auto& [key, text] : entries) {
+        Entry entry = parseEntry(text);
+        if (const auto* time = std::get_if<TimeOfDay>(&entry)) {
+            foundation::Value date(foundation::momentOf(
+                {deviceYear, deviceMonth, deviceDay, time->hour, time->minute, 0}, timeZone));
+            record.times.insert_or_assign(key, WrittenTime{*time, date});
+            file.entries.insert_or_assign(key, std::move(date));
+        } else {
+            record.times.erase(key);
+            file.entries.insert_or_assign(key, std::get<foundation::Value>(std::move(entry)));
+        }
+    }
+    write(domain, file);
+}
+
+void Preferences::erase(const std::string& domain, const std::vector<std::string>& keys) {
+    File file = read(domain).value_or(File{{}, foundation::PlistFormat::Xml});
+    for (const std::string& key : keys) {
+        file.entries.erase(key);
+        domains_[domain].times.erase(key);
+    }
+    write(domain, file);
+}
+
+void Preferences::setRaw(const std::string& domain, const std::vector<std::uint8_t>& bytes) {
+    read(domain, false); // refuses a link or a folder at the file's name
+    domains_[domain].times.clear();
+    root_.writeFile(devicePathOf(domain), bytes);
+}
+
+void Preferences::setFormat(const std::string& domain, foundation::PlistFormat format) {
+    std::optional<File> file = read(domain, false);
+    domains_[domain].format = format;
+    if (file) write(domain, *file);
+}
+
+void Preferences::followZone(const std::string& timeZone) {
+    for (auto& [domain, record] : domains_) {
+        if (record.times.empty()) continue;
+        std::optional<File> file = read(domain, false);
+        if (!file) continue;
+        bool changed = false;
+        for (auto& [key, written] : record.times) {
+            auto stored = file->entries.find(key);
+            if (stored == file->entries.end() || stored->second != written.written) continue;
+            written.written = foundation::Value(foundation::momentOf(
+                {deviceYear, deviceMonth, deviceDay, written.time.hour, written.time.minute, 0},
+                timeZone));
+            stored->second = written.written;
+            changed = true;
+        }
+        if (changed) write(domain, *file);
+    }
 }
 
 } // namespace sim

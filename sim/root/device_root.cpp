@@ -150,6 +150,41 @@ void DeviceRoot::writeFile(std::string_view devicePath,
     if (problem) throw DeviceFailure("cannot write " + host.string() + ": " + *problem);
 }
 
+std::optional<std::vector<std::uint8_t>> DeviceRoot::readFile(std::string_view devicePath,
+                                                              std::uintmax_t limit) const {
+    fs::path host = hostPath(devicePath);
+    auto refuse = [&](const std::string& why) {
+        return RootRefusal(std::string(devicePath) + " " + why + ": left as it is");
+    };
+    // O_NONBLOCK, so that a FIFO opens at once and is refused below.
+    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0 && errno == ELOOP) throw refuse("is a link, not a file");
+    if (fd < 0) throw refuse("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        throw refuse("cannot be read (" + std::string(std::strerror(errno)) + ")");
+    if (S_ISDIR(info.st_mode)) throw refuse("is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) throw refuse("is not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > limit)
+        throw refuse("is larger than " + std::to_string(limit) + " bytes");
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    while (true) {
+        ssize_t count = read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) throw refuse("cannot be read (" + std::string(std::strerror(errno)) + ")");
+        if (count == 0) return bytes;
+        if (bytes.size() + static_cast<std::size_t>(count) > limit)
+            throw refuse("is larger than " + std::to_string(limit) + " bytes");
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+}
+
 void DeviceRoot::remove(std::string_view devicePath) const {
     fs::path host = hostPath(devicePath);
     if (host.lexically_relative(path_) == ".")

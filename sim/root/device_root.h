@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ public:
     // Writes a file at a device path, making its folders; a new file in place of whatever entry was
     // there, so nothing is written through a link.
     void writeFile(std::string_view devicePath, const std::vector<std::uint8_t>& bytes) const;
+    // The bytes of the regular file at a device path; none when nothing is there. Raises
+    // RootRefusal for a link, a folder or any other entry that is no regular file, and for a file
+    // over `limit` bytes, which is never read.
+    std::optional<std::vector<std::uint8_t>> readFile(std::string_view devicePath,
+                                                      std::uintmax_t limit) const;
     // Removes a file or folder at a device path; raises RootRefusal when there is none.
     void remove(std::string_view devicePath) const;
 

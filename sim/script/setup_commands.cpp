@@ -20,7 +20,6 @@ namespace {
 using Words = std::vector<std::string>;
 
 // Far above any settings file, which holds a few kilobytes.
-constexpr std::uintmax_t rawPreferencesLimit = 16 * 1024 * 1024;
 
 std::vector<std::string> commaList(const std::string& text) {
     std::vector<std::string> items;
@@ -274,7 +273,7 @@ CommandAction parseDevice(const ScriptCommand& command, const Words& words) {
         if (change.powerSupply) device.useHostBattery(*change.powerSupply);
         if (change.savedBattery)
             device.useSavedBattery(change.savedBattery->first, change.savedBattery->second);
-        device.writePreferences(); // its times of day follow the zone
+        device.preferences().followZone(device.profile().timeZone);
         return std::nullopt;
     };
 }
@@ -286,9 +285,7 @@ CommandAction parsePrefs(const ScriptCommand& command, const Words& words) {
     for (const std::string& word : prefs.rest)
         entries.push_back(keyValue(word, command));
     return [domain = prefs.domain, entries](Device& device) -> std::optional<nlohmann::json> {
-        for (const auto& [key, value] : entries)
-            device.preferences(domain).set(key, value);
-        device.writePreferences();
+        device.preferences().set(domain, entries, device.profile().timeZone);
         return std::nullopt;
     };
 }
@@ -297,9 +294,7 @@ CommandAction parsePrefsDelete(const ScriptCommand& command, const Words& words)
     PrefsWords prefs = prefsWords(words);
     if (prefs.rest.empty()) throw command.usageError();
     return [prefs](Device& device) -> std::optional<nlohmann::json> {
-        for (const std::string& key : prefs.rest)
-            device.preferences(prefs.domain).erase(key);
-        device.writePreferences();
+        device.preferences().erase(prefs.domain, prefs.rest);
         return std::nullopt;
     };
 }
@@ -313,8 +308,7 @@ CommandAction parsePrefsRaw(const ScriptCommand& command, const Words& words) {
         std::filesystem::path path(file);
         if (path.is_relative() && !device.options().scriptFolder.empty())
             path = std::filesystem::path(device.options().scriptFolder) / path;
-        device.preferences(domain).setRaw(readRegularFile(path, rawPreferencesLimit));
-        device.writePreferences();
+        device.preferences().setRaw(domain, readRegularFile(path, Preferences::fileLimit));
         return std::nullopt;
     };
 }
@@ -327,8 +321,7 @@ CommandAction parsePrefsFormat(const ScriptCommand& command, const Words& words)
         throw ScriptError("prefs-format takes xml or binary, not " + chosen);
     auto format = chosen == "xml" ? foundation::PlistFormat::Xml : foundation::PlistFormat::Binary;
     return [domain = prefs.domain, format](Device& device) -> std::optional<nlohmann::json> {
-        device.preferences(domain).setFormat(format);
-        device.writePreferences();
+        device.preferences().setFormat(domain, format);
         return std::nullopt;
     };
 }

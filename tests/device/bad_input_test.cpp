@@ -127,7 +127,11 @@ std::vector<Row> preferenceRows() {
          file("raw.plist", [] { return nestedXml(100000); })},
         {"BinaryNestedDeep", raw(defaultsApply), 0, "",
          file("raw.plist", [] { return nestedBinary(100000); })},
-        {"DeepFileThenPrefs", raw("prefs bannerMode=1\n" + bannerChosen), 0, "",
+        // A script line never silently replaces a file it cannot read.
+        {"DeepFileThenPrefs", raw("prefs bannerMode=1\n" + bannerChosen), 2,
+         "script.sim:2: /var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist holds no "
+         "dictionary of preferences that can be read (damaged, or nested too deep): left as it "
+         "is; prefs-raw or the Settings app can replace it\n",
          file("raw.plist", [] { return nestedBinary(100000); })},
         {"BinarySharingBillionsOfNodes", raw(defaultsApply), 0, "",
          file("raw.plist", [] { return sharedBinary(40); })},

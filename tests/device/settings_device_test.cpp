@@ -112,6 +112,72 @@ TEST_F(SettingsScript, BannerModeChosenInThePaneMakesTheNextAlertABulletin) {
     EXPECT_EQ(posted(), 1);
 }
 
+// Script lines and the pane write the same files; neither may lose what the other wrote.
+struct SharedFile {
+    const char* name;
+    std::vector<std::string> lines; // after boot; each row chooses banner mode 1 in the pane
+    foundation::Dictionary orlet;   // Orlet's file afterwards, whole
+};
+
+class PaneAndScript : public SettingsScript, public ::testing::WithParamInterface<SharedFile> {};
+
+const std::vector<std::string> bannerInThePane = {"settings open Orlet", "tap cell.bannerMode",
+                                                  "tap choice.bannerMode.1", "tap back"};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& part : parts)
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+TEST_P(PaneAndScript, EveryValueWrittenIsKept) {
+    run({"battery level=25", "boot"});
+    for (const std::string& line : GetParam().lines)
+        sim::execute(device, line);
+    EXPECT_EQ(file(), Value(GetParam().orlet));
+    run({"settings open Orlet"});
+    EXPECT_EQ(cell("bannerMode").at("value"), 1) << "the pane shows what the file holds";
+    run({"battery level=20", "wait 0.5"});
+    EXPECT_EQ(answer("bulletins").size(), 1u) << "Orlet reads the same file";
+    std::optional<std::string> colours = platform::readFileAtName(
+        device.root().hostPath("/var/mobile/Library/Preferences/com.fennick.colorbanners.plist"));
+    bool otherDomain = GetParam().name == std::string("PaneThenAnotherDomain");
+    ASSERT_EQ(colours.has_value(), otherDomain);
+    if (otherDomain) {
+        EXPECT_EQ(foundation::parsePropertyList({colours->begin(), colours->end()}),
+                  Value(foundation::Dictionary{{"BannersEnabled", false}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PaneAndScript,
+    ::testing::Values(
+        SharedFile{"PaneThenPrefs",
+                   joined({bannerInThePane, {"prefs darkMode=1"}}),
+                   {{"bannerMode", 1}, {"darkMode", 1}}},
+        SharedFile{"PrefsThenPane",
+                   joined({{"prefs darkMode=1"}, bannerInThePane}),
+                   {{"bannerMode", 1}, {"darkMode", 1}}},
+        SharedFile{"PaneThenAnotherDomain",
+                   joined({bannerInThePane,
+                           {"prefs domain=com.fennick.colorbanners BannersEnabled=false"}}),
+                   {{"bannerMode", 1}}},
+        SharedFile{"PaneThenPrefsDelete",
+                   joined({{"prefs darkMode=1 pullDown=true"},
+                           bannerInThePane,
+                           {"prefs-delete darkMode"}}),
+                   {{"bannerMode", 1}, {"pullDown", true}}},
+        SharedFile{
+            "PaneThenFormat", joined({bannerInThePane, {"prefs-format xml"}}), {{"bannerMode", 1}}},
+        SharedFile{"PanePrefsRespringPane",
+                   joined({bannerInThePane,
+                           {"prefs darkMode=1", "respring"},
+                           bannerInThePane,
+                           {"prefs notifyWhenFull=true"}}),
+                   {{"bannerMode", 1}, {"darkMode", 1}, {"notifyWhenFull", true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct Schedule {
     const char* from;
     const char* till;

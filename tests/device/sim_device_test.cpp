@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -403,6 +405,43 @@ TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictiona
     EXPECT_EQ(readFile(device),
               foundation::Value(foundation::Dictionary{{"darkMode", 1}, {"enabled", true}}));
     EXPECT_THROW(sim::execute(device, "prefs-raw missing.plist"), sim::ScriptError);
+}
+
+TEST_F(PreferencesFileTest, SomethingElseAtTheFilesNameIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> replace;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a link", [](const fs::path& file) { fs::create_symlink("elsewhere.plist", file); },
+         "is a link, not a file"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); },
+         "is a folder, not a file"},
+        {"a damaged file",
+         [](const fs::path& file) {
+             writeBytes(file, {'b', 'p', 'l', 'i'});
+         },
+         "holds no dictionary of preferences"},
+    };
+    for (const Case& c : cases)
+        for (const char* line : {"prefs darkMode=1", "prefs-delete enabled"}) {
+            sim::Device device(options());
+            sim::execute(device, "prefs enabled=false");
+            fs::path file = device.root().hostPath(sim::Preferences::devicePath);
+            fs::remove(file);
+            c.replace(file);
+            try {
+                sim::execute(device, line);
+                ADD_FAILURE() << line << " over " << c.name << " was taken";
+            } catch (const sim::ScriptError& refusal) {
+                EXPECT_THAT(refusal.what(), ::testing::HasSubstr(sim::Preferences::devicePath));
+                EXPECT_THAT(refusal.what(), ::testing::HasSubstr(c.said)) << c.name;
+            }
+            fs::file_status left = fs::symlink_status(file);
+            EXPECT_EQ(fs::is_symlink(left), c.name == std::string("a link")) << c.name;
+            EXPECT_EQ(fs::is_directory(left), c.name == std::string("a folder")) << c.name;
+        }
 }
 
 TEST_F(DeviceTest, BootWritesTheProfileTheProcessesRead) {
