@@ -336,11 +336,12 @@ void Device::startProcess(const std::string& bundleIdentifier) {
     started.skipped = reply.result.at("skipped");
     for (const nlohmann::json& skipped : started.skipped) {
         std::string plugin = skipped.at("plugin"), reason = skipped.at("reason");
-        if (skippedSaid_.emplace(plugin, reason).second)
-            log_.push_back({bundleIdentifier, 4, plugin + ".dylib loads nowhere: " + reason});
+        if (!skippedSaid_.emplace(plugin, reason).second) continue;
+        std::string finding = plugin + ".dylib loads nowhere: " + reason;
+        log_.push_back({bundleIdentifier, 4, finding});
+        findings_.push_back(bundleIdentifier + ": " + finding);
+        warn(findings_.back());
     }
-    for (const std::string& error : reply.result.at("errors").get<std::vector<std::string>>())
-        warn(bundleIdentifier + ": " + error);
 }
 
 void Device::post(const platform::Posting& posting) {

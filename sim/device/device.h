@@ -167,6 +167,9 @@ public:
     std::vector<ProcessInfo> processes() const;
     bool running(std::string_view bundleIdentifier) const;
     const DeviceRoot& root() const { return root_; }
+    // What did not load so far, a line each: every plug-in skipped, with its reason, said once
+    // in the log and on standard error as it is found.
+    const std::vector<std::string>& findings() const { return findings_; }
     const DeviceOptions& options() const { return options_; }
     // The folder of orlet-process, the built package and the drawn images.
     const std::string& binDir() const { return binDir_; }
@@ -237,6 +240,7 @@ private:
     std::vector<LogEntry> log_;
     // The plug-ins skipped so far, with their reasons: each is said once in the log.
     std::set<std::pair<std::string, std::string>> skippedSaid_;
+    std::vector<std::string> findings_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
     std::optional<SavedBattery> saved_;   // the battery's figures come from it when there is one

@@ -4,7 +4,8 @@
 //
 // Requests, device to process: {"op":OP,"now":NS,…}; the process first sets its clock to NS.
 //   "start"                                    set up the platform and inject the plug-ins;
-//                                              result {"plugins":[NAME…],"errors":[TEXT…]}
+//                                              result {"plugins":[NAME…],"skipped":[{"plugin",
+//                                              "reason"}…]}
 //   "deliver" {"postings":[POSTING…],          queue each posting's observers, and each message's
 //              "messages":[MESSAGE…]}          handler, on the main queue
 //   "run"                                      run everything due at NS

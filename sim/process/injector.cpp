@@ -4,11 +4,14 @@
 #include "platform/runtime/objc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -92,13 +95,40 @@ std::variant<Filter, std::string> readFilter(const fs::path& path) {
         if (auto* why = std::get_if<std::string>(&names)) return file + ": " + *why;
         *list = std::move(std::get<0>(names));
     }
-    if (!result.bundles && !result.executables && !result.classes)
-        return file + "'s Filter names no Bundles, Executables or Classes";
+    if (!result.bundles && !result.executables && !result.classes) {
+        std::string has;
+        for (const auto& [key, value] : *filter.dictionary())
+            has += (has.empty() ? "" : ", ") + key;
+        return file + "'s Filter names no Bundles, Executables or Classes" +
+               (has.empty() ? std::string(" (it is empty)") : " (it has " + has + ")") +
+               "; a filter list can have Bundles, Executables, Classes and Mode";
+    }
     foundation::Value mode = filter.objectForKey("Mode");
     if (!mode.isNone() && !mode.isText())
         return file + ": Filter → Mode is " + kindOf(mode) + ", not a text";
     result.any = mode.isText() && *mode.text() == "Any";
     return result;
+}
+
+// The linker's words, made for a person: the host's folder of the plug-ins named as the device's,
+// and each mangled C++ name demangled.
+std::string readableLoadError(std::string message, const std::string& folder) {
+    for (std::size_t at; (at = message.find(folder)) != std::string::npos;)
+        message.replace(at, folder.size(), pluginFolderOnDevice);
+    std::string readable;
+    std::size_t from = 0;
+    for (std::size_t at; (at = message.find("_Z", from)) != std::string::npos;) {
+        std::size_t end = message.find_first_of(" \t\n,;:()'\"", at);
+        if (end == std::string::npos) end = message.size();
+        std::string mangled = message.substr(at, end - at);
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> plain(
+            abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
+        readable +=
+            message.substr(from, at - from) + (status == 0 && plain ? plain.get() : mangled);
+        from = end;
+    }
+    return readable + message.substr(from);
 }
 
 bool matches(const Filter& filter, const std::string& bundleIdentifier) {
@@ -159,8 +189,9 @@ Injection injectPlugins(const std::string& folder, const std::string& bundleIden
         // Plug-ins stay loaded for the life of the process, as the host keeps them.
         if (!dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
             const char* why = dlerror();
-            injection.errors.push_back("cannot load " + name +
-                                       ".dylib: " + (why ? why : "unknown"));
+            injection.skipped.push_back(
+                {name, "its library does not load: " +
+                           readableLoadError(why ? why : "no reason given", folder)});
             continue;
         }
         injection.plugins.push_back(name);

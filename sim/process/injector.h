@@ -13,7 +13,9 @@
 //
 // A plug-in whose filter matches has its `NAME.dylib` loaded, which runs its load-time routines.
 // A plug-in without a filter list, or with one that cannot be read or names nothing, loads
-// nowhere, and is skipped with the reason.
+// nowhere, and is skipped with the reason; so is one whose library does not load (a missing
+// symbol, a library for another machine), the reason naming it by its path on the device and its
+// symbols demangled.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace sim {
+
+// Where the plug-ins are on the device, as a reason names them.
+constexpr const char* pluginFolderOnDevice = "/Library/MobileSubstrate/DynamicLibraries";
 
 // Far more than any filter list holds: a few lines.
 constexpr std::uintmax_t filterListByteLimit = 1 << 20;
@@ -33,8 +38,7 @@ struct SkippedPlugin {
 
 struct Injection {
     std::vector<std::string> plugins;   // names of the loaded plug-ins, in loading order
-    std::vector<SkippedPlugin> skipped; // plug-ins whose filter list loads them nowhere
-    std::vector<std::string> errors;    // plug-ins whose filter matched but which did not load
+    std::vector<SkippedPlugin> skipped; // plug-ins that load nowhere, or did not load here
 };
 
 // The executable of a process: SpringBoard's is "SpringBoard"; any other process's is the last

@@ -99,7 +99,7 @@ nlohmann::json ProcessHost::start(const nlohmann::json& request) {
     nlohmann::json skipped = nlohmann::json::array();
     for (const SkippedPlugin& plugin : injection.skipped)
         skipped.push_back({{"plugin", plugin.plugin}, {"reason", plugin.reason}});
-    return {{"plugins", injection.plugins}, {"skipped", skipped}, {"errors", injection.errors}};
+    return {{"plugins", injection.plugins}, {"skipped", skipped}};
 }
 
 nlohmann::json ProcessHost::deliver(const nlohmann::json& request) {

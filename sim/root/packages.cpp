@@ -505,11 +505,11 @@ void Packages::writeRecords() const {
     root_.writeFile(statusPath, std::vector<std::uint8_t>(status.begin(), status.end()));
 }
 
-nlohmann::json Packages::toJson() const {
+nlohmann::json Packages::toJson(bool withFiles) const {
     nlohmann::json packages = nlohmann::json::array();
     for (const Installed& record : installed_) {
-        nlohmann::json entry = {
-            {"package", record.package}, {"version", record.version}, {"files", record.files}};
+        nlohmann::json entry = {{"package", record.package}, {"version", record.version}};
+        if (withFiles) entry["files"] = record.files;
         if (std::vector<std::string> scripts = maintainerScripts(record.package); !scripts.empty())
             entry["scripts"] = scripts;
         packages.push_back(std::move(entry));

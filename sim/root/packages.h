@@ -47,9 +47,10 @@ public:
     // link of a package leads onto it, into it or through it. The device's own state folder is
     // kept so from the start.
     void guard(std::string devicePath, std::string what, bool folder);
-    // {"packages":[{"package","version","files"}]}, in installation order; a package with
-    // maintainer scripts also has "scripts", the names of those not run (every one).
-    nlohmann::json toJson() const;
+    // {"packages":[{"package","version"}]}, in installation order, each with "files" too when
+    // asked; a package with maintainer scripts also has "scripts", the names of those not run
+    // (every one).
+    nlohmann::json toJson(bool withFiles = false) const;
 
 private:
     struct Installed {

@@ -102,8 +102,8 @@ nlohmann::json answerSettings(Device& device, const QueryRequest&) {
     return device.inspect(settingsApp, "settings");
 }
 
-nlohmann::json answerPackages(Device& device, const QueryRequest&) {
-    return device.packages().toJson();
+nlohmann::json answerPackages(Device& device, const QueryRequest& request) {
+    return device.packages().toJson(request.has("files"));
 }
 
 const ScriptQuery* findQuery(std::string_view name) {
@@ -212,11 +212,14 @@ const std::vector<ScriptQuery>& scriptQueries() {
          {},
          &answerSettings},
         {"packages",
-         "show packages",
-         "the installed packages, in installation order: package, version and files (every "
-         "device path it installed, folders included, as dpkg lists them)",
+         "show packages [files]",
+         "the installed packages, in installation order: package and version, and with files "
+         "the files of each (every device path it installed, folders included, as dpkg lists "
+         "them)",
          {},
-         &answerPackages},
+         &answerPackages,
+         0,
+         {"files"}},
     };
     return queries;
 }
@@ -229,6 +232,11 @@ QueryRequest parseQuery(const std::vector<std::string>& words) {
     QueryRequest request{query->name, {}};
     for (auto word = words.begin() + 1; word != words.end(); ++word) {
         std::size_t equals = word->find('=');
+        if (std::find(query->flags.begin(), query->flags.end(), *word) != query->flags.end()) {
+            if (request.has(*word)) throw ScriptError(*word + " is given twice");
+            request.flags.push_back(*word);
+            continue;
+        }
         if (equals == std::string::npos && request.arguments.size() < query->arguments) {
             request.arguments.push_back(*word);
             continue;

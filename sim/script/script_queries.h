@@ -3,6 +3,7 @@
 // The queries of the device script (`show NAME …`, and what `expect` asks), one row each. Every
 // query answers one JSON object with one top-level key named after it. A new query is one row.
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +20,11 @@ struct QueryRequest {
     std::map<std::string, std::string> options;
     // The words that are not options, such as the ID of `show view ID`.
     std::vector<std::string> arguments{};
+    // The words of its own it was given, such as `files` in `show packages files`.
+    std::vector<std::string> flags{};
+    bool has(std::string_view flag) const {
+        return std::find(flags.begin(), flags.end(), flag) != flags.end();
+    }
     std::string text() const;
 };
 
@@ -28,7 +34,8 @@ struct ScriptQuery {
     std::string summary;
     std::vector<std::string> options; // the option keys it takes
     nlohmann::json (*answer)(Device& device, const QueryRequest& request);
-    std::size_t arguments = 0; // how many words that are not options it takes
+    std::size_t arguments = 0;        // how many words that are not options it takes
+    std::vector<std::string> flags{}; // the words of its own it may take, each at most once
 };
 
 // In the order `--help` lists them.

@@ -53,6 +53,12 @@ int ScriptRunner::run(std::istream& script) {
             err_ << "orlet-sim: " << error.what() << '\n';
             status = ExitDeviceFailed;
         }
+    if (status == ExitSuccess && strict_ && !device_.findings().empty()) {
+        std::size_t count = device_.findings().size();
+        err_ << "orlet-sim: --strict: " << count
+             << (count == 1 ? " plug-in or pane" : " plug-ins or panes") << " did not load\n";
+        status = ExitExpectationFailed;
+    }
     try {
         device_.shutDown();
     } catch (const DeviceFailure& failure) {

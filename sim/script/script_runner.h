@@ -27,6 +27,9 @@ public:
     // A signal handler's record of a signal that asks the run to stop; checked before every line.
     // A stopped run answers 128 plus the signal's number.
     void stopWhenSignalled(const volatile std::sig_atomic_t* signal) { stopSignal_ = signal; }
+    // With strict on, a script that ran well ends with status 1 (ExitExpectationFailed) when a
+    // plug-in did not load, so that a tweak's CI sees it.
+    void setStrict(bool strict) { strict_ = strict; }
     // The script's file as the user named it, to place errors in it.
     void setFileName(std::string name) { fileName_ = std::move(name); }
 
@@ -37,6 +40,7 @@ private:
     const volatile std::sig_atomic_t* stopSignal_ = nullptr;
     std::string fileName_;
     bool queried_ = false; // a line asked a query or an expectation
+    bool strict_ = false;
 };
 
 } // namespace sim

@@ -487,15 +487,28 @@ std::vector<Row> filterListRows() {
     };
     std::vector<Row> rows;
     for (const Broken& list : broken)
-        rows.push_back({"FilterList" + list.name,
-                        "install tweak.deb\nboot\n"
-                        "expect processes processes[0].plugins == '[\"Orlet\"]'\n"
-                        "expect processes processes[0].skipped[0].reason == \"" +
-                            list.reason +
-                            "\"\n"
-                            "expect log log[1].text == \"Tweak.dylib loads nowhere: " +
-                            list.reason + "\"\n",
-                        0, "", tweakPackage(list.filterList)});
+        rows.push_back(
+            {"FilterList" + list.name,
+             "install tweak.deb\nboot\n"
+             "expect processes processes[0].plugins == '[\"Orlet\"]'\n"
+             "expect processes processes[0].skipped[0].reason == \"" +
+                 list.reason +
+                 "\"\n"
+                 "expect log log[1].text == \"Tweak.dylib loads nowhere: " +
+                 list.reason + "\"\n",
+             0,
+             "orlet-sim: com.apple.springboard: Tweak.dylib loads nowhere: " + list.reason + "\n",
+             tweakPackage(list.filterList)});
+    // For a tweak's CI, --strict turns a plug-in that did not load into a failed run.
+    auto misspelt = [] { return bytesOf("{ Filter = { Bundle = ( com.apple.springboard ); }; }"); };
+    std::string reason = "Tweak.plist's Filter names no Bundles, Executables or Classes (it has "
+                         "Bundle); a filter list can have Bundles, Executables, Classes and Mode";
+    rows.push_back({"FilterListStrict", "install tweak.deb\nboot\n", 1,
+                    "orlet-sim: com.apple.springboard: Tweak.dylib loads nowhere: " + reason +
+                        "\norlet-sim: --strict: 1 plug-in or pane did not load\n",
+                    tweakPackage(misspelt), nullptr, "run --strict script.sim"});
+    rows.push_back({"FilterListStrictWithNothingSkipped", "boot\n", 0, "", nullptr, nullptr,
+                    "run --strict script.sim"});
     return rows;
 }
 

@@ -186,7 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FilterNotADictionary", bytesOf("{ Filter = ( a ); }"),
                    "Tweak.plist's Filter is an array, not a dictionary"},
         BrokenCase{"FilterNamesNothing", bytesOf("{ Filter = { }; }"),
-                   "Tweak.plist's Filter names no Bundles, Executables or Classes"},
+                   "Tweak.plist's Filter names no Bundles, Executables or Classes (it is empty); "
+                   "a filter list can have Bundles, Executables, Classes and Mode"},
+        BrokenCase{"MisspeltKeys",
+                   bytesOf("{ Filter = { Bundle = ( com.apple.springboard ); Modes = Any; }; }"),
+                   "Tweak.plist's Filter names no Bundles, Executables or Classes (it has Bundle, "
+                   "Modes); a filter list can have Bundles, Executables, Classes and Mode"},
         BrokenCase{"BundlesAText", bytesOf("{ Filter = { Bundles = com.apple.springboard; }; }"),
                    "Tweak.plist: Filter → Bundles is a text, not an array of texts"},
         BrokenCase{"BundlesHoldANumber", xml(filter({{"Bundles", Array{"a", 3}}})),

@@ -278,9 +278,30 @@ TEST_F(DeviceTest, OnlyPluginsWhoseFilterListsTheBundleAreLoaded) {
     sim::execute(device, "boot");
     nlohmann::json processes = sim::query(device, "show processes")["processes"];
     EXPECT_EQ(processes[0]["plugins"], nlohmann::json::parse(R"(["OrletSimFixture"])"));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind("com.apple.springboard: cannot load Broken.dylib: ", 0), 0u)
-        << warnings[0];
+    ASSERT_EQ(warnings.size(), 2u) << "one line a plug-in that does not load";
+    EXPECT_EQ(warnings[0],
+              "com.apple.springboard: Broken.dylib loads nowhere: its library does not load: "
+              "/Library/MobileSubstrate/DynamicLibraries/Broken.dylib: file too short");
+    EXPECT_EQ(warnings[1], "com.apple.springboard: Orlet.dylib loads nowhere: it has no filter "
+                           "list (Orlet.plist)");
+    EXPECT_EQ(device.findings(), warnings);
+    EXPECT_EQ(processes[0]["skipped"].size(), 2u);
+}
+
+TEST_F(DeviceTest, APluginMissingASymbolIsSkippedNamingItOnTheDevice) {
+    sim::DeviceOptions withMissing = options();
+    withMissing.extraPlugins.push_back(
+        {"Missing", ORLET_MISSING_SYMBOL, {sim::Device::springBoard}});
+    sim::Device device(withMissing);
+    sim::execute(device, "boot");
+    nlohmann::json springBoard = sim::query(device, "show processes")["processes"][0];
+    EXPECT_EQ(springBoard["plugins"], nlohmann::json::parse(R"(["Orlet","OrletSimFixture"])"));
+    ASSERT_EQ(springBoard["skipped"].size(), 1u);
+    EXPECT_EQ(springBoard["skipped"][0]["reason"],
+              "its library does not load: /Library/MobileSubstrate/DynamicLibraries/"
+              "Missing.dylib: undefined symbol: fixture::notInAnyLibrary(int)");
+    EXPECT_EQ(warnings, device.findings());
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(DeviceTest, RemoveStaysInsideTheDevice) {

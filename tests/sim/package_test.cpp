@@ -230,7 +230,7 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
         EXPECT_TRUE(listed.count(asset)) << asset;
     EXPECT_FALSE(listed.count("/System")) << "the platform's own images are not Orlet's";
 
-    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    nlohmann::json packages = sim::query(device, "show packages files").at("packages");
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0].at("package"), builtName);
     EXPECT_EQ(packages[0].at("version"), ORLET_VERSION);
@@ -238,6 +238,10 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
     EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), listed);
     for (const std::string& file : files)
         EXPECT_TRUE(fs::exists(device.root().hostPath(file))) << file;
+    EXPECT_EQ(sim::query(device, "show packages").at("packages")[0],
+              (nlohmann::json{{"package", builtName}, {"version", ORLET_VERSION}}))
+        << "files only when asked";
+    EXPECT_THROW(sim::query(device, "show packages files files"), sim::ScriptError);
 
     std::string status = read(device, "/var/lib/dpkg/status");
     EXPECT_EQ(status.rfind("Package: com.brennix.orlet\nStatus: install ok installed\n", 0), 0u)
@@ -344,7 +348,7 @@ TEST_F(PackageTest, ColorBannersIsATweakPackageOfItsOwn) {
 TEST_F(PackageTest, InstallColorBannersAddsItsPackageBesideOrlet) {
     sim::Device device;
     sim::execute(device, "install colorbanners");
-    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    nlohmann::json packages = sim::query(device, "show packages files").at("packages");
     ASSERT_EQ(packages.size(), 2u) << packages;
     EXPECT_EQ(packages[0].at("package"), builtName);
     EXPECT_EQ(packages[1].at("package"), "com.fennick.colorbanners");
@@ -382,7 +386,7 @@ TEST_F(PackageTest, APackageIsInstalledBesideTheBuiltOneAndUninstalledWhole) {
     sim::Device device;
     std::string before = read(device, "/var/lib/dpkg/status");
     sim::execute(device, "install " + write("test.deb", deb()));
-    nlohmann::json packages = sim::query(device, "show packages").at("packages");
+    nlohmann::json packages = sim::query(device, "show packages files").at("packages");
     ASSERT_EQ(packages.size(), 2u);
     EXPECT_EQ(packages[0].at("package"), builtName);
     EXPECT_EQ(packages[1].at("package"), "com.example.test");

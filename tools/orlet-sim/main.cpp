@@ -65,7 +65,7 @@ std::string scriptHelp() {
     return help.str();
 }
 
-int runScript(const std::string& file, const std::string& root) {
+int runScript(const std::string& file, const std::string& root, bool strict) {
     std::ifstream input;
     std::istream* script = &std::cin;
     sim::DeviceOptions options;
@@ -88,6 +88,7 @@ int runScript(const std::string& file, const std::string& root) {
         sim::Device device(options);
         sim::ScriptRunner runner(device, std::cout, std::cerr);
         runner.stopWhenSignalled(&sim::stopSignal);
+        runner.setStrict(strict);
         if (file != "-") runner.setFileName(file);
         return runner.run(*script);
     } catch (const sim::Stopped& stopped) {
@@ -266,6 +267,10 @@ int main(int argc, char** argv) {
                     "Lay the device out in DIR and keep it afterwards (a temporary folder, removed "
                     "at the end, otherwise)")
         ->type_name("DIR");
+    bool strict = false;
+    run->add_flag("--strict", strict,
+                  "End with status 1 when a plug-in did not load (each is said on standard "
+                  "error as it is found): for a tweak's CI");
     run->footer("See orlet-sim --help for the commands and queries of a script.");
 
     CLI::App* serveCommand = app.add_subcommand(
@@ -330,5 +335,5 @@ int main(int argc, char** argv) {
     if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
-    return runScript(file, root);
+    return runScript(file, root, strict);
 }
