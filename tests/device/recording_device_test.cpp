@@ -10,6 +10,7 @@
 #include "testing/webp_frames.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -128,6 +129,29 @@ TEST_F(RecordingDeviceTest, RefusesBadLines) {
     sim::execute(device, "record stop");
     EXPECT_TRUE(fs::exists(folder / "a.webp"));
     EXPECT_FALSE(fs::exists(folder / "b.webp"));
+}
+
+// The name is judged again when the file is written: a link placed there while the device
+// records is refused, and the file it leads to stays as it was.
+TEST_F(RecordingDeviceTest, RefusesALinkPlacedAtItsNameWhileItRecords) {
+    std::ofstream(folder / "private.txt") << "private";
+    sim::execute(device, "record start " + file("screen.webp"));
+    sim::execute(device, "wait 0.2");
+    fs::create_symlink("private.txt", folder / "screen.webp");
+    try {
+        sim::execute(device, "record stop");
+        ADD_FAILURE() << "record stop wrote through the link";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  file("screen.webp") + " is a link: not writing through it");
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "screen.webp"));
+    std::ifstream in(folder / "private.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+    // The recording is over; the next one is written.
+    sim::execute(device, "record start " + file("next.webp"));
+    sim::execute(device, "record stop");
+    EXPECT_TRUE(readWebpAnimation(folder / "next.webp"));
 }
 
 TEST(Recording, AScriptThatEndsWithTheRecordingOnWritesItAndSaysSo) {
