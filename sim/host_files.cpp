@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,10 +28,20 @@ std::string reason() {
     return std::strerror(errno);
 }
 
-bool holdsOtherThanRegularFile(const fs::path& path) {
+// Why a file for the user cannot go to the entry of `status`, named `name` in the message; empty
+// when the entry is missing or a regular file.
+std::string refusal(const fs::file_status& status, const std::string& name) {
+    if (fs::is_symlink(status)) return name + " is a link: not writing through it";
+    if (fs::is_directory(status)) return name + " is a folder";
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return "cannot write " + name +
+               ": it is not a regular file (a FIFO, a device or a socket is never replaced)";
+    return {};
+}
+
+std::string refusalAt(const fs::path& path) {
     std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    return fs::exists(status) && !fs::is_regular_file(status);
+    return refusal(fs::symlink_status(path, error), path.string());
 }
 
 } // namespace
@@ -62,41 +73,49 @@ std::vector<std::uint8_t> readRegularFile(const fs::path& path, std::uintmax_t l
     }
 }
 
-fs::path writableRegularFile(const fs::path& path) {
-    std::string name = path.string();
+fs::path writableRegularFile(const fs::path& path, const std::string& shownAs) {
+    std::string name = shownAs.empty() ? path.string() : shownAs;
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
-    fs::path target = error ? absolute : fs::weakly_canonical(absolute, error);
     if (error) throw ScriptError("cannot write " + name + ": " + error.message());
-    fs::file_status folder = fs::status(target.parent_path(), error);
-    if (!fs::is_directory(folder))
+    fs::path file = absolute.filename();
+    if (file.empty() || file == "." || file == "..") {
+        if (fs::is_directory(absolute, error)) throw ScriptError(name + " is a folder");
+        throw ScriptError("cannot write " + name + ": it names no file");
+    }
+    fs::path folder = absolute.parent_path();
+    if (!fs::is_directory(folder, error)) {
+        fs::path shown = fs::weakly_canonical(folder, error);
         throw ScriptError("cannot write " + name + ": there is no folder " +
-                          target.parent_path().string());
-    fs::file_status status = fs::status(target, error);
+                          (error ? folder : shown).string());
+    }
+    fs::path target = fs::canonical(folder, error) / file;
+    if (error) throw ScriptError("cannot write " + name + ": " + error.message());
+    fs::file_status status = fs::symlink_status(target, error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw ScriptError("cannot write " + name + ": " + error.message());
-    if (fs::is_directory(status)) throw ScriptError(name + " is a folder");
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        throw ScriptError("cannot write " + name +
-                          ": it is not a regular file (a FIFO, a device or a socket is never "
-                          "replaced)");
+    if (std::string why = refusal(status, name); !why.empty()) throw ScriptError(why);
     return target;
 }
 
 void replaceRegularFile(const fs::path& path,
                         const std::function<std::string(std::FILE* file)>& write) {
-    auto fail = [&](const std::string& why) {
-        return std::runtime_error("cannot write " + path.string() + ": " + why);
-    };
-    if (holdsOtherThanRegularFile(path)) throw fail("it is not a regular file");
+    if (std::string why = refusalAt(path); !why.empty()) throw std::runtime_error(why);
+    std::string refused;
     std::optional<std::string> problem = platform::replaceFileWith(path, [&](std::FILE* file) {
+        // The temporary file is made 0666 less the umask; a file for the user is readable by
+        // others at most, as 0644 less the umask.
+        struct stat info {};
+        if (fstat(fileno(file), &info) != 0 || fchmod(fileno(file), info.st_mode & 0644) != 0)
+            return reason();
         std::string written = write(file);
         // Checked again just before the rename, which would replace whatever is there by then.
-        if (written.empty() && holdsOtherThanRegularFile(path))
-            written = "it is not a regular file";
+        if (written.empty()) written = refused = refusalAt(path);
         return written;
     });
-    if (problem) throw fail(*problem);
+    if (problem)
+        throw std::runtime_error(refused.empty() ? "cannot write " + path.string() + ": " + *problem
+                                                 : refused);
 }
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
+#include "sim/host_files.h"
 #include "sim/ipc/profiles.h"
 
 #include <algorithm>
@@ -443,8 +444,10 @@ nlohmann::json Device::stopRecording() {
     if (recording_->frames == 0) takeFrame();
     Recording recording = *std::exchange(recording_, std::nullopt);
     std::int64_t end = (recording.frames * 1000 + recording.fps / 2) / recording.fps;
+    // The name is judged again: a link may have been placed there since the recording started.
+    std::string hostPath = writableRegularFile(recording.hostPath, recording.file).string();
     nlohmann::json written =
-        control(springBoard, "record-stop", {{"path", recording.hostPath}, {"end", end}});
+        control(springBoard, "record-stop", {{"path", hostPath}, {"end", end}});
     return {{"file", recording.file},
             {"width", written.at("width")},
             {"height", written.at("height")},

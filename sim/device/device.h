@@ -142,7 +142,8 @@ public:
     // Raises DeviceRefusal while a recording is on.
     void startRecording(const std::string& file, const std::string& hostPath, int fps);
     // `record stop`: writes the recording (one frame when no time passed); answers its file, size
-    // in pixels, frames stored and length in seconds. Raises DeviceRefusal when none is on.
+    // in pixels, frames stored and length in seconds. Raises DeviceRefusal when none is on, and
+    // ScriptError when `hostPath` no longer names a place a file may go (sim/host_files.h).
     nlohmann::json stopRecording();
     bool recording() const { return recording_.has_value(); }
     static constexpr std::int64_t longestRecording = 60'000'000'000; // nanoseconds

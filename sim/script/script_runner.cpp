@@ -49,6 +49,9 @@ int ScriptRunner::run(std::istream& script) {
             err_ << "orlet-sim: the script ended with the recording on; "
                  << written.at("file").get<std::string>()
                  << " is written as record stop writes it\n";
+        } catch (const ScriptError& error) { // its name no longer takes a file
+            err_ << "orlet-sim: " << error.what() << '\n';
+            status = ExitBadScript;
         } catch (const std::exception& error) {
             err_ << "orlet-sim: " << error.what() << '\n';
             status = ExitDeviceFailed;

@@ -302,6 +302,7 @@ std::vector<Row> scriptRows() {
 std::vector<Row> fileRows() {
     const std::string notRegular =
         ": it is not a regular file (a FIFO, a device or a socket is never replaced)\n";
+    const std::string throughALink = " is a link: not writing through it\n";
     auto link = [](const std::string& name, const std::string& target) -> FolderStep {
         return [=](const fs::path& folder) { fs::create_symlink(target, folder / name); };
     };
@@ -323,7 +324,7 @@ std::vector<Row> fileRows() {
          "script.sim:2: cannot write fifo.png" + notRegular, fifo("fifo.png"),
          stillFifo("fifo.png")},
         {"ScreenshotThroughALinkToAFifo", "boot\nscreenshot picture.png\n", 2,
-         "script.sim:2: cannot write picture.png" + notRegular,
+         "script.sim:2: picture.png" + throughALink,
          both(fifo("fifo"), link("picture.png", "fifo")),
          [](const fs::path& folder) {
              EXPECT_TRUE(fs::is_symlink(folder / "picture.png"));
@@ -336,18 +337,19 @@ std::vector<Row> fileRows() {
              EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4)
                  << "script.sim, tmp, the decoy and the picture, no partial file";
          }},
-        {"ScreenshotThroughALinkToAFile", "boot\nscreenshot picture.png\n", 0, "",
+        {"ScreenshotThroughALinkToAFile", "boot\nscreenshot picture.png\n", 2,
+         "script.sim:2: picture.png" + throughALink,
          both(file("target.png", [] { return bytesOf("older"); }),
               link("picture.png", "target.png")),
          [](const fs::path& folder) {
              EXPECT_TRUE(fs::is_symlink(folder / "picture.png"));
-             EXPECT_TRUE(isPng(folder / "target.png"));
+             EXPECT_FALSE(isPng(folder / "target.png"));
          }},
         {"HostTemperatureOfTheLargestInteger", hostBattery, 0, "", supply("9223372036854775807")},
         {"HostTemperatureOfTheSmallestInteger", hostBattery, 0, "", supply("-9223372036854775808")},
         {"GalleryOntoAFifo", "", 2, "orlet-sim: cannot write fifo.html" + notRegular,
          fifo("fifo.html"), stillFifo("fifo.html"), "gallery --out fifo.html script.sim"},
-        {"GalleryThroughALinkToAFifo", "", 2, "orlet-sim: cannot write page.html" + notRegular,
+        {"GalleryThroughALinkToAFifo", "", 2, "orlet-sim: page.html" + throughALink,
          both(fifo("fifo"), link("page.html", "fifo")), stillFifo("fifo"),
          "gallery --out page.html script.sim"},
         {"GalleryOverAFile", "", 0, "", file("page.html", [] { return bytesOf("an older page"); }),

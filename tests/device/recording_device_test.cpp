@@ -10,8 +10,11 @@
 #include "testing/webp_frames.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -130,6 +133,29 @@ TEST_F(RecordingDeviceTest, RefusesBadLines) {
     EXPECT_FALSE(fs::exists(folder / "b.webp"));
 }
 
+// The name is judged again when the file is written: a link placed there while the device
+// records is refused, and the file it leads to stays as it was.
+TEST_F(RecordingDeviceTest, RefusesALinkPlacedAtItsNameWhileItRecords) {
+    std::ofstream(folder / "private.txt") << "private";
+    sim::execute(device, "record start " + file("screen.webp"));
+    sim::execute(device, "wait 0.2");
+    fs::create_symlink("private.txt", folder / "screen.webp");
+    try {
+        sim::execute(device, "record stop");
+        ADD_FAILURE() << "record stop wrote through the link";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  file("screen.webp") + " is a link: not writing through it");
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "screen.webp"));
+    std::ifstream in(folder / "private.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+    // The recording is over; the next one is written.
+    sim::execute(device, "record start " + file("next.webp"));
+    sim::execute(device, "record stop");
+    EXPECT_TRUE(readWebpAnimation(folder / "next.webp"));
+}
+
 TEST(Recording, AScriptThatEndsWithTheRecordingOnWritesItAndSaysSo) {
     ScratchFolder folder{"recording"};
     std::string webp = (folder / "left-on.webp").string();
@@ -142,6 +168,41 @@ TEST(Recording, AScriptThatEndsWithTheRecordingOnWritesItAndSaysSo) {
     std::optional<WebpAnimation> animation = readWebpAnimation(webp);
     ASSERT_TRUE(animation);
     EXPECT_EQ(animation->frames.back().end, 300);
+}
+
+// A script whose end is reached only after `atEnd` has run, as if the user acted while it ran.
+class ScriptThen : public std::streambuf {
+public:
+    ScriptThen(std::string text, std::function<void()> atEnd)
+        : text_(std::move(text)), atEnd_(std::move(atEnd)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+private:
+    int_type underflow() override {
+        if (atEnd_) std::exchange(atEnd_, nullptr)();
+        return traits_type::eof();
+    }
+    std::string text_;
+    std::function<void()> atEnd_;
+};
+
+// A recording left on whose name became a link is refused as record stop refuses it: a bad line's
+// status, the link and what it leads to as they were.
+TEST(Recording, AScriptThatEndsWithTheRecordingOnRefusesALinkAtItsName) {
+    ScratchFolder folder{"recording"};
+    std::ofstream(folder / "private.txt") << "private";
+    std::string webp = (folder / "left-on.webp").string();
+    ScriptThen text("boot\nrecord start " + webp + "\nwait 0.3\n",
+                    [&] { fs::create_symlink("private.txt", webp); });
+    std::istream script(&text);
+    std::ostringstream out, err;
+    sim::Device device;
+    EXPECT_EQ(sim::ScriptRunner(device, out, err).run(script), sim::ExitBadScript);
+    EXPECT_EQ(err.str(), "orlet-sim: " + webp + " is a link: not writing through it\n");
+    EXPECT_TRUE(fs::is_symlink(webp));
+    std::ifstream in(folder / "private.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
 }
 
 } // namespace
