@@ -76,17 +76,25 @@ ChildProcess::SocketPair ChildProcess::openSocketPair() {
 }
 
 ChildProcess::ChildProcess(const std::string& program, std::string bundleIdentifier,
-                           const std::string& deviceRoot)
-    : ChildProcess(openSocketPair(), program, std::move(bundleIdentifier), deviceRoot) {}
+                           const std::string& deviceRoot,
+                           const std::vector<std::string>& confinement)
+    : ChildProcess(openSocketPair(), program, std::move(bundleIdentifier), deviceRoot,
+                   confinement) {}
 
 ChildProcess::ChildProcess(SocketPair sockets, const std::string& program,
-                           std::string bundleIdentifier, const std::string& deviceRoot)
+                           std::string bundleIdentifier, const std::string& deviceRoot,
+                           const std::vector<std::string>& confinement)
     : bundleIdentifier_(std::move(bundleIdentifier)), channel_(sockets.deviceEnd) {
     try {
-        pid_ = spawn(program,
-                     {program, "--bundle", bundleIdentifier_, "--root", deviceRoot, "--ipc-fd",
-                      std::to_string(processSocketFd)},
-                     sockets.childEnd);
+        std::vector<std::string> arguments = {program,
+                                              "--bundle",
+                                              bundleIdentifier_,
+                                              "--root",
+                                              deviceRoot,
+                                              "--ipc-fd",
+                                              std::to_string(processSocketFd)};
+        arguments.insert(arguments.end(), confinement.begin(), confinement.end());
+        pid_ = spawn(program, arguments, sockets.childEnd);
     } catch (...) {
         ::close(sockets.childEnd);
         reaped_ = true;

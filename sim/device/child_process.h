@@ -9,15 +9,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace sim {
 
 class ChildProcess final {
 public:
-    // Starts `program` as the process of `bundleIdentifier` on the device at `deviceRoot`; raises
+    // Starts `program` as the process of `bundleIdentifier` on the device at `deviceRoot`, with
+    // `confinement` its options of confinement (`--confine`, `--read PATH`…); raises
     // DeviceFailure when it cannot.
     ChildProcess(const std::string& program, std::string bundleIdentifier,
-                 const std::string& deviceRoot);
+                 const std::string& deviceRoot, const std::vector<std::string>& confinement);
     // Ends the process if it still runs, and reaps it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -41,7 +43,7 @@ private:
         int childEnd;
     };
     ChildProcess(SocketPair sockets, const std::string& program, std::string bundleIdentifier,
-                 const std::string& deviceRoot);
+                 const std::string& deviceRoot, const std::vector<std::string>& confinement);
     static SocketPair openSocketPair();
 
     [[noreturn]] void fail(const std::string& what);

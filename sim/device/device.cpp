@@ -8,9 +8,13 @@
 #include "sim/errors.h"
 #include "sim/host_files.h"
 #include "sim/ipc/profiles.h"
+#include "sim/sandbox/sandbox.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +36,9 @@ constexpr const char* drawnSystemAssets = "system-assets";
 constexpr const char* systemAssetFolder =
     "/System/Library/PrivateFrameworks/BulletinBoard.framework";
 constexpr const char* profilePath = "/.device/profile.json";
+// Where a process writes a file the device then puts where the user asked (a screenshot, a
+// recording): beneath the device, where a confined process may write.
+constexpr const char* scratchFolder = ".device/scratch";
 // A cascade of postings that never ends at one instant is a fault of the plug-ins, not a wait.
 constexpr int settleRoundLimit = 1000;
 
@@ -72,6 +79,14 @@ std::string shortSeconds(std::int64_t nanoseconds) {
 Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
       packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
+    if (options_.confined) {
+        unconfinedBecause_ = options_.cannotConfine ? options_.cannotConfine
+                                                    : sandbox::whyNotConfinable();
+        if (unconfinedBecause_)
+            warn("this machine cannot confine a package's code (" + *unconfinedBecause_ +
+                 "): only the built package's plug-ins load; --no-sandbox loads every package's "
+                 "code, unconfined");
+    }
     installPlugins();
     installSystemPrograms();
     installSystemAssets();
@@ -328,8 +343,23 @@ void Device::restartSpringBoard() {
 
 void Device::startProcess(const std::string& bundleIdentifier) {
     Process process;
+    std::vector<std::string> confinement;
+    if (unconfinedBecause_) {
+        confinement.insert(confinement.end(),
+                           {"--only-load-why", "this machine cannot confine a package's code (" +
+                                                   *unconfinedBecause_ +
+                                                   "): run with --no-sandbox to load it"});
+        for (const std::string& name : trustedPlugins())
+            confinement.insert(confinement.end(), {"--only-load", name});
+    } else if (options_.confined) {
+        confinement.push_back("--confine");
+        // A library the device links to from outside the build (a test's fixture) is read there.
+        for (const ExtraPlugin& plugin : options_.extraPlugins)
+            confinement.insert(confinement.end(),
+                               {"--read", fs::absolute(plugin.library).string()});
+    }
     process.child = std::make_unique<ChildProcess>(binDir_ + "/orlet-process", bundleIdentifier,
-                                                   root_.path().string());
+                                                   root_.path().string(), confinement);
     processes_.push_back(std::move(process));
     protocol::Reply reply = exchange(processes_.back(), {{"op", protocol::opStart}});
     Process& started = processes_.back();
@@ -343,6 +373,24 @@ void Device::startProcess(const std::string& bundleIdentifier) {
         findings_.push_back(bundleIdentifier + ": " + finding);
         warn(findings_.back());
     }
+}
+
+// The plug-ins of the built package, while the device has it, and the device's own.
+std::vector<std::string> Device::trustedPlugins() const {
+    std::vector<std::string> names;
+    for (const ExtraPlugin& plugin : options_.extraPlugins)
+        names.push_back(plugin.name);
+    if (!builtByDefault_) return names;
+    nlohmann::json listed = packages_.toJson(true).at("packages");
+    for (const nlohmann::json& package : listed) {
+        if (package.at("package") != *builtByDefault_) continue;
+        for (const std::string file : package.at("files")) {
+            fs::path path(file);
+            if (path.parent_path() == pluginFolder && path.extension() == ".dylib")
+                names.push_back(path.stem().string());
+        }
+    }
+    return names;
 }
 
 void Device::post(const platform::Posting& posting) {
@@ -447,7 +495,7 @@ nlohmann::json Device::stopRecording() {
     // The name is judged again: a link may have been placed there since the recording started.
     std::string hostPath = writableRegularFile(recording.hostPath, recording.file).string();
     nlohmann::json written =
-        control(springBoard, "record-stop", {{"path", hostPath}, {"end", end}});
+        controlWritingFile(springBoard, "record-stop", {{"end", end}}, hostPath);
     return {{"file", recording.file},
             {"width", written.at("width")},
             {"height", written.at("height")},
@@ -462,6 +510,34 @@ nlohmann::json Device::control(const std::string& bundleIdentifier, const std::s
                  {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}});
     settle();
     return reply.result;
+}
+
+nlohmann::json Device::controlWritingFile(const std::string& bundleIdentifier,
+                                          const std::string& name, nlohmann::json arguments,
+                                          const fs::path& destination) {
+    fs::path scratch = root_.path() / scratchFolder;
+    fs::create_directories(scratch);
+    fs::path written = scratch / ("output" + destination.extension().string());
+    arguments["path"] = written.string();
+    struct Remover {
+        fs::path path;
+        ~Remover() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } remover{written};
+    nlohmann::json answer = control(bundleIdentifier, name, arguments);
+    std::ifstream input(written, std::ios::binary);
+    if (!input) throw DeviceFailure(bundleIdentifier + " wrote no " + written.string());
+    replaceRegularFile(destination, [&](std::FILE* file) -> std::string {
+        char chunk[65536];
+        while (input.read(chunk, sizeof chunk) || input.gcount() > 0)
+            if (std::fwrite(chunk, 1, static_cast<std::size_t>(input.gcount()), file) !=
+                static_cast<std::size_t>(input.gcount()))
+                return std::strerror(errno);
+        return input.bad() ? std::string("cannot read ") + written.string() : std::string();
+    });
+    return answer;
 }
 
 nlohmann::json Device::inspect(const std::string& bundleIdentifier, const std::string& what) {

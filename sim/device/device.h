@@ -51,6 +51,12 @@ struct DeviceOptions {
     // Where the device reports what is wrong but does not stop it (a plug-in that would not load);
     // none writes to standard error.
     std::function<void(const std::string&)> warn;
+    // Whether every simulated process runs confined to the device (sim/sandbox/sandbox.h). On a
+    // machine that cannot confine, the processes run unconfined and load no package's code but
+    // the built package's: said once.
+    bool confined = true;
+    // Why this machine cannot confine its processes; none asks the kernel.
+    std::optional<std::string> cannotConfine;
 };
 
 struct LogEntry {
@@ -156,6 +162,12 @@ public:
     // A control of sim/process/process_controls.h, run in one process.
     nlohmann::json control(const std::string& bundleIdentifier, const std::string& name,
                            const nlohmann::json& arguments = nlohmann::json::object());
+    // A control that writes a file, run in one process: the process writes it in the device's
+    // scratch folder, where a confined process may write, and the device puts it at the host path
+    // `destination` as every file for the user is written (sim/host_files.h).
+    nlohmann::json controlWritingFile(const std::string& bundleIdentifier, const std::string& name,
+                                      nlohmann::json arguments,
+                                      const std::filesystem::path& destination);
     // An inspection of sim/process/process_controls.h, answered by one process.
     nlohmann::json inspect(const std::string& bundleIdentifier, const std::string& what);
     // Runs every process until nothing is due at the current instant.
@@ -214,6 +226,7 @@ private:
     void deliverMessages();
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
+    std::vector<std::string> trustedPlugins() const;
     void restartSpringBoard();
     void warn(const std::string& message) const;
     // The instant of a recording's frame, from its start.
@@ -242,6 +255,8 @@ private:
     // The plug-ins skipped so far, with their reasons: each is said once in the log.
     std::set<std::pair<std::string, std::string>> skippedSaid_;
     std::vector<std::string> findings_;
+    // Why the processes run unconfined though confinement was asked for; none while confined.
+    std::optional<std::string> unconfinedBecause_;
     std::vector<NotificationRecord> notifications_;
     std::optional<BatteryModel> battery_; // made for the profile's model when first needed
     std::optional<SavedBattery> saved_;   // the battery's figures come from it when there is one

@@ -172,7 +172,8 @@ std::string executableOf(const std::string& bundleIdentifier) {
     return bundleIdentifier.substr(bundleIdentifier.rfind('.') + 1);
 }
 
-Injection injectPlugins(const std::string& folder, const std::string& bundleIdentifier) {
+Injection injectPlugins(const std::string& folder, const std::string& bundleIdentifier,
+                        const LoadPolicy& policy) {
     Injection injection;
     for (const auto& [name, present] : pluginsIn(folder)) {
         if (!present.second) {
@@ -185,6 +186,11 @@ Injection injectPlugins(const std::string& folder, const std::string& bundleIden
             continue;
         }
         if (!matches(std::get<Filter>(filter), bundleIdentifier)) continue;
+        if (policy.only &&
+            std::find(policy.only->begin(), policy.only->end(), name) == policy.only->end()) {
+            injection.skipped.push_back({name, policy.why});
+            continue;
+        }
         fs::path path = fs::path(folder) / (name + ".dylib");
         // Plug-ins stay loaded for the life of the process, as the host keeps them.
         if (!dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,15 @@ struct Injection {
 // part of its bundle identifier ("com.example.app" runs "app").
 std::string executableOf(const std::string& bundleIdentifier);
 
+// Which plug-ins may load at all: every one, or (on a machine that cannot confine a package's
+// code) only those named, the others skipped for `why`.
+struct LoadPolicy {
+    std::optional<std::vector<std::string>> only; // plug-in names; none: every plug-in
+    std::string why;
+};
+
 // `folder` is the host path of the plug-ins' folder; a missing folder injects nothing.
-Injection injectPlugins(const std::string& folder, const std::string& bundleIdentifier);
+Injection injectPlugins(const std::string& folder, const std::string& bundleIdentifier,
+                        const LoadPolicy& policy = {});
 
 } // namespace sim

@@ -95,7 +95,7 @@ nlohmann::json ProcessHost::start(const nlohmann::json& request) {
     started_ = true;
     std::string folder =
         platform::Environment::current().hostPath("/Library/MobileSubstrate/DynamicLibraries");
-    Injection injection = injectPlugins(folder, bundleIdentifier_);
+    Injection injection = injectPlugins(folder, bundleIdentifier_, policy_);
     nlohmann::json skipped = nlohmann::json::array();
     for (const SkippedPlugin& plugin : injection.skipped)
         skipped.push_back({{"plugin", plugin.plugin}, {"reason", plugin.reason}});

@@ -6,6 +6,7 @@
 
 #include "sim/ipc/channel.h"
 #include "sim/ipc/protocol.h"
+#include "sim/process/injector.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +18,8 @@ class ProcessHost final {
 public:
     ProcessHost(std::string bundleIdentifier, std::string deviceRoot, int ipcFd);
 
+    // The plug-ins the process may load (all unless told).
+    void setLoadPolicy(LoadPolicy policy) { policy_ = std::move(policy); }
     // Serves until the device asks the process to exit or goes away; answers the exit status.
     int serve();
 
@@ -36,6 +39,7 @@ private:
     Channel channel_;
     std::vector<nlohmann::json> outgoing_;
     std::vector<nlohmann::json> outgoingMessages_;
+    LoadPolicy policy_;
     bool started_ = false;
     bool exiting_ = false;
 };

@@ -5,9 +5,8 @@
 namespace sim {
 
 nlohmann::json drawScreen(Device& device, const std::filesystem::path& path) {
-    nlohmann::json arguments = device.screenLayers();
-    arguments["path"] = path.string();
-    return device.control(Device::springBoard, "screenshot", arguments);
+    return device.controlWritingFile(Device::springBoard, "screenshot", device.screenLayers(),
+                                     path);
 }
 
 nlohmann::json screenScene(Device& device) {

@@ -2,9 +2,12 @@
 // it over the socket it passes; this program is not meant to be run by hand.
 
 #include "sim/process/process_host.h"
+#include "sim/sandbox/sandbox.h"
 
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
+#include <filesystem>
+#include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -21,7 +24,34 @@ int main(int argc, char** argv) {
     app.add_option("--ipc-fd", ipcFd, "Socket to the device")
         ->required()
         ->check(CLI::NonNegativeNumber);
+    bool confined = false;
+    app.add_flag("--confine", confined,
+                 "Confine the process to the device before any plug-in loads: it writes only "
+                 "beneath --root, reads only the device, this program's folder and the system's "
+                 "libraries, and opens no socket");
+    std::vector<std::string> readable;
+    app.add_option("--read", readable,
+                   "With --confine, a file or folder the process may read besides (a plug-in's "
+                   "library that the device links to from outside it)");
+    std::vector<std::string> onlyLoad;
+    app.add_option("--only-load", onlyLoad,
+                   "With --only-load-why, the plug-ins (by name) that may load");
+    std::string onlyLoadWhy;
+    app.add_option("--only-load-why", onlyLoadWhy,
+                   "Load only the plug-ins --only-load names (none when it names none), skipping "
+                   "the others for this reason");
     CLI11_PARSE(app, argc, argv);
+    if (confined) try {
+            std::filesystem::path programs =
+                std::filesystem::canonical("/proc/self/exe").parent_path();
+            sim::sandbox::Reach reach{{root, "/dev/null"}, sim::sandbox::systemReadable()};
+            reach.readable.push_back(programs.string());
+            reach.readable.insert(reach.readable.end(), readable.begin(), readable.end());
+            sim::sandbox::confine(reach);
+        } catch (const std::exception& error) {
+            std::cerr << "orlet-process: " << error.what() << '\n';
+            return 1;
+        }
 
     // Whatever a plug-in prints goes to standard error, so standard output never mixes with the
     // device's own output.
@@ -29,5 +59,7 @@ int main(int argc, char** argv) {
     // Programs a plug-in starts (the registry tool, grep) must not hold the socket, or the device
     // would not see this process end.
     fcntl(ipcFd, F_SETFD, FD_CLOEXEC);
-    return sim::ProcessHost(bundle, root, ipcFd).serve();
+    sim::ProcessHost host(bundle, root, ipcFd);
+    if (!onlyLoadWhy.empty()) host.setLoadPolicy({onlyLoad, onlyLoadWhy});
+    return host.serve();
 }

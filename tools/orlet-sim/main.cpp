@@ -65,11 +65,12 @@ std::string scriptHelp() {
     return help.str();
 }
 
-int runScript(const std::string& file, const std::string& root, bool strict) {
+int runScript(const std::string& file, const std::string& root, bool strict, bool confined) {
     std::ifstream input;
     std::istream* script = &std::cin;
     sim::DeviceOptions options;
     options.root = root;
+    options.confined = confined;
     if (file != "-") {
         std::error_code ignored;
         if (std::filesystem::is_directory(file, ignored)) {
@@ -271,6 +272,11 @@ int main(int argc, char** argv) {
     run->add_flag("--strict", strict,
                   "End with status 1 when a plug-in did not load (each is said on standard "
                   "error as it is found): for a tweak's CI");
+    bool noSandbox = false;
+    run->add_flag("--no-sandbox", noSandbox,
+                  "Run the device's processes unconfined: a package's plug-ins and panes can then "
+                  "read, write and reach anything this user can (confined to the device "
+                  "otherwise)");
     run->footer("See orlet-sim --help for the commands and queries of a script.");
 
     CLI::App* serveCommand = app.add_subcommand(
@@ -335,5 +341,5 @@ int main(int argc, char** argv) {
     if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
-    return runScript(file, root, strict);
+    return runScript(file, root, strict, !noSandbox);
 }
