@@ -3,13 +3,16 @@
 // link to the build's; then the device writes its clock and its battery, as a booted device does.
 // A package the device cannot take must be refused with RootRefusal; any other exception escapes
 // and counts as a fault, and so does anything written beside the device folder and any change of
-// the decoy.
+// the decoy. The fuzzer runs confined as a device's processes are, writing only beneath its
+// temporary folder and the folders libFuzzer keeps its corpus and findings in, so that a write
+// that would leave the device is refused (and raises) instead of landing on this machine.
 
 #include "platform/foundation/date.h"
 #include "platform/frameworks/battery_state.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 #include "sim/root/root_refusal.h"
+#include "sim/sandbox/sandbox.h"
 #include "testing/device_folder.h"
 
 #include <cstddef>
@@ -38,6 +41,20 @@ std::string contents(const fs::path& file) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const char* temporary = std::getenv("TMPDIR");
+    sim::sandbox::Reach reach{{temporary && *temporary ? temporary : "/tmp", "/dev/null"}, {"/"}};
+    for (int i = 1; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        if (argument.starts_with("-artifact_prefix="))
+            reach.writable.push_back(fs::path(argument.substr(17)).parent_path().string());
+        else if (!argument.starts_with("-"))
+            reach.writable.push_back(argument); // a corpus folder
+    }
+    if (sim::sandbox::landlockVersion()) sim::sandbox::confine(reach);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path deb = scratch() / "input.deb";
