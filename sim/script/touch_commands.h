@@ -5,7 +5,7 @@
 // in=BUNDLE-ID; else SpringBoard, or the front process that has the view) and `rotate N`. TARGET
 // is a view's identifier or X,Y in screen points.
 
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 
