@@ -12,7 +12,7 @@ nlohmann::json drawScreen(Device& device, const std::filesystem::path& path) {
 
 nlohmann::json screenScene(Device& device) {
     nlohmann::json scene = device.screenLayers();
-    scene["springboard"] = device.inspect(Device::springBoard, "scene");
+    scene["springboard"] = device.query(Device::springBoard, requests::Inspect{"scene"});
     return scene;
 }
 

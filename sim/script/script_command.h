@@ -46,4 +46,8 @@ void expectCount(const std::vector<std::string>& words, std::size_t count,
 // A KEY=VALUE word, or an error that quotes the usage.
 std::pair<std::string, std::string> keyValue(const std::string& word, const ScriptCommand& command);
 
+// The action that runs `control` in `process` (Device::control); what the process refuses stops
+// the script as a bad line.
+CommandAction controlling(std::string process, std::string control, nlohmann::json arguments);
+
 } // namespace sim

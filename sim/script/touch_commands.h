@@ -16,7 +16,4 @@ CommandAction parseSlide(const ScriptCommand& command, const std::vector<std::st
 CommandAction parseType(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parseRotate(const ScriptCommand& command, const std::vector<std::string>& words);
 
-// Runs `control` in `process`; an answer {"error": message} stops the script as a bad line.
-CommandAction touching(std::string process, std::string control, nlohmann::json arguments);
-
 } // namespace sim
