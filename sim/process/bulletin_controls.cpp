@@ -6,6 +6,7 @@
 #include "platform/uikit/UIImage.h"
 #include "sim/ipc/requests.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {

@@ -4,7 +4,7 @@
 // holds, Notification Centre pulled down or closed) and as inspections (`show bulletins`, `show
 // banner`).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

@@ -8,6 +8,7 @@
 #include "sim/process/touch_controls.h"
 #include "sim/process/view_tree.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 

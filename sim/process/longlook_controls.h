@@ -4,7 +4,7 @@
 // bulletin), `choose` (an entry by its title) and `close`, and the inspection `longlook`. What
 // the script's user got wrong is refused (requests::Refused).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

@@ -6,6 +6,8 @@
 #include "sim/process/current_screen.h"
 #include "sim/process/view_tree.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 nlohmann::json inspectPanel() {

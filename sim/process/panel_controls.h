@@ -4,7 +4,7 @@
 // inspections `panel` (the view controller this process shows for another one) and `screen` (this
 // process's windows as the screen shows them now).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

@@ -15,6 +15,8 @@
 #include "sim/process/system_controls.h"
 #include "sim/process/touch_controls.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 namespace {
 

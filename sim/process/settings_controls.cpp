@@ -4,6 +4,8 @@
 #include "sim/ipc/protocol.h"
 #include "sim/ipc/requests.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 namespace {
 

@@ -4,7 +4,7 @@
 // (show the list, open a pane by its label, or put the app away) and the inspection `settings`,
 // the page on screen as rows. What the script's user got wrong is refused (requests::Refused).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

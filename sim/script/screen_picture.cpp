@@ -2,6 +2,8 @@
 
 #include "sim/device/device.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 nlohmann::json drawScreen(Device& device, const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include "sim/script/settings_commands.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 // query answers one JSON object with one top-level key named after it. A new query is one row.
 
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
