@@ -6,7 +6,7 @@
 #include "platform/foundation/value.h"
 #include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
-#include "tests/platform/uikit_fixture.h"
+#include "testing/uikit_fixture.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
