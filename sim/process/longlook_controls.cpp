@@ -8,6 +8,7 @@
 #include "sim/process/touch_controls.h"
 #include "sim/process/view_tree.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -60,19 +61,22 @@ nlohmann::json entryNode(const Id& entry) {
 } // namespace
 
 nlohmann::json longLookControl(const nlohmann::json& arguments) {
-    return answering([&] {
+    refusing([&] {
         if (!objc::objc_getClass(NCNotificationLongLookViewController::className))
             throw std::runtime_error("this system has no long look (it came with iOS 10)");
         LongLookControl::open(bulletinToExpand(arguments));
     });
+    return nullptr;
 }
 
 nlohmann::json chooseControl(const nlohmann::json& arguments) {
-    return answering([&] { LongLookControl::choose(arguments.at("title").get<std::string>()); });
+    refusing([&] { LongLookControl::choose(arguments.at("title").get<std::string>()); });
+    return nullptr;
 }
 
 nlohmann::json closeControl(const nlohmann::json&) {
-    return answering([] { LongLookControl::close(); });
+    refusing([] { LongLookControl::close(); });
+    return nullptr;
 }
 
 nlohmann::json inspectLongLook() {

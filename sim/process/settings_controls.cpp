@@ -2,6 +2,9 @@
 
 #include "platform/frameworks/settings_app.h"
 #include "sim/ipc/protocol.h"
+#include "sim/ipc/requests.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -39,9 +42,9 @@ nlohmann::json settingsControl(const nlohmann::json& arguments) {
     std::string known;
     for (const std::string& pane : frameworks::SettingsControl::paneLabels())
         known += (known.empty() ? "" : ", ") + pane;
-    return {
-        {"error", "Settings has no pane " + label +
-                      (known.empty() ? " (no package installs one)" : " (it has " + known + ")")}};
+    throw requests::Refused(
+        "Settings has no pane " + label +
+        (known.empty() ? " (no package installs one)" : " (it has " + known + ")"));
 }
 
 nlohmann::json inspectSettings() {

@@ -8,6 +8,7 @@
 #include "platform/uikit/UIApplication.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 

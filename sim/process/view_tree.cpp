@@ -5,6 +5,7 @@
 #include "platform/uikit/UIKitControl.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {

@@ -6,7 +6,7 @@
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "springboard/schedule.h"
 #include "springboard/settings.h"
 #include "springboard/state.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <gtest/gtest.h>
 

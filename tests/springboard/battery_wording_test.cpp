@@ -7,7 +7,7 @@
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
 #include "springboard/wording.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UILabel.h"
 #include "springboard/tweak.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <gtest/gtest.h>
 

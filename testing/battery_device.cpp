@@ -1,4 +1,4 @@
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <fcntl.h>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "plist_shapes.h"
+#include "testing/plist_shapes.h"
 
 namespace plist_shapes {
 namespace {
