@@ -22,8 +22,8 @@ struct State {
     // The battery snapshot (snapshot.cpp): all figures 0 until the first sampling.
     BatterySnapshot snapshot;
 
-    // The wording composed for the latest alert (wording.cpp): no texts before the first, and the
-    // level SpringBoard reported last.
+    // The wording composeTitles made last (wording.cpp), for a window, a live update or a banner:
+    // no texts before the first. The bulletin icon rule and a publication put off read it.
     AlertWording wording;
 
     // The alert state (presentation.cpp): an alert is due, the one alert window, and whether a

@@ -30,7 +30,8 @@ struct AlertWording {
     foundation::Value messageB;
 };
 
-// All four texts, from `charger` and from `snapshot`'s figures.
+// All four texts for `charger`, the time to a full charge from `snapshot`'s figures; it asks
+// SpringBoard nothing and keeps nothing.
 AlertWording getTitles(const BatterySnapshot& snapshot, const Charger& charger);
 
 // getTitles with SpringBoard's charger state as it is now. Every wording composed for an alert

@@ -123,22 +123,28 @@ TEST_F(Wording, EstimatesTheTimeToAFullCharge) {
     }
 }
 
-TEST_F(Wording, AskForTheChargerToBeUnpluggedWhenFull) {
-    AlertWording wording = titles(true, 100, 1810, 1810, 20, true);
-    EXPECT_TRUE(wording.charger.isCharging);
-    EXPECT_EQ(wording.titleB, Value("Full Battery"));
-    EXPECT_EQ(wording.titleA, Value("Full Battery 100%"));
-    EXPECT_EQ(wording.messageA, Value("Unplug device from charger"));
-    EXPECT_EQ(wording.messageB, Value("Unplug device from charger"));
-}
-
-TEST_F(Wording, TellsThePercentageLeftOnBattery) {
-    AlertWording wording = titles(false, 15, 0, 0, 0, true);
-    EXPECT_FALSE(wording.charger.isCharging);
-    EXPECT_EQ(wording.titleA, Value("Low Battery"));
-    EXPECT_EQ(wording.titleB, Value("Low Battery"));
-    EXPECT_EQ(wording.messageA, Value("15% of battery remaining"));
-    EXPECT_EQ(wording.messageB, Value("15% of battery remaining"));
+// Full on the charger the messages ask for the charger to be unplugged; on battery, full or not,
+// they tell the percentage and the window's title is the level title alone.
+TEST_F(Wording, ComposesTheTextsOfAFullChargeAndOfTheBattery) {
+    struct Case {
+        bool charging;
+        std::int32_t level;
+        std::int64_t figures, amperage;
+        const char *titleA, *titleB, *message;
+    };
+    const Case cases[] = {
+        {true, 100, 1810, 20, "Full Battery 100%", "Full Battery", "Unplug device from charger"},
+        {false, 15, 0, 0, "Low Battery", "Low Battery", "15% of battery remaining"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        AlertWording wording = titles(c.charging, c.level, c.figures, c.figures, c.amperage, true);
+        EXPECT_EQ(wording.charger.isCharging, c.charging);
+        EXPECT_EQ(wording.titleA, Value(c.titleA));
+        EXPECT_EQ(wording.titleB, Value(c.titleB));
+        EXPECT_EQ(wording.messageA, Value(c.message));
+        EXPECT_EQ(wording.messageB, Value(c.message));
+    }
 }
 
 TEST_F(Wording, ReadsSpringBoardsChargerState) {
