@@ -13,6 +13,8 @@
 
 namespace {
 
+using orlet::state;
+
 std::string labelText(const char* identifier) {
     auto label = std::dynamic_pointer_cast<UILabel>(UIKitControl::findView(identifier));
     return label ? label->text() : "(no label " + std::string(identifier) + ")";
@@ -32,14 +34,14 @@ TEST(PresentationGauge, ALiveUpdateRefreshesTheFiguresOnlyWhereTheStatusCarriesT
         platform::Profile profile;
         profile.systemVersion = c.version;
         device.boot(profile);
-        shouldShowBanner = false;
-        orletAlert = Id();
-        active = false;
+        state.shouldShowBanner = false;
+        state.orletAlert = Id();
+        state.active = false;
         OrletStartup();
         frameworks::BatteryControl::apply(battery); // SpringBoard hears of the battery first
-        shouldShowBanner = true;
+        state.shouldShowBanner = true;
         OrletAction();
-        ASSERT_TRUE(orletAlert);
+        ASSERT_TRUE(state.orletAlert);
         EXPECT_EQ(labelText("maxAmps"), "Max Capacity: 620 mAh");
         std::string messageBefore = labelText("messageLabel");
 
@@ -49,7 +51,7 @@ TEST(PresentationGauge, ALiveUpdateRefreshesTheFiguresOnlyWhereTheStatusCarriesT
         frameworks::BatteryControl::apply(battery);
         EXPECT_EQ(labelText("maxAmps"), c.maxAfter);
         EXPECT_NE(labelText("messageLabel"), messageBefore) << "the texts follow the charger";
-        orletAlert = Id();
+        state.orletAlert = Id();
     }
 }
 
