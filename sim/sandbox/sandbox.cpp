@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/landlock.h>
@@ -165,6 +166,22 @@ std::vector<std::string> systemReadable() {
             "/bin/grep", "/bin/sed", "/usr/bin/grep", "/usr/bin/sed",
             // The process's own state, which the C library and the sanitizers read.
             "/proc", "/dev/urandom"};
+}
+
+std::vector<std::string> sanitizerFiles() {
+    std::vector<std::string> files;
+    for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* options = std::getenv(variable);
+        if (!options) continue;
+        std::string text = options;
+        // Options are parted by ':' (or spaces); a file is named by suppressions=PATH.
+        for (std::size_t at = 0; (at = text.find("suppressions=", at)) != std::string::npos;) {
+            at += 13;
+            std::size_t end = text.find_first_of(": ", at);
+            files.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        }
+    }
+    return files;
 }
 
 } // namespace sim::sandbox

@@ -34,4 +34,8 @@ void confine(const Reach& reach);
 // their caches, the programs a device runs, and the few device files programs open.
 std::vector<std::string> systemReadable();
 
+// The suppression files the sanitizers' options of this process name (a sanitizer build's tests
+// set them), which a confined sanitized program must still read.
+std::vector<std::string> sanitizerFiles();
+
 } // namespace sim::sandbox

@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
             sim::sandbox::Reach reach{{root, "/dev/null"}, sim::sandbox::systemReadable()};
             reach.readable.push_back(programs.string());
             reach.readable.insert(reach.readable.end(), readable.begin(), readable.end());
+            for (const std::string& file : sim::sandbox::sanitizerFiles())
+                reach.readable.push_back(file);
             sim::sandbox::confine(reach);
         } catch (const std::exception& error) {
             std::cerr << "orlet-process: " << error.what() << '\n';
