@@ -174,11 +174,16 @@ public:
         if (connection_.consumed == bytes.size()) {
             bytes.clear();
             connection_.consumed = 0;
-            if (!wait(POLLIN)) return -1;
-            bytes.resize(readSize);
-            ssize_t got = ::recv(connection_.fd, bytes.data(), readSize, MSG_DONTWAIT);
-            bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-            if (got <= 0) return got < 0 && errno == EAGAIN ? 0 : -1;
+            // httplib takes a read of nothing for the end of the stream: one comes only then.
+            ssize_t got = -1;
+            while (got < 0) {
+                if (!wait(POLLIN)) return -1;
+                bytes.resize(readSize);
+                got = ::recv(connection_.fd, bytes.data(), readSize, MSG_DONTWAIT);
+                bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+                if (got < 0 && errno != EAGAIN && errno != EINTR) return -1;
+            }
+            if (got == 0) return 0;
         }
         std::size_t taken = std::min(size, bytes.size() - connection_.consumed);
         std::memcpy(data, bytes.data() + connection_.consumed, taken);
@@ -192,10 +197,17 @@ public:
             writing_ = true;
             connection_.until = Clock::now() + deadline_;
         }
-        if (!wait(POLLOUT)) return -1;
-        ssize_t sent = ::send(connection_.fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0) return errno == EAGAIN ? 0 : -1;
-        return sent;
+        // httplib writes a reply's body in one call and takes a short write for a failure: this
+        // one sends all of it, or fails.
+        std::size_t sent = 0;
+        while (sent < size) {
+            if (!wait(POLLOUT)) return -1;
+            ssize_t part =
+                ::send(connection_.fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (part < 0 && errno != EAGAIN && errno != EINTR) return -1;
+            if (part > 0) sent += static_cast<std::size_t>(part);
+        }
+        return static_cast<ssize_t>(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
