@@ -361,6 +361,7 @@ void ConnectionServer::serve() {
     std::unordered_map<int, std::unique_ptr<Connection>> watched;
     std::size_t openConnections = 0; // watched, and out with a serving thread
     bool accepting = true;
+    Clock::time_point acceptAgain; // when accepting failed for want of room: when to try again
     auto setAccepting = [&](bool on) {
         if (on == accepting) return;
         accepting = on;
@@ -437,6 +438,14 @@ void ConnectionServer::serve() {
         Clock::time_point soonest = Clock::now() + std::chrono::seconds(60);
         for (const auto& [fd, connection] : watched)
             soonest = std::min(soonest, connection->until);
+        if (acceptAgain != Clock::time_point()) {
+            if (acceptAgain <= Clock::now()) {
+                acceptAgain = Clock::time_point();
+                setAccepting(openConnections < limits.connections);
+            } else {
+                soonest = std::min(soonest, acceptAgain);
+            }
+        }
         int count = ::epoll_wait(watch, events, 64, millisecondsUntil(soonest));
         if (count < 0 && errno != EINTR) break;
         for (int i = 0; i < std::max(count, 0) && !shared.stopping; ++i) {
@@ -446,13 +455,20 @@ void ConnectionServer::serve() {
                 while (openConnections < limits.connections) {
                     int accepted =
                         ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                    if (accepted < 0) break;
+                    if (accepted < 0) {
+                        // Out of file descriptors, say: the connection waits in the queue, and
+                        // the listening socket, ready still, is not watched for a while.
+                        if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+                            acceptAgain = Clock::now() + std::chrono::milliseconds(100);
+                        break;
+                    }
                     auto connection = std::make_unique<Connection>(accepted);
                     connection->until = Clock::now() + limits.idle;
                     ++openConnections;
                     watchConnection(std::move(connection));
                 }
-                setAccepting(openConnections < limits.connections);
+                setAccepting(openConnections < limits.connections &&
+                             acceptAgain == Clock::time_point());
             } else if (fd == shared.backFd) {
                 std::uint64_t ignored;
                 [[maybe_unused]] ssize_t read = ::read(shared.backFd, &ignored, sizeof ignored);
