@@ -3,6 +3,7 @@
 #include "sim/errors.h"
 #include "sim/host_files.h"
 #include "sim/ipc/profiles.h"
+#include "sim/live/connections.h"
 #include "sim/live/live_page.h"
 #include "sim/script/screen_picture.h"
 #include "sim/script/script_commands.h"
@@ -12,10 +13,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <optional>
@@ -29,15 +29,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* jsonType = "application/json";
+const std::string bodyTooLong =
+    "a request's body holds at most " + std::to_string(LiveServer::longestBody) + " bytes";
 // Where the page's pictures of the screen are drawn, inside the device's own folder.
 constexpr const char* screenFile = ".device/live-screen.png";
 constexpr std::uintmax_t largestPicture = 64 * 1024 * 1024;
-// Requests are served by this many threads at once; as many more connections wait for one, and
-// further ones wait in the system's queue of the listening socket until there is room.
-constexpr std::size_t servingThreads = 64;
-constexpr std::size_t waitingConnections = 64;
-// A read or write that makes no progress for this long ends its connection.
-constexpr int timeoutSeconds = 5;
+// A connection with no request begun is closed after this long.
+constexpr int idleSeconds = 5;
 // A page that asked for the state this recently is open: the clock runs for it.
 constexpr auto pageGone = std::chrono::seconds(3);
 // The clock's own line in the script is rewritten at most this often.
@@ -78,15 +76,15 @@ void answerJson(httplib::Response& response, int status, const nlohmann::json& b
 }
 
 // The member `key` of a request's JSON body; none when the body is no object or lacks it.
-std::optional<nlohmann::json> memberOf(const httplib::Request& request, const char* key) {
-    nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+std::optional<nlohmann::json> memberOf(const std::string& text, const char* key) {
+    nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
     if (!body.is_object() || !body.contains(key)) return std::nullopt;
     return body.at(key);
 }
 
 // The line of a request's body {"line": TEXT}; none for anything else.
-std::optional<std::string> lineOf(const httplib::Request& request) {
-    std::optional<nlohmann::json> line = memberOf(request, "line");
+std::optional<std::string> lineOf(const std::string& body) {
+    std::optional<nlohmann::json> line = memberOf(body, "line");
     if (!line || !line->is_string()) return std::nullopt;
     std::string text = line->get<std::string>();
     // One request is one line: a line break would smuggle a second command past the checks.
@@ -105,55 +103,6 @@ std::string secondsText(std::int64_t nanoseconds) {
     }
     return text;
 }
-
-// The server's threads: a fixed number, and a queue of connections waiting for one that holds the
-// listening thread when it is full, so that a flood of connections costs no more threads or
-// memory; they wait in the system's queue instead.
-class ServingThreads final : public httplib::TaskQueue {
-public:
-    ServingThreads() {
-        for (std::size_t i = 0; i < servingThreads; ++i)
-            threads_.emplace_back([this] { serve(); });
-    }
-    void enqueue(std::function<void()> task) override {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return waiting_.size() < waitingConnections || closing_; });
-        waiting_.push_back(std::move(task));
-        ready_.notify_one();
-    }
-    void shutdown() override {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        ready_.notify_all();
-        room_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-
-private:
-    void serve() {
-        while (true) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !waiting_.empty() || closing_; });
-                if (waiting_.empty()) return;
-                task = std::move(waiting_.front());
-                waiting_.pop_front();
-            }
-            room_.notify_one();
-            task();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;
-    std::deque<std::function<void()>> waiting_;
-    bool closing_ = false;
-    std::vector<std::thread> threads_;
-};
 
 // Why 127.0.0.1:`port` cannot be listened on, in words.
 std::string whyNotListening(int port) {
@@ -177,18 +126,20 @@ std::string whyNotListening(int port) {
 } // namespace
 
 LiveServer::LiveServer(LiveOptions options)
-    : options_(std::move(options)), server_(std::make_unique<httplib::Server>()),
-      lastWritten_(Clock::now()), rate_(options_.paused ? 0 : 1) {
+    : options_(std::move(options)), lastWritten_(Clock::now()), rate_(options_.paused ? 0 : 1) {
+    ConnectionLimits limits;
+    limits.deadline = options_.requestDeadline;
+    limits.idle = std::chrono::seconds(idleSeconds);
+    limits.longestBody = longestBody;
+    server_ = std::make_unique<ConnectionServer>(limits);
     // The port is this server's alone: no port sharing, which would split the requests between
     // two devices.
     server_->set_socket_options([](int socket) {
         int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server_->new_task_queue = [] { return new ServingThreads(); };
-    server_->set_read_timeout(timeoutSeconds, 0);
-    server_->set_write_timeout(timeoutSeconds, 0);
-    server_->set_keep_alive_timeout(timeoutSeconds);
+    // What the replies' Keep-Alive header tells: the connection is closed when idle this long.
+    server_->set_keep_alive_timeout(idleSeconds);
     server_->set_keep_alive_max_count(1000); // the page polls on one connection
     server_->set_payload_max_length(longestBody);
     route();
@@ -200,8 +151,7 @@ LiveServer::~LiveServer() {
 }
 
 int LiveServer::bind(int port) {
-    int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                          : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    int bound = server_->bind(port);
     if (bound < 0)
         throw ScriptError("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                           whyNotListening(port));
@@ -231,14 +181,12 @@ void LiveServer::run() {
     {
         std::lock_guard lock(clockMutex_);
         if (stopping_) return;
-        serving_ = true;
     }
     clock_ = std::thread([this] { runClock(); });
-    server_->listen_after_bind();
+    server_->serve();
     {
         std::lock_guard lock(clockMutex_);
         stopping_ = true;
-        serving_ = false;
     }
     clockWake_.notify_all();
     clock_.join();
@@ -250,16 +198,6 @@ void LiveServer::stop() {
         stopping_ = true;
     }
     clockWake_.notify_all();
-    // A stop that comes while `run` is starting waits until the server listens, or it would
-    // listen for ever after.
-    while (true) {
-        {
-            std::lock_guard lock(clockMutex_);
-            if (!serving_) return;
-        }
-        if (server_->is_running()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     server_->stop();
 }
 
@@ -501,22 +439,66 @@ std::string LiveServer::screenPicture(std::uint64_t& generation) {
     return picture_;
 }
 
+void LiveServer::post(const char* path,
+                      std::function<void(const std::string& body, httplib::Response&)> answer) {
+    server_->Post(path,
+                  [answer = std::move(answer)](const httplib::Request&, httplib::Response& response,
+                                               const httplib::ContentReader& read) {
+                      // However the body comes (by its length or in chunks), no more of it than the
+                      // cap is read or kept: past it the request is refused and its connection
+                      // ends.
+                      std::string body;
+                      bool tooLong = false;
+                      bool whole = read([&](const char* data, std::size_t size) {
+                          if (size > longestBody - body.size()) {
+                              tooLong = true;
+                              return false;
+                          }
+                          body.append(data, size);
+                          return true;
+                      });
+                      if (!whole || tooLong) {
+                          ConnectionServer::endAfterReply();
+                          if (tooLong || response.status == 413)
+                              return answerJson(response, 413, {{"error", bodyTooLong}});
+                          return answerJson(response, 400,
+                                            {{"error", "the request's body did not arrive whole"}});
+                      }
+                      answer(body, response);
+                  });
+}
+
 void LiveServer::route() {
     server_->set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
+            // A request answered here leaves its body unread: its connection ends with it.
             bool foreign =
                 !ownHost(request.get_header_value("Host")) ||
                 (request.has_header("Origin") && !ownOrigin(request.get_header_value("Origin")));
-            if (!foreign) return httplib::Server::HandlerResponse::Unhandled;
-            answerJson(response, 403, {{"error", "this device answers its own page only"}});
-            return httplib::Server::HandlerResponse::Handled;
+            if (foreign) {
+                ConnectionServer::endAfterReply();
+                answerJson(response, 403, {{"error", "this device answers its own page only"}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            // A body said to be too long is refused before a byte of it is read.
+            std::string length = request.get_header_value("Content-Length");
+            std::uint64_t size = 0;
+            auto parsed = std::from_chars(length.data(), length.data() + length.size(), size);
+            if (parsed.ec == std::errc::result_out_of_range ||
+                (parsed.ec == std::errc() && size > longestBody)) {
+                ConnectionServer::endAfterReply();
+                answerJson(response, 413, {{"error", bodyTooLong}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
         });
     server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (!response.body.empty()) return;
+        // httplib's own refusals (a bad request line or head, a body it would not read) may
+        // leave bytes of the request unread, which no later request may be parsed from.
+        ConnectionServer::endAfterReply();
         if (response.status == 413)
-            answerJson(response, 413,
-                       {{"error", "a request's body holds at most " + std::to_string(longestBody) +
-                                      " bytes"}});
+            answerJson(response, 413, {{"error", bodyTooLong}});
         else if (response.status == 404)
             answerJson(response, 404, {{"error", "no such page"}});
     });
@@ -565,19 +547,18 @@ void LiveServer::route() {
                    {{"commands", commands}, {"queries", queries}, {"profiles", profiles}});
     });
     auto lineRoute = [this](bool keep) {
-        return [this, keep](const httplib::Request& request, httplib::Response& response) {
-            std::optional<std::string> line = lineOf(request);
+        return [this, keep](const std::string& body, httplib::Response& response) {
+            std::optional<std::string> line = lineOf(body);
             if (!line) return answerJson(response, 400, {{"error", "expected {\"line\": TEXT}"}});
             nlohmann::json answer = runLine(*line, keep);
             if (keep) answer["state"] = state();
             answerJson(response, answer.contains("error") ? 400 : 200, answer);
         };
     };
-    server_->Post("/api/command", lineRoute(true));
-    server_->Post("/api/query", lineRoute(false));
-    server_->Post("/api/clock", [this](const httplib::Request& request,
-                                       httplib::Response& response) {
-        std::optional<nlohmann::json> rate = memberOf(request, "rate");
+    post("/api/command", lineRoute(true));
+    post("/api/query", lineRoute(false));
+    post("/api/clock", [this](const std::string& body, httplib::Response& response) {
+        std::optional<nlohmann::json> rate = memberOf(body, "rate");
         if (!rate || !rate->is_number_integer())
             return answerJson(response, 400, {{"error", "expected {\"rate\": 0, 1, 10 or 60}"}});
         std::int64_t value = rate->get<std::int64_t>();
@@ -585,15 +566,14 @@ void LiveServer::route() {
         if (!error.empty()) return answerJson(response, 400, {{"error", error}});
         answerJson(response, 200, {{"state", state()}});
     });
-    server_->Post(
-        "/api/boot", [this](const httplib::Request& request, httplib::Response& response) {
-            std::optional<nlohmann::json> profile = memberOf(request, "profile");
-            if (!profile || !profile->is_string())
-                return answerJson(response, 400, {{"error", "expected {\"profile\": NAME}"}});
-            std::string error = bootProfile(profile->get<std::string>());
-            if (!error.empty()) return answerJson(response, 400, {{"error", error}});
-            answerJson(response, 200, {{"state", state()}});
-        });
+    post("/api/boot", [this](const std::string& body, httplib::Response& response) {
+        std::optional<nlohmann::json> profile = memberOf(body, "profile");
+        if (!profile || !profile->is_string())
+            return answerJson(response, 400, {{"error", "expected {\"profile\": NAME}"}});
+        std::string error = bootProfile(profile->get<std::string>());
+        if (!error.empty()) return answerJson(response, 400, {{"error", error}});
+        answerJson(response, 200, {{"state", state()}});
+    });
     server_->Get("/api/script", [this](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Disposition", "attachment; filename=\"orlet-session.sim\"");
         response.set_content(script(), "text/plain; charset=utf-8");

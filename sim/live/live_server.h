@@ -14,15 +14,17 @@
 // It listens on the loopback address only, answers only requests whose Host is its own address
 // and whose Origin, when a browser sends one, is its own page, so that no other site can drive the
 // device from a user's browser; and the page gives no file paths (no screenshot to a path, no
-// file read into the device). Requests are bounded: read and write timeouts, a cap on the
-// connections served at once, on a body and on a line; the device is held only while a line, a
-// tick of the clock or a picture runs, and the state the page polls is answered without it.
+// file read into the device). Requests are bounded: each must arrive whole within a deadline
+// (connections.h), while no thread waits for it, and holds a capped body, however it is sent, and
+// a capped line; the device is held only while a line, a tick of the clock or a picture runs, and
+// the state the page polls is answered without it.
 
 #include "sim/device/device.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -31,16 +33,21 @@
 #include <vector>
 
 namespace httplib {
-class Server;
+struct Response;
 }
 
 namespace sim {
+
+class ConnectionServer;
 
 struct LiveOptions {
     // For each device the page boots.
     DeviceOptions device;
     // The clock starts stopped (`serve --paused`).
     bool paused = false;
+    // A request not whole this long after its first byte is answered 408 and its connection
+    // closed; a reply not taken in as long ends its connection.
+    std::chrono::milliseconds requestDeadline = std::chrono::seconds(10);
 };
 
 class LiveServer final {
@@ -67,8 +74,9 @@ public:
     void attach(std::unique_ptr<Device> device, std::vector<std::string> script);
     // Takes the device back, to shut it down; the server answers no more lines.
     std::unique_ptr<Device> detach();
-    // Answers requests, and runs the clock, until `stop`, from any thread; once stopped, the
-    // server does not run again.
+    // Answers requests, and runs the clock, until `stop`, from any thread, which ends every
+    // connection at once, whatever its client is doing; once stopped, the server does not run
+    // again.
     void run();
     void stop();
 
@@ -91,6 +99,8 @@ public:
 
 private:
     void route();
+    void post(const char* path,
+              std::function<void(const std::string& body, httplib::Response&)> answer);
     std::string screenPicture(std::uint64_t& generation);
     bool ownHost(const std::string& host) const;
     bool ownOrigin(const std::string& origin) const;
@@ -103,7 +113,7 @@ private:
     void clockFailed(const std::exception& error);
 
     LiveOptions options_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<ConnectionServer> server_;
     int port_ = 0;
 
     std::mutex deviceMutex_; // one line, tick or picture at a time reaches the device
@@ -128,7 +138,6 @@ private:
     std::mutex clockMutex_;
     std::condition_variable clockWake_;
     bool stopping_ = false; // `stop` was called: `run` ends, or does not start
-    bool serving_ = false;  // `run` is serving
     std::thread clock_;
 };
 

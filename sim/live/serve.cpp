@@ -30,6 +30,7 @@ std::vector<std::string> linesOf(std::istream& script) {
 int serve(const sim::ServeOptions& given) {
     sim::LiveOptions options;
     options.device.root = given.root;
+    options.device.confined = given.confined;
     options.paused = given.paused;
     std::vector<std::string> lines;
     if (!given.file.empty()) {
@@ -80,7 +81,15 @@ int serve(const sim::ServeOptions& given) {
     int stoppedBy = sim::stopSignal;
     if (!stoppedBy) sim::stopSignal = SIGTERM; // the server ended of itself: let the watcher go
     watcher.join();
-    server.detach()->shutDown(); // a temporary folder goes with the device
+    std::unique_ptr<sim::Device> served = server.detach();
+    std::size_t findings = served->findings().size();
+    served->shutDown(); // a temporary folder goes with the device
+    if (given.strict && findings > 0) {
+        std::cerr << "orlet-sim: --strict: " << findings
+                  << (findings == 1 ? " plug-in or pane" : " plug-ins or panes")
+                  << " did not load\n";
+        return sim::ExitExpectationFailed;
+    }
     return stoppedBy ? 128 + stoppedBy : sim::ExitSuccess;
 }
 

@@ -16,6 +16,10 @@ struct ServeOptions {
     std::string root; // the device folder, "" for a temporary one
     int port = 8941;  // 0 for one the system picks
     bool paused = false;
+    // Status 1 at the end when a plug-in did not load (`serve --strict`).
+    bool strict = false;
+    // Whether the device's processes run confined (`serve --no-sandbox` turns it off).
+    bool confined = true;
 };
 
 // Takes the port first (a port in use is a bad start, status 2, and no device starts), then runs

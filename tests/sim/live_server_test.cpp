@@ -8,15 +8,24 @@
 #include "testing/device_folder.h"
 #include "testing/files.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -31,8 +40,133 @@ long residentKilobytes() {
     return -1;
 }
 
+int connectTo(int port) {
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return socket;
+}
+
+std::string hostLine(int port) {
+    return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
+
+// Clients that begin a request and never end it: each sends a line of its head, another every
+// 50 ms, while they last.
+class Dribblers {
+public:
+    Dribblers(int port, int count) {
+        for (int i = 0; i < count; ++i) {
+            sockets_.push_back(connectTo(port));
+            std::string start = "GET /api/state HTTP/1.1\r\n" + hostLine(port);
+            ::send(sockets_.back(), start.data(), start.size(), MSG_NOSIGNAL);
+        }
+        thread_ = std::thread([this] {
+            for (int line = 0; !done_; ++line) {
+                std::string header = "X-Line-" + std::to_string(line) + ": x\r\n";
+                for (int socket : sockets_)
+                    ::send(socket, header.data(), header.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~Dribblers() {
+        done_ = true;
+        thread_.join();
+        for (int socket : sockets_)
+            ::close(socket);
+    }
+    // How many of them the server has not closed.
+    int open() const {
+        int count = 0;
+        for (int socket : sockets_) {
+            char byte;
+            ssize_t got = ::recv(socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            count += got < 0 && errno == EAGAIN;
+        }
+        return count;
+    }
+
+private:
+    std::vector<int> sockets_;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+// What a connection answers (a conversation) to `head` then `piece` sent `pieces` times, `between`
+// apart, then `tail`, read until the server closes it; the client stops sending once an answer
+// comes, as a client does, and counts what it sent.
+struct Exchange {
+    std::string reply;
+    std::size_t sent = 0;
+};
+Exchange converse(int port, const std::string& head, const std::string& piece = "",
+                  std::size_t pieces = 0, const std::string& tail = "",
+                  std::chrono::milliseconds between = {}) {
+    int socket = connectTo(port);
+    ::fcntl(socket, F_SETFL, O_NONBLOCK);
+    Exchange result;
+    std::string pending = head;
+    std::size_t offset = 0, left = pieces;
+    bool tailSent = false;
+    using Clock = std::chrono::steady_clock;
+    auto giveUp = Clock::now() + std::chrono::seconds(60);
+    auto nextPiece = Clock::now();
+    while (Clock::now() < giveUp) {
+        if (offset == pending.size() && result.reply.empty() && Clock::now() >= nextPiece) {
+            offset = 0;
+            nextPiece = Clock::now() + between;
+            if (left > 0) {
+                pending = piece;
+                --left;
+            } else if (!tailSent) {
+                pending = tail;
+                tailSent = true;
+            } else {
+                pending.clear();
+            }
+        }
+        bool sending = offset < pending.size() && result.reply.empty();
+        pollfd ready{socket, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+        ::poll(&ready, 1, sending || between.count() == 0 ? 1000 : 5);
+        if (ready.revents & POLLOUT) {
+            ssize_t sent =
+                ::send(socket, pending.data() + offset, pending.size() - offset, MSG_NOSIGNAL);
+            if (sent > 0) {
+                offset += static_cast<std::size_t>(sent);
+                result.sent += static_cast<std::size_t>(sent);
+            }
+        }
+        if (ready.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char part[4096];
+            ssize_t got = ::recv(socket, part, sizeof part, 0);
+            if (got <= 0) break;
+            result.reply.append(part, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(socket);
+    return result;
+}
+
+// A body in chunks of at most `size` bytes, as Transfer-Encoding: chunked sends it.
+std::string inChunks(const std::string& body, std::size_t size) {
+    std::string chunked;
+    for (std::size_t at = 0; at < body.size(); at += size) {
+        std::string part = body.substr(at, size);
+        std::ostringstream length;
+        length << std::hex << part.size();
+        chunked += length.str() + "\r\n" + part + "\r\n";
+    }
+    return chunked + "0\r\n\r\n";
+}
+
 class LiveServerTest : public ::testing::Test {
 protected:
+    explicit LiveServerTest(sim::LiveOptions options = {{}, true}) : server(std::move(options)) {}
+
     void SetUp() override { start({"device profile=iphone6", "boot"}); }
     void TearDown() override {
         server.stop();
@@ -78,7 +212,7 @@ protected:
     std::string script() { return client->Get("/api/script")->body; }
     bool lowPowerMode() { return ask("show system").at("system").at("lowPowerMode") != 0; }
 
-    sim::LiveServer server{sim::LiveOptions{{}, true}};
+    sim::LiveServer server;
     int port = 0;
     std::thread serving;
     std::unique_ptr<httplib::Client> client;
@@ -331,15 +465,7 @@ TEST_F(LiveServerTest, BootsAnotherProfile) {
 // Slow clients and idle connections hold no request up: the state answers at once beside them.
 // A large body is refused before it is read into memory.
 TEST_F(LiveServerTest, HoldsUpUnderSlowClientsAndLargeBodies) {
-    auto connectTo = [this] {
-        int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        return socket;
-    };
+    auto connectTo = [this] { return ::connectTo(port); };
     // The page's own connection is open before the others come, as a page's is.
     client->set_keep_alive(true);
     ASSERT_TRUE(client->Get("/api/state"));
@@ -395,6 +521,101 @@ TEST_F(LiveServerTest, HoldsUpUnderSlowClientsAndLargeBodies) {
     EXPECT_EQ(script(), "device profile=iphone6\nboot\n");
 }
 
+// Clients that never finish a request hold no thread: with 200 of them connected and sending,
+// and their deadline (10 s) far off, the page's state and commands are answered, each on a new
+// connection as a browser opens one, long before the client's 8 s would run out.
+TEST_F(LiveServerTest, AnswersThePageBesideManyDribblingClients) {
+    Dribblers dribblers(port, 200);
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client page("127.0.0.1", port);
+        page.set_read_timeout(8, 0);
+        httplib::Result answer = page.Get("/api/state");
+        ASSERT_TRUE(answer) << "no answer beside the dribbling clients";
+        EXPECT_EQ(answer->status, 200);
+    }
+    run({"lowpower on"});
+    EXPECT_TRUE(lowPowerMode());
+    EXPECT_EQ(dribblers.open(), 200) << "the dribbling clients were closed before their deadline";
+}
+
+// A body sent in chunks is capped as one with a length is: up to 64 KiB it is read and run; past
+// that it is refused at the cap, unread beyond it and unkept, while the client is still sending.
+// Requests sent one after another on a connection, before any answer, are each answered.
+TEST_F(LiveServerTest, CapsChunkedBodiesAsBodiesWithALength) {
+    std::string head = "POST /api/command HTTP/1.1\r\n" + hostLine(port) +
+                       "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    auto padded = [](const std::string& json, std::size_t size) {
+        return json + std::string(size - json.size(), ' ');
+    };
+    struct Case {
+        const char* name;
+        std::size_t size;
+        const char* status;
+    } cases[] = {
+        {"a small body", 24, "HTTP/1.1 200"},
+        {"the cap", sim::LiveServer::longestBody, "HTTP/1.1 200"},
+        {"a byte past the cap", sim::LiveServer::longestBody + 1, "HTTP/1.1 413"},
+    };
+    for (const Case& test : cases) {
+        Exchange answer = converse(
+            port, head + inChunks(padded(R"({"line":"lowpower on"})", test.size), 1000) +
+                      "GET /api/state HTTP/1.1\r\n" + hostLine(port) + "Connection: close\r\n\r\n");
+        EXPECT_EQ(answer.reply.rfind(test.status, 0), 0u) << test.name << ": " << answer.reply;
+        bool ran = answer.reply.rfind("HTTP/1.1 200", 0) == 0;
+        EXPECT_EQ(lowPowerMode(), ran) << test.name;
+        // After a run line, the request behind it is answered too; after a refusal the
+        // connection ends.
+        EXPECT_EQ(answer.reply.find("HTTP/1.1 200", 1) != std::string::npos, ran) << test.name;
+        if (!ran) {
+            EXPECT_NE(answer.reply.find("a request's body holds at most 65536 bytes"),
+                      std::string::npos)
+                << answer.reply;
+        }
+        run({"lowpower off"});
+    }
+
+    // 256 MiB offered in chunks of 1 MiB: refused long before it is all sent.
+    std::size_t offered = 256u << 20;
+    std::string chunk = "100000\r\n" + std::string(1 << 20, ' ') + "\r\n";
+    long before = residentKilobytes();
+    Exchange answer = converse(port, head, chunk, 256, "0\r\n\r\n");
+    EXPECT_EQ(answer.reply.rfind("HTTP/1.1 413", 0), 0u) << answer.reply;
+    EXPECT_LT(answer.sent, offered / 4) << "the server read the body on past its cap";
+    EXPECT_LT(residentKilobytes() - before, 4 * 1024) << "the body was kept";
+    EXPECT_EQ(script(),
+              "device profile=iphone6\nboot\nlowpower on\nlowpower off\nlowpower on\nlowpower "
+              "off\nlowpower off\n");
+}
+
+// The live server with a short deadline for requests.
+class LiveDeadlineTest : public LiveServerTest {
+protected:
+    LiveDeadlineTest() : LiveServerTest({{}, true, std::chrono::milliseconds(200)}) {}
+};
+
+// A request whose head or body is still coming at its deadline is answered 408 and closed,
+// however steadily its client sends; one that arrives whole is served as ever.
+TEST_F(LiveDeadlineTest, ClosesARequestNotWholeByItsDeadline) {
+    std::string drip = "X-Drip: x\r\n";
+    struct Case {
+        const char* name;
+        std::string head, piece;
+    } cases[] = {
+        {"a head", "GET /api/state HTTP/1.1\r\n" + hostLine(port), drip},
+        {"a body",
+         "POST /api/command HTTP/1.1\r\n" + hostLine(port) + "Content-Length: 60000\r\n\r\n",
+         std::string(10, ' ')},
+    };
+    for (const Case& test : cases) {
+        // 6000 pieces 20 ms apart would take two minutes.
+        Exchange answer =
+            converse(port, test.head, test.piece, 6000, "", std::chrono::milliseconds(20));
+        EXPECT_EQ(answer.reply.rfind("HTTP/1.1 408", 0), 0u) << test.name << ": " << answer.reply;
+        EXPECT_LT(answer.sent, test.head.size() + 6000 * test.piece.size()) << test.name;
+    }
+    EXPECT_EQ(state().at("device").at("machine"), "iPhone7,2");
+}
+
 // The port is the server's own: a second one on it is refused with the reason, before any device.
 TEST_F(LiveServerTest, ThePortIsItsOwn) {
     sim::LiveServer second;
@@ -424,6 +645,87 @@ TEST_F(LiveServerTest, RefusesSavedBatteriesAndRecordings) {
         EXPECT_NE(error.find("of this machine: use a script"), std::string::npos) << error;
     }
     EXPECT_FALSE(fs::exists(recording));
+}
+
+} // namespace
+
+namespace {
+
+// `orlet-sim serve` as the user runs it, with its temporary device in a folder of the test's.
+class ServeProcess {
+public:
+    explicit ServeProcess(const fs::path& temporary) {
+        int errors[2];
+        EXPECT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+        std::vector<std::string> variables = {"TMPDIR=" + temporary.string()};
+        for (char** variable = environ; *variable; ++variable)
+            if (std::string(*variable).rfind("TMPDIR=", 0) != 0) variables.push_back(*variable);
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+        const char* arguments[] = {ORLET_SIM, "serve", "--port", "0", "--paused", nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, ORLET_SIM, &actions, nullptr,
+                              const_cast<char* const*>(arguments), environment.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(errors[1]);
+        // "orlet-sim: the device is at http://127.0.0.1:PORT/ (Ctrl-C ends it)"
+        std::string line;
+        for (char byte; line.find('\n') == std::string::npos && ::read(errors[0], &byte, 1) == 1;)
+            line += byte;
+        ::close(errors[0]);
+        std::size_t at = line.find("127.0.0.1:");
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos) port_ = std::stoi(line.substr(at + 10));
+    }
+    ~ServeProcess() {
+        if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    // The program's wait status once it has ended, or -1 when it goes on for a minute.
+    int ended() {
+        for (int i = 0; i < 6000; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// SIGINT or SIGTERM ends `serve` while clients go on sending requests that never end: with its
+// usual status, and its temporary device removed.
+TEST(LiveServeTest, ASignalEndsItWhateverItsClientsDo) {
+    for (auto [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        ScratchFolder temporary{"serve-temporary"};
+        ServeProcess serve(temporary.path());
+        ASSERT_GT(serve.port(), 0);
+        ASSERT_FALSE(fs::is_empty(temporary.path())) << "no temporary device";
+        Dribblers dribblers(serve.port(), 100);
+        httplib::Client page("127.0.0.1", serve.port());
+        ASSERT_TRUE(page.Get("/api/state"));
+        ASSERT_EQ(::kill(serve.pid(), signal), 0);
+        int ended = serve.ended();
+        ASSERT_NE(ended, -1) << "signal " << signal << " did not end it";
+        EXPECT_TRUE(WIFEXITED(ended)) << "killed by the signal";
+        EXPECT_EQ(WEXITSTATUS(ended), status);
+        EXPECT_TRUE(fs::is_empty(temporary.path())) << "the temporary device is left behind";
+    }
 }
 
 } // namespace

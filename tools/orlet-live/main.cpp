@@ -21,11 +21,15 @@ int main(int argc, char** argv) {
     app.add_option("--root", options.root, "Lay the device out in DIR and keep it afterwards")
         ->type_name("DIR");
     app.add_flag("--paused", options.paused, "Start with the device's clock stopped");
+    app.add_flag("--strict", options.strict, "End with status 1 when a plug-in did not load");
+    bool noSandbox = false;
+    app.add_flag("--no-sandbox", noSandbox, "Run the device's processes unconfined");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         int status = app.exit(error);
         return status == 0 ? 0 : sim::ExitBadScript;
     }
+    options.confined = !noSandbox;
     return sim::serveLive(options);
 }

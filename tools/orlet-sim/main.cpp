@@ -107,7 +107,8 @@ int runScript(const std::string& file, const std::string& root, bool strict, boo
 }
 
 // Serving becomes the orlet-live program beside this one (see sim/live/serve.h).
-int serve(const std::string& file, const std::string& root, int port, bool paused) {
+int serve(const std::string& file, const std::string& root, int port, bool paused, bool strict,
+          bool confined) {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     std::string program = (self.parent_path() / sim::liveProgramName).string();
@@ -115,6 +116,8 @@ int serve(const std::string& file, const std::string& root, int port, bool pause
     std::vector<const char*> arguments = {program.c_str(), "--port", portText.c_str()};
     if (!root.empty()) arguments.insert(arguments.end(), {"--root", root.c_str()});
     if (paused) arguments.push_back("--paused");
+    if (strict) arguments.push_back("--strict");
+    if (!confined) arguments.push_back("--no-sandbox");
     if (!file.empty()) arguments.insert(arguments.end(), {"--", file.c_str()});
     arguments.push_back(nullptr);
     execv(program.c_str(), const_cast<char* const*>(arguments.data()));
@@ -301,6 +304,12 @@ int main(int argc, char** argv) {
     serveCommand->add_flag("--paused", paused,
                            "Start with the device's clock stopped (it follows the wall clock "
                            "while a page is open otherwise)");
+    bool serveStrict = false;
+    serveCommand->add_flag("--strict", serveStrict,
+                           "End with status 1 when a plug-in did not load, as run --strict");
+    bool serveNoSandbox = false;
+    serveCommand->add_flag("--no-sandbox", serveNoSandbox,
+                           "Run the device's processes unconfined, as run --no-sandbox");
     serveCommand->footer("Open the address it prints in a browser on this machine. The page "
                          "offers to save what was done as a script that replays it.");
 
@@ -337,7 +346,8 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : sim::ExitBadScript;
     }
     sim::stopOnSignals();
-    if (serveCommand->parsed()) return serve(serveFile, serveRoot, port, paused);
+    if (serveCommand->parsed())
+        return serve(serveFile, serveRoot, port, paused, serveStrict, !serveNoSandbox);
     if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
