@@ -2,7 +2,6 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
-#include "platform/foundation/replace_file.h"
 #include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -74,7 +74,7 @@ Device::Device(DeviceOptions options)
     installPlugins();
     installSystemPrograms();
     installSystemAssets();
-    fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
+    root_.makeFolders("/var/mobile/Library/Preferences");
 }
 
 Device::~Device() {
@@ -112,23 +112,23 @@ void Device::installPlugins() {
 void Device::installSystemAssets() {
     fs::path drawn = fs::path(binDir_) / drawnSystemAssets;
     if (!fs::is_directory(drawn)) return;
-    fs::path installed = root_.hostPath(systemAssetFolder);
-    fs::create_directories(installed);
+    root_.makeFolders(systemAssetFolder);
     // Its files are the build's own (hard links), which no package may place anything over.
     packages_.guard(systemAssetFolder, "the device's folder of system assets", true);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
-        fs::path target = installed / entry.path().lexically_relative(drawn);
+        std::string target =
+            std::string(systemAssetFolder) + "/" + entry.path().lexically_relative(drawn).string();
         if (entry.is_directory()) {
-            fs::create_directories(target);
+            root_.makeFolders(target);
             continue;
         }
-        std::error_code error;
-        fs::remove(target, error);
-        if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
-        if (root_.kept() || error) {
+        auto [folder, name] = root_.openParent(target, DeviceRoot::Way::NoLinks, true);
+        unlinkat(folder.get(), name.c_str(), 0);
+        if (root_.kept() ||
+            linkat(AT_FDCWD, entry.path().c_str(), folder.get(), name.c_str(), 0) != 0) {
             std::ifstream drawnFile(entry.path(), std::ios::binary);
-            platform::replaceFile(target,
-                                  std::string(std::istreambuf_iterator<char>(drawnFile), {}));
+            root_.writeFile(
+                target, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(drawnFile), {}));
         }
     }
 }
@@ -146,11 +146,7 @@ void Device::installSystemPrograms() {
             warn("no " + program + ": the device has no " + devicePath);
             continue;
         }
-        fs::path link = root_.hostPath(devicePath);
-        fs::create_directories(link.parent_path());
-        std::error_code ignored;
-        fs::remove(link, ignored);
-        fs::create_symlink(fs::absolute(program), link);
+        root_.placeLink(devicePath, fs::absolute(program).string());
         packages_.guard(devicePath, "the device's link to a program of this machine", false);
     }
 }
@@ -160,10 +156,7 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
         throw DeviceFailure("no " + plugin.library + " (build the " + plugin.name + " target)");
     std::string base = std::string(pluginFolder) + "/" + plugin.name;
     root_.writeFile(base + ".plist", filterPropertyList(plugin.bundles));
-    fs::path link = root_.hostPath(base + ".dylib");
-    std::error_code ignored;
-    fs::remove(link, ignored);
-    fs::create_symlink(fs::absolute(plugin.library), link);
+    root_.placeLink(base + ".dylib", fs::absolute(plugin.library).string());
     packages_.guard(base + ".dylib", "the device's link to a library of this machine", false);
 }
 
