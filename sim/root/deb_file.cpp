@@ -360,7 +360,8 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
     Reader inner = openMember(member);
     Writer disk(archive_write_disk_new());
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     // Counted again as it is placed: the file may have changed since it was measured.
     Tally tally;
     archive_entry* entry = nullptr;
@@ -391,6 +392,7 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
 
 void Unpacker::finish(std::vector<PackageEntry>& entries) const {
     for (PackageEntry& item : entries) {
+        stopIfSignalled();
         struct stat info {};
         fs::path host = into_ / fs::path(item.path).relative_path();
         if (lstat(host.c_str(), &info) != 0) refuse("cannot unpack " + item.path);

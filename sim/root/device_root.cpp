@@ -4,6 +4,7 @@
 #include "sim/errors.h"
 #include "sim/root/deb_file.h"
 #include "sim/root/root_refusal.h"
+#include "sim/stop_request.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sim {
@@ -156,11 +158,39 @@ DeviceRoot::~DeviceRoot() {
 
 // Removed before the lock goes, so that no one ever finds the folder unlocked and half gone.
 void DeviceRoot::release() {
-    if (!kept_) {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+    if (!kept_) removeFolder(path_, lock_);
     close(lock_);
+}
+
+// A folder of tens of thousands of files takes the file system a second or more to remove, which a
+// run that a signal stops must not wait for: it ends at once and a process of its own, holding the
+// device's lock until the folder is gone, removes it. Should that process be killed, the folder is
+// still marked as locked, and the next run removes it.
+void removeFolder(const fs::path& folder, int lock) {
+    std::error_code ignored;
+    if (!stopSignal) {
+        fs::remove_all(folder, ignored);
+        return;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        // The remover's own process, a child of no one that waits, holding nothing of the run's
+        // but the lock: no pipe of a caller stays open while it works.
+        if (fork() != 0) _exit(0);
+        setsid();
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(null, fd);
+        if (lock > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(lock - 1), 0u);
+        syscall(SYS_close_range, static_cast<unsigned>(std::max(lock + 1, 3)), ~0u, 0u);
+        fs::remove_all(folder, ignored);
+        _exit(0);
+    }
+    if (child < 0) {
+        fs::remove_all(folder, ignored);
+        return;
+    }
+    waitpid(child, nullptr, 0);
 }
 
 fs::path DeviceRoot::hostPath(std::string_view devicePath) const {

@@ -24,6 +24,11 @@
 
 namespace sim {
 
+// Removes a folder of the device with everything in it; once a signal has asked the program to
+// stop (sim/stop_request.h), a process of its own does, so the program ends at once. `lock` (the
+// device's folder, locked) stays held by that process until the folder is gone.
+void removeFolder(const std::filesystem::path& folder, int lock);
+
 // An open file descriptor, closed with this object.
 class FileHandle final {
 public:

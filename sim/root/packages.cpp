@@ -122,22 +122,23 @@ std::string lineOf(const PackageEntry& item) {
 // A folder inside the device, removed with everything in it when this goes.
 class Staging final {
 public:
-    explicit Staging(const DeviceRoot& root) {
+    explicit Staging(const DeviceRoot& root) : root_(root) {
         std::string pattern = (root.path() / ".device/unpacking-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw DeviceFailure("cannot make a staging folder: " +
                                 std::string(std::strerror(errno)));
         path_ = pattern;
     }
+    // A temporary device stopped by a signal is removed whole, this folder with it.
     ~Staging() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        if (!stopSignal || root_.kept()) removeFolder(path_, -1);
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
+    const DeviceRoot& root_;
     fs::path path_;
 };
 
@@ -316,6 +317,7 @@ bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tr
     bool placed = true;
     FolderOf folderOf(root_);
     for (const PackageEntry& item : contents.entries) {
+        stopIfSignalled();
         auto [folder, name] = folderOf(item.path, true);
         if (folder < 0) {
             placed = false;
@@ -532,6 +534,7 @@ void Packages::moveIn(const PackageContents& contents, const fs::path& staging) 
     if (!from) throw DeviceFailure("cannot open " + staging.string() + ": " + std::strerror(errno));
     FolderOf folderOf(root_);
     for (const PackageEntry& item : contents.entries) {
+        stopIfSignalled();
         auto [folder, name] = folderOf(item.path, true);
         if (folder < 0)
             throw DeviceFailure("cannot install " + item.path + ": " + std::strerror(errno));
@@ -556,6 +559,7 @@ void Packages::uninstall(const std::string& package) {
     installed_.erase(found);
     FolderOf folderOf(root_);
     for (auto path = record.files.rbegin(); path != record.files.rend(); ++path) {
+        stopIfSignalled();
         auto [folder, name] = folderOf(*path);
         struct stat info {};
         if (folder < 0 || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)

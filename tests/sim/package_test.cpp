@@ -1007,8 +1007,8 @@ bool placingMany(const fs::path& tmp) {
 }
 
 // SIGTERM in the middle of a large install ends the run with 128+15 and no word, and the
-// temporary device is removed: the install never reaches the package's last entry, which the
-// device would refuse with status 2.
+// temporary device is removed (after the run, by a process of its own): the install never reaches
+// the package's last entry, which the device would refuse with status 2.
 TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
     std::vector<Member> data = manyEntries(90000);
     data.push_back({"./bin/sed", 'f', "#!/bin/sh\n"});
@@ -1036,6 +1036,9 @@ TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     std::ifstream said(err);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(said), {}), "");
+    // Removed by a process of its own once the run has ended.
+    for (int tries = 0; tries < 60000 && !fs::is_empty(scratch / "tmp"); ++tries)
+        usleep(1000);
     EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "the temporary device was left behind";
     EXPECT_EQ(outside(), before);
 }
