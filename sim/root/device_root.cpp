@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -120,6 +121,47 @@ void emptyKeptFolder(const fs::path& folder) {
         fs::remove_all(entry.path());
 }
 
+// Everything in the folder `name` of `parent`, then the folder: entries are removed where they
+// are, a link as a link, and no folder is entered through a link. Answers false, with part of it
+// left, once `until` has passed.
+using Clock = std::chrono::steady_clock;
+bool removeTree(int parent, const std::string& name, const std::string& shown,
+                Clock::time_point until = Clock::time_point::max()) {
+    FileHandle folder(
+        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
+    std::vector<std::pair<std::string, bool>> entries;
+    {
+        DIR* listing = fdopendir(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+        if (!listing) throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
+        while (const dirent* entry = readdir(listing)) {
+            std::string entryName = entry->d_name;
+            if (entryName == "." || entryName == "..") continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info {};
+                isFolder = fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(info.st_mode);
+            }
+            entries.emplace_back(std::move(entryName), isFolder);
+        }
+        closedir(listing);
+    }
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const auto& [entry, isFolder] = entries[at];
+        if (at % 256 == 0 && Clock::now() > until) return false;
+        std::string entryShown = shown + "/" + entry;
+        if (isFolder) {
+            if (!removeTree(folder.get(), entry, entryShown, until)) return false;
+        } else if (unlinkat(folder.get(), entry.c_str(), 0) != 0 && errno != ENOENT) {
+            throw DeviceFailure("cannot remove " + entryShown + ": " + std::strerror(errno));
+        }
+    }
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+        throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
+    return true;
+}
+
 } // namespace
 
 DeviceRoot::DeviceRoot(const std::string& folder) {
@@ -163,14 +205,22 @@ void DeviceRoot::release() {
 }
 
 // A folder of tens of thousands of files takes the file system a second or more to remove, which a
-// run that a signal stops must not wait for: it ends at once and a process of its own, holding the
-// device's lock until the folder is gone, removes it. Should that process be killed, the folder is
-// still marked as locked, and the next run removes it.
+// run that a signal stops must not wait for: it removes what it can in a quarter of a second, ends,
+// and a process of its own, holding the device's lock until the folder is gone, removes the rest.
+// Should that process be killed, the folder is still marked as locked, and the next run removes it.
 void removeFolder(const fs::path& folder, int lock) {
     std::error_code ignored;
     if (!stopSignal) {
         fs::remove_all(folder, ignored);
         return;
+    }
+    try {
+        FileHandle parent(open(folder.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (parent && removeTree(parent.get(), folder.filename().string(), folder.string(),
+                                 Clock::now() + std::chrono::milliseconds(250)))
+            return;
+    } catch (const DeviceFailure&) {
+        // What is left is removed as below.
     }
     pid_t child = fork();
     if (child == 0) {
@@ -341,37 +391,6 @@ std::string writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
         done += static_cast<std::size_t>(wrote);
     }
     return "";
-}
-
-// Everything in the folder `name` of `parent`, then the folder: entries are removed where they
-// are, a link as a link, and no folder is entered through a link.
-void removeTree(int parent, const std::string& name, const std::string& shown) {
-    FileHandle folder(
-        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder) throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
-    std::vector<std::pair<std::string, bool>> entries;
-    {
-        DIR* listing = fdopendir(fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
-        if (!listing) throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
-        while (const dirent* entry = readdir(listing)) {
-            std::string entryName = entry->d_name;
-            if (entryName == "." || entryName == "..") continue;
-            struct stat info {};
-            bool isFolder = fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(info.st_mode);
-            entries.emplace_back(std::move(entryName), isFolder);
-        }
-        closedir(listing);
-    }
-    for (const auto& [entry, isFolder] : entries) {
-        std::string entryShown = shown + "/" + entry;
-        if (isFolder)
-            removeTree(folder.get(), entry, entryShown);
-        else if (unlinkat(folder.get(), entry.c_str(), 0) != 0 && errno != ENOENT)
-            throw DeviceFailure("cannot remove " + entryShown + ": " + std::strerror(errno));
-    }
-    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        throw DeviceFailure("cannot remove " + shown + ": " + std::strerror(errno));
 }
 
 } // namespace
