@@ -265,7 +265,7 @@ void WallClock::reload() {
 
 std::optional<WallClock::Anchor> WallClock::readDeviceClock(const std::string& deviceRoot) {
     std::filesystem::path path = clockPath(deviceRoot);
-    std::optional<std::string> text = platform::readFileAtName(path);
+    std::optional<std::string> text = platform::readFileAtName(path, platform::kLargestStateFile);
     if (!text) return std::nullopt;
     nlohmann::json clock = nlohmann::json::parse(*text, nullptr, false);
     if (!clock.is_object() || !clock.contains("moment") || !clock["moment"].is_number() ||

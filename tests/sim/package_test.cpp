@@ -130,6 +130,11 @@ std::string dataArchive(const std::vector<Member>& members) {
 
 const std::string goodControl = "Package: com.example.test\nVersion: 1.0-2\nArchitecture: all\n"
                                 "Description: a test\n more of it\n";
+std::string controlOf(const std::string& package, const std::string& version = "1.0") {
+    return "Package: " + package + "\nVersion: " + version +
+           "\nArchitecture: all\nDescription: a test\n";
+}
+
 const std::vector<Member> goodData = {
     {"./", 'd', ""},
     {"./Library/", 'd', ""},
@@ -435,6 +440,54 @@ TEST_F(PackageTest, APackageOfANameInstalledUpgradesIt) {
     ASSERT_EQ(packages.size(), 2u) << packages;
     EXPECT_EQ(packages[0].at("package"), "com.example.test");
     EXPECT_EQ(packages[1].at("package"), builtName);
+}
+
+// An upgrade may turn a link of the earlier version into a folder, or a folder of it into a link,
+// as dpkg lets it; a folder that holds what is not the earlier version's stays, and the upgrade is
+// refused whole.
+TEST_F(PackageTest, AnUpgradeMayTurnALinkIntoAFolderAndAFolderIntoALink) {
+    const std::string older = goodControl, newer = "Package: com.example.test\nVersion: 2.0\n"
+                                                   "Architecture: all\nDescription: a test\n";
+    const std::vector<Member> linked = {{"./Library/", 'd', ""},
+                                        {"./Library/Test/", 'd', ""},
+                                        {"./Library/Test/real/", 'd', ""},
+                                        {"./Library/Test/real/file.txt", 'f', "real"},
+                                        {"./Library/Test/thing", 'l', "real"}};
+    const std::vector<Member> folder = {{"./Library/", 'd', ""},
+                                        {"./Library/Test/", 'd', ""},
+                                        {"./Library/Test/thing/", 'd', ""},
+                                        {"./Library/Test/thing/file.txt", 'f', "own"}};
+    std::string link = write("link.deb", deb(older, linked));
+    std::string toFolder = write("folder.deb", deb(newer, folder));
+    std::string toLink = write("link2.deb", deb(goodControl, linked));
+    sim::Device device;
+    fs::path thing = device.root().hostPath("/Library/Test/thing");
+    sim::execute(device, "install " + link);
+    ASSERT_TRUE(fs::is_symlink(thing));
+    sim::execute(device, "install " + toFolder);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(thing)));
+    EXPECT_EQ(read(device, "/Library/Test/thing/file.txt"), "own");
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library/Test/real")));
+    sim::execute(device, "install " + toLink);
+    EXPECT_TRUE(fs::is_symlink(thing));
+    EXPECT_EQ(read(device, "/Library/Test/thing/file.txt"), "real");
+
+    // A file of another package in the folder keeps it a folder.
+    sim::execute(device, "install " + toFolder);
+    sim::execute(device, "install " + write("other.deb",
+                                            deb(controlOf("com.example.other"),
+                                                {{"./Library/Test/thing/other.txt", 'f', "o"}})));
+    const auto before = snapshot(device);
+    try {
+        sim::execute(device, "install " + toLink);
+        ADD_FAILURE() << "the folder became a link over another package's file";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  toLink + ": the device's /Library/Test/thing is a folder, so its "
+                           "/Library/Test/thing cannot go there");
+    }
+    EXPECT_EQ(snapshot(device), before);
+    EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("version"), "2.0");
 }
 
 // `install none` leaves the built package out and `install orlet` puts it back, beside what was
@@ -941,11 +994,6 @@ TEST_F(ReachTest, TheDeviceWritesItsStateThroughNoLink) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(state / name))) << name;
         EXPECT_EQ(outside(), before);
     }
-}
-
-std::string controlOf(const std::string& package, const std::string& version = "1.0") {
-    return "Package: " + package + "\nVersion: " + version +
-           "\nArchitecture: all\nDescription: a test\n";
 }
 
 // A line of a script and, when the device refuses it, what its refusal says.
