@@ -500,12 +500,12 @@ std::optional<std::vector<std::string>> DeviceRoot::list(std::string_view device
     return names;
 }
 
-void DeviceRoot::makeFolders(std::string_view devicePath) const {
+void DeviceRoot::makeFolders(std::string_view devicePath, Way way) const {
     if (relativeOf(devicePath).empty()) return;
-    auto [folder, name] = openParent(devicePath, Way::Links, true);
+    auto [folder, name] = openParent(devicePath, way, true);
     if (mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
         throw DeviceFailure("cannot make " + std::string(devicePath) + ": " + std::strerror(errno));
-    openFolder(devicePath, Way::Links);
+    openFolder(devicePath, way);
 }
 
 void DeviceRoot::placeLink(std::string_view devicePath, const std::string& target) const {

@@ -84,7 +84,7 @@ public:
     // The names in the folder at a device path, sorted; none when there is no folder there.
     std::optional<std::vector<std::string>> list(std::string_view devicePath, Way way) const;
     // Makes the folder at a device path and every folder on its way that is missing.
-    void makeFolders(std::string_view devicePath) const;
+    void makeFolders(std::string_view devicePath, Way way = Way::Links) const;
     // A link at a device path to `target`, in place of whatever file or link was there.
     void placeLink(std::string_view devicePath, const std::string& target) const;
 

@@ -195,7 +195,7 @@ public:
             parent_ = parent;
             folder_ = root_.findFolder(parent, DeviceRoot::Way::NoLinks);
             if (!folder_ && make) {
-                root_.makeFolders(parent);
+                root_.makeFolders(parent, DeviceRoot::Way::NoLinks);
                 folder_ = root_.findFolder(parent, DeviceRoot::Way::NoLinks);
             }
         }
