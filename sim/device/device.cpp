@@ -2,6 +2,7 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
+#include "platform/foundation/replace_file.h"
 #include "platform/frameworks/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
@@ -252,9 +253,17 @@ frameworks::BatteryState Device::batteryState() const {
     return battery_ ? battery_->state() : BatteryModel::forMachine(profile_.machine).state();
 }
 
+// Through the device's folder, as every file of it: a link a process made there leads nowhere.
 void Device::writeBattery() {
-    battery().writeInto(root_.path());
-    if (saved_) saved_->writeInto(root_.path());
+    auto bytesOf = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    root_.writeFile(frameworks::kBatteryStateDevicePath,
+                    bytesOf(frameworks::batteryStateToJson(battery().state())));
+    if (saved_) {
+        auto [devicePath, text] = saved_->file();
+        root_.writeFile(devicePath, bytesOf(text));
+    }
 }
 
 void Device::changeBattery(const BatteryChange& change) {
@@ -286,11 +295,15 @@ void Device::setClock(int hour, int minute) {
 // tz=` still shows its time of day.
 void Device::writeClock(int hour, int minute) {
     using foundation::WallClock;
-    std::string root = root_.path().string();
+    std::optional<std::string> text =
+        root_.readFile(WallClock::kClockDevicePath, platform::kLargestStateFile);
     WallClock::Anchor current =
-        WallClock::readDeviceClock(root).value_or(WallClock::defaultAnchor(profile_.timeZone));
-    WallClock::writeDeviceClock(
-        root, WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+        text ? WallClock::clockOfText(*text, root_.hostPath(WallClock::kClockDevicePath).string())
+             : WallClock::defaultAnchor(profile_.timeZone);
+    std::string clock = WallClock::clockText(
+        WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+    root_.writeFile(WallClock::kClockDevicePath,
+                    std::vector<std::uint8_t>(clock.begin(), clock.end()));
 }
 
 void Device::boot() {
