@@ -360,8 +360,7 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
     Reader inner = openMember(member);
     Writer disk(archive_write_disk_new());
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     // Counted again as it is placed: the file may have changed since it was measured.
     Tally tally;
     archive_entry* entry = nullptr;

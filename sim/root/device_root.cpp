@@ -349,9 +349,12 @@ std::pair<FileHandle, std::string> DeviceRoot::openParent(std::string_view devic
         std::string shown = "/" + reached.string();
         FileHandle next(resolve(reached.string(), O_PATH | O_DIRECTORY, way));
         if (!next && -next.get() == ENOENT) {
-            if (mkdirat(folder.get(), part.c_str(), 0777) != 0 && errno != EEXIST)
+            bool there = mkdirat(folder.get(), part.c_str(), 0777) != 0;
+            if (there && errno != EEXIST)
                 throw DeviceFailure("cannot make " + shown + ": " + std::strerror(errno));
             next = FileHandle(resolve(reached.string(), O_PATH | O_DIRECTORY, way));
+            if (there && !next && -next.get() == ENOENT)
+                throw RootRefusal(shown + " is a link that leads nowhere");
         }
         if (!next) throw RootRefusal(describeFailure(shown, -next.get(), way));
         refuseStateThroughLink(shown, next.get(), way);
@@ -521,14 +524,16 @@ std::optional<mode_t> DeviceRoot::kindAt(std::string_view devicePath, std::strin
     fs::path relative = relativeOf(devicePath);
     if (relative.empty()) return S_IFDIR;
     FileHandle folder(resolve(relative.parent_path().string(), O_PATH | O_DIRECTORY, Way::NoLinks));
+    if (!folder) return std::nullopt;
+    return kindIn(folder.get(), relative.filename().string(), target);
+}
+
+std::optional<mode_t> DeviceRoot::kindIn(int folder, const std::string& name, std::string* target) {
     struct stat info {};
-    if (!folder ||
-        fstatat(folder.get(), relative.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     if (target && S_ISLNK(info.st_mode)) {
         std::vector<char> text(static_cast<std::size_t>(info.st_size) + 1);
-        ssize_t got =
-            readlinkat(folder.get(), relative.filename().c_str(), text.data(), text.size());
+        ssize_t got = readlinkat(folder, name.c_str(), text.data(), text.size());
         if (got < 0 || static_cast<std::size_t>(got) >= text.size()) return std::nullopt;
         target->assign(text.data(), static_cast<std::size_t>(got));
     }

@@ -91,6 +91,9 @@ public:
     // What is at a device path's own name, its folders reached without links: none when nothing
     // is there or a folder on the way is no folder. `target` gets a link's target.
     std::optional<mode_t> kindAt(std::string_view devicePath, std::string* target = nullptr) const;
+    // The same for the entry `name` of an open folder.
+    static std::optional<mode_t> kindIn(int folder, const std::string& name,
+                                        std::string* target = nullptr);
     // The folder at a device path, opened (O_PATH) beneath the device's "/"; raises RootRefusal
     // naming what is wrong when there is none or it cannot be reached.
     FileHandle openFolder(std::string_view devicePath, Way way) const;

@@ -368,7 +368,15 @@ std::optional<unsigned> Packages::WillBe::kind(const DeviceRoot& root, const std
                                                            : S_IFLNK;
         }
     if (removed.count(path)) return std::nullopt;
-    std::optional<mode_t> kind = root.kindAt(path, target);
+    if (path == "/") return S_IFDIR;
+    std::size_t slash = path.rfind('/');
+    std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    if (parent != folderPath_ || !folder_) {
+        folderPath_ = parent;
+        folder_ = root.findFolder(parent, DeviceRoot::Way::NoLinks);
+    }
+    if (!folder_) return std::nullopt;
+    std::optional<mode_t> kind = DeviceRoot::kindIn(folder_.get(), path.substr(slash + 1), target);
     return kind ? std::optional<unsigned>(*kind) : std::nullopt;
 }
 

@@ -83,6 +83,11 @@ private:
         // will be there; `target` gets a link's. `placing` leaves the package's entries out.
         std::optional<unsigned> kind(const DeviceRoot& root, const std::string& path,
                                      std::string* target = nullptr, bool placing = true) const;
+
+    private:
+        // The folder of the path asked last, kept for the next, which is mostly in it too.
+        mutable std::string folderPath_;
+        mutable FileHandle folder_;
     };
 
     std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
