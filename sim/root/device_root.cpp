@@ -298,6 +298,10 @@ std::string describeFailure(std::string_view devicePath, int error, DeviceRoot::
         return way == DeviceRoot::Way::NoLinks
                    ? path + " passes through a link, which is not followed here"
                    : path + " leads round through links without end";
+    case ENOSYS:
+        return "cannot reach " + path +
+               ": this kernel has no openat2 (Linux 5.6 or later has), "
+               "by which the device reaches its files";
     default:
         return "cannot reach " + path + ": " + std::strerror(error);
     }
