@@ -32,7 +32,15 @@ std::map<std::string, std::string> outsideFiles(const fs::path& program,
     if (files.at("ioreg") == "missing" || !files.count("system-assets/SectionIcons/Generic.png"))
         throw std::runtime_error("the build beside " + program.string() +
                                  " has no registry tool or system assets");
-    for (const fs::path& decoy : decoys)
+    for (const fs::path& decoy : decoys) {
         files["decoy " + decoy.string()] = fingerprint(decoy);
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(decoy, error))) continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(decoy, error))
+            files["decoy " + entry.path().string()] =
+                entry.is_symlink()     ? "-> " + fs::read_symlink(entry.path(), error).string()
+                : entry.is_directory() ? "folder"
+                                       : fingerprint(entry.path());
+    }
     return files;
 }

@@ -19,11 +19,9 @@ namespace {
 
 // Seconds from 1970-01-01 to 2001-01-01, both UTC.
 constexpr std::int64_t kReferenceDateInUnixTime = 978307200;
-// Where the device keeps its clock, inside its folder.
-constexpr const char* kClockDevicePath = ".device/clock.json";
-
 std::filesystem::path clockPath(const std::string& deviceRoot) {
-    return std::filesystem::path(deviceRoot) / kClockDevicePath;
+    return std::filesystem::path(deviceRoot) /
+           std::filesystem::path(WallClock::kClockDevicePath).relative_path();
 }
 
 // Far beyond any date a device shows, well inside what the C library's calendar handles.
@@ -265,22 +263,30 @@ void WallClock::reload() {
 
 std::optional<WallClock::Anchor> WallClock::readDeviceClock(const std::string& deviceRoot) {
     std::filesystem::path path = clockPath(deviceRoot);
-    std::optional<std::string> text = platform::readFileAtName(path);
+    std::optional<std::string> text = platform::readFileAtName(path, platform::kLargestStateFile);
     if (!text) return std::nullopt;
-    nlohmann::json clock = nlohmann::json::parse(*text, nullptr, false);
+    return clockOfText(*text, path.string());
+}
+
+WallClock::Anchor WallClock::clockOfText(const std::string& text, const std::string& shown) {
+    nlohmann::json clock = nlohmann::json::parse(text, nullptr, false);
     if (!clock.is_object() || !clock.contains("moment") || !clock["moment"].is_number() ||
         !clock.contains("virtualNanoseconds") || !clock["virtualNanoseconds"].is_number_integer())
-        throw std::runtime_error("the device's clock file " + path.string() + " holds no clock");
+        throw std::runtime_error("the device's clock file " + shown + " holds no clock");
     return Anchor{Date{clock["moment"].get<double>()},
                   clock["virtualNanoseconds"].get<std::int64_t>()};
+}
+
+std::string WallClock::clockText(const Anchor& anchor) {
+    nlohmann::json clock{{"moment", anchor.moment.sinceReferenceDate},
+                         {"virtualNanoseconds", anchor.virtualNanoseconds}};
+    return clock.dump(2) + "\n";
 }
 
 void WallClock::writeDeviceClock(const std::string& deviceRoot, const Anchor& anchor) {
     std::filesystem::path path = clockPath(deviceRoot);
     std::filesystem::create_directories(path.parent_path());
-    nlohmann::json clock{{"moment", anchor.moment.sinceReferenceDate},
-                         {"virtualNanoseconds", anchor.virtualNanoseconds}};
-    platform::replaceFile(path, clock.dump(2) + "\n");
+    platform::replaceFile(path, clockText(anchor));
 }
 
 void registerDateClasses() {

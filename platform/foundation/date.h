@@ -107,6 +107,11 @@ public:
     // holds no clock.
     static std::optional<Anchor> readDeviceClock(const std::string& deviceRoot);
     static void writeDeviceClock(const std::string& deviceRoot, const Anchor& anchor);
+    // The clock file's device path and its text, for a writer that reaches the device's files
+    // its own way; `clockOfText` raises as readDeviceClock does, naming the file `shown`.
+    static constexpr const char* kClockDevicePath = "/.device/clock.json";
+    static std::string clockText(const Anchor& anchor);
+    static Anchor clockOfText(const std::string& text, const std::string& shown);
 
 private:
     std::optional<Anchor> anchor_;

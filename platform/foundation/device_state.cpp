@@ -13,7 +13,7 @@ bool hasDeviceState() {
 
 std::optional<std::string> readDeviceState(std::string_view devicePath) {
     if (!hasDeviceState()) return std::nullopt;
-    return readFileAtName(Environment::current().hostPath(devicePath));
+    return readFileAtName(Environment::current().hostPath(devicePath), kLargestStateFile);
 }
 
 void writeDeviceState(std::string_view devicePath, const std::string& text) {

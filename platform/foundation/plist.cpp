@@ -12,6 +12,7 @@
 #include <memory>
 #include <plist/plist.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace foundation {
@@ -224,11 +225,17 @@ std::optional<Value> readPropertyList(const std::string& hostPath) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(hostPath.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) return std::nullopt;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 ||
+        static_cast<std::uintmax_t>(info.st_size) > kLargestPropertyList)
+        return std::nullopt;
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[8192];
     std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + count);
+        if (bytes.size() > kLargestPropertyList) return std::nullopt; // it grew while read
+    }
     // A folder or an unreadable file opens but does not read.
     if (std::ferror(file.get())) return std::nullopt;
     return parsePropertyList(bytes);

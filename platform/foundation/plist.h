@@ -5,6 +5,7 @@
 
 #include "platform/foundation/value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct PropertyListReading {
 };
 PropertyListReading readPropertyListBytes(const std::vector<std::uint8_t>& bytes);
 
+// Far above any property list a tweak or the system keeps (a few KiB): a file larger is not read.
+inline constexpr std::uintmax_t kLargestPropertyList = 16 * 1024 * 1024;
+
+// The property list in the file at `hostPath`; none for a missing or unreadable file, one larger
+// than kLargestPropertyList (measured before it is read), or bytes that are no property list.
 std::optional<Value> readPropertyList(const std::string& hostPath);
 
 enum class PlistFormat { Xml, Binary };

@@ -11,13 +11,16 @@
 namespace platform {
 namespace {
 
+// Far above any tweak's preferences, which hold a few KiB: a file larger is read as none.
+constexpr std::uintmax_t largestPreferencesFile = 16 * 1024 * 1024;
+
 // The values the file holds now; none for a file that cannot be read as a dictionary.
 foundation::Dictionary readDomain(std::string_view domain) {
     std::string hostPath =
         Environment::current().hostPath(PreferencesService::devicePathOf(domain));
     std::optional<std::string> bytes;
     try {
-        bytes = readFileAtName(hostPath);
+        bytes = readFileAtName(hostPath, largestPreferencesFile);
     } catch (const std::runtime_error&) {
         return {};
     }

@@ -73,7 +73,7 @@ void replaceFile(const fs::path& path, std::string_view bytes) {
     if (problem) throw std::runtime_error("cannot write " + path.string() + ": " + *problem);
 }
 
-std::optional<std::string> readFileAtName(const fs::path& path) {
+std::optional<std::string> readFileAtName(const fs::path& path, std::uintmax_t limit) {
     auto fail = [&](const std::string& why) {
         return std::runtime_error("cannot read " + path.string() + ": " + why);
     };
@@ -89,6 +89,11 @@ std::optional<std::string> readFileAtName(const fs::path& path) {
     struct stat info {};
     if (fstat(fd, &info) != 0) throw fail(reason());
     if (!S_ISREG(info.st_mode)) throw fail("it is not a regular file");
+    auto tooLarge = [&] {
+        return FileTooLarge("cannot read " + path.string() + ": it holds more than " +
+                            std::to_string(limit) + " bytes");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) throw tooLarge();
     std::string bytes;
     char chunk[16384];
     while (true) {
@@ -97,6 +102,7 @@ std::optional<std::string> readFileAtName(const fs::path& path) {
         if (count < 0) throw fail(reason());
         if (count == 0) return bytes;
         bytes.append(chunk, static_cast<std::size_t>(count));
+        if (bytes.size() > limit) throw tooLarge(); // it grew while read
     }
 }
 

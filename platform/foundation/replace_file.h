@@ -7,10 +7,12 @@
 // in another process sees the old file or the new one, never half of it, and a failed write leaves
 // the old file as it was.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,20 @@ std::optional<std::string> replaceFileWith(const std::filesystem::path& path,
 // The file at `path` holds `bytes`. Raises std::runtime_error "cannot write PATH: WHY".
 void replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The most read of a file of the device's own state (its clock, its battery, its profile, its
+// switches), each of which holds a few hundred bytes.
+inline constexpr std::uintmax_t kLargestStateFile = 1 << 20;
+
+// A file larger than its reader takes, found so before a byte of it is read.
+class FileTooLarge : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The bytes of the regular file at `path`, never read through a link; none when there is nothing
 // at `path`. Raises std::runtime_error "cannot read PATH: WHY" for a link, a FIFO, a folder or any
-// other entry that is no regular file, and when the file cannot be read.
-std::optional<std::string> readFileAtName(const std::filesystem::path& path);
+// other entry that is no regular file, and when the file cannot be read; FileTooLarge when it
+// holds more than `limit` bytes, which its size says before anything is read.
+std::optional<std::string> readFileAtName(const std::filesystem::path& path, std::uintmax_t limit);
 
 } // namespace platform

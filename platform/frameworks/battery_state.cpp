@@ -77,7 +77,7 @@ std::optional<BatteryState> readBatteryState(const std::string& deviceRoot) {
     std::filesystem::path path = statePath(deviceRoot);
     std::optional<std::string> text;
     try {
-        text = platform::readFileAtName(path);
+        text = platform::readFileAtName(path, platform::kLargestStateFile);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("battery state: ") + error.what());
     }

@@ -48,17 +48,17 @@ const Value& entryOf(const Dictionary& dictionary, const char* key) {
 std::optional<Value> readDeviceList(const std::string& devicePath, std::string& problem) {
     std::optional<std::string> bytes;
     try {
-        bytes = platform::readFileAtName(platform::Environment::current().hostPath(devicePath));
+        bytes = platform::readFileAtName(platform::Environment::current().hostPath(devicePath),
+                                         largestFile);
+    } catch (const platform::FileTooLarge&) {
+        problem = "is larger than " + std::to_string(largestFile / 1024) + " KiB";
+        return std::nullopt;
     } catch (const std::runtime_error&) {
         problem = "cannot be read";
         return std::nullopt;
     }
     if (!bytes) {
         problem = "is missing";
-        return std::nullopt;
-    }
-    if (bytes->size() > largestFile) {
-        problem = "is larger than " + std::to_string(largestFile / 1024) + " KiB";
         return std::nullopt;
     }
     std::optional<Value> list =

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -90,7 +91,7 @@ Device::Device(DeviceOptions options)
     installPlugins();
     installSystemPrograms();
     installSystemAssets();
-    fs::create_directories(root_.hostPath("/var/mobile/Library/Preferences"));
+    root_.makeFolders("/var/mobile/Library/Preferences");
 }
 
 Device::~Device() {
@@ -128,23 +129,23 @@ void Device::installPlugins() {
 void Device::installSystemAssets() {
     fs::path drawn = fs::path(binDir_) / drawnSystemAssets;
     if (!fs::is_directory(drawn)) return;
-    fs::path installed = root_.hostPath(systemAssetFolder);
-    fs::create_directories(installed);
+    root_.makeFolders(systemAssetFolder);
     // Its files are the build's own (hard links), which no package may place anything over.
     packages_.guard(systemAssetFolder, "the device's folder of system assets", true);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
-        fs::path target = installed / entry.path().lexically_relative(drawn);
+        std::string target =
+            std::string(systemAssetFolder) + "/" + entry.path().lexically_relative(drawn).string();
         if (entry.is_directory()) {
-            fs::create_directories(target);
+            root_.makeFolders(target);
             continue;
         }
-        std::error_code error;
-        fs::remove(target, error);
-        if (!root_.kept()) fs::create_hard_link(entry.path(), target, error);
-        if (root_.kept() || error) {
+        auto [folder, name] = root_.openParent(target, DeviceRoot::Way::NoLinks, true);
+        unlinkat(folder.get(), name.c_str(), 0);
+        if (root_.kept() ||
+            linkat(AT_FDCWD, entry.path().c_str(), folder.get(), name.c_str(), 0) != 0) {
             std::ifstream drawnFile(entry.path(), std::ios::binary);
-            platform::replaceFile(target,
-                                  std::string(std::istreambuf_iterator<char>(drawnFile), {}));
+            root_.writeFile(
+                target, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(drawnFile), {}));
         }
     }
 }
@@ -162,11 +163,7 @@ void Device::installSystemPrograms() {
             warn("no " + program + ": the device has no " + devicePath);
             continue;
         }
-        fs::path link = root_.hostPath(devicePath);
-        fs::create_directories(link.parent_path());
-        std::error_code ignored;
-        fs::remove(link, ignored);
-        fs::create_symlink(fs::absolute(program), link);
+        root_.placeLink(devicePath, fs::absolute(program).string());
         packages_.guard(devicePath, "the device's link to a program of this machine", false);
     }
 }
@@ -176,10 +173,7 @@ void Device::installPlugin(const ExtraPlugin& plugin) {
         throw DeviceFailure("no " + plugin.library + " (build the " + plugin.name + " target)");
     std::string base = std::string(pluginFolder) + "/" + plugin.name;
     root_.writeFile(base + ".plist", filterPropertyList(plugin.bundles));
-    fs::path link = root_.hostPath(base + ".dylib");
-    std::error_code ignored;
-    fs::remove(link, ignored);
-    fs::create_symlink(fs::absolute(plugin.library), link);
+    root_.placeLink(base + ".dylib", fs::absolute(plugin.library).string());
     packages_.guard(base + ".dylib", "the device's link to a library of this machine", false);
 }
 
@@ -268,9 +262,17 @@ frameworks::BatteryState Device::batteryState() const {
     return battery_ ? battery_->state() : BatteryModel::forMachine(profile_.machine).state();
 }
 
+// Through the device's folder, as every file of it: a link a process made there leads nowhere.
 void Device::writeBattery() {
-    battery().writeInto(root_.path());
-    if (saved_) saved_->writeInto(root_.path());
+    auto bytesOf = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    root_.writeFile(frameworks::kBatteryStateDevicePath,
+                    bytesOf(frameworks::batteryStateToJson(battery().state())));
+    if (saved_) {
+        auto [devicePath, text] = saved_->file();
+        root_.writeFile(devicePath, bytesOf(text));
+    }
 }
 
 void Device::changeBattery(const BatteryChange& change) {
@@ -302,11 +304,15 @@ void Device::setClock(int hour, int minute) {
 // tz=` still shows its time of day.
 void Device::writeClock(int hour, int minute) {
     using foundation::WallClock;
-    std::string root = root_.path().string();
+    std::optional<std::string> text =
+        root_.readFile(WallClock::kClockDevicePath, platform::kLargestStateFile);
     WallClock::Anchor current =
-        WallClock::readDeviceClock(root).value_or(WallClock::defaultAnchor(profile_.timeZone));
-    WallClock::writeDeviceClock(
-        root, WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+        text ? WallClock::clockOfText(*text, root_.hostPath(WallClock::kClockDevicePath).string())
+             : WallClock::defaultAnchor(profile_.timeZone);
+    std::string clock = WallClock::clockText(
+        WallClock::settingLocalTime(current, now_, hour, minute, profile_.timeZone));
+    root_.writeFile(WallClock::kClockDevicePath,
+                    std::vector<std::uint8_t>(clock.begin(), clock.end()));
 }
 
 void Device::boot() {

@@ -3,6 +3,7 @@
 #include "platform/foundation/date.h"
 #include "sim/device/device_refusal.h"
 #include "sim/root/device_root.h"
+#include "sim/root/root_refusal.h"
 #include "sim/word_shapes.h"
 
 #include <algorithm>
@@ -73,9 +74,15 @@ Preferences::Entry Preferences::parseEntry(std::string_view text) {
 std::optional<Preferences::File> Preferences::read(const std::string& domain,
                                                    bool damagedIsRefused) const {
     std::string path = devicePathOf(domain);
-    std::optional<std::vector<std::uint8_t>> bytes = root_.readFile(path, fileLimit);
+    std::optional<std::string> bytes;
+    try {
+        bytes = root_.readFile(path, fileLimit);
+    } catch (const RootRefusal& refusal) {
+        throw DeviceRefusal(std::string(refusal.what()) + "; left as it is");
+    }
     if (!bytes) return std::nullopt;
-    std::optional<foundation::Value> root = foundation::parsePropertyList(*bytes);
+    std::optional<foundation::Value> root =
+        foundation::parsePropertyList(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     if (!root || !root->dictionary()) {
         if (!damagedIsRefused) return std::nullopt;
         throw DeviceRefusal(path + " holds no dictionary of preferences that can be read "

@@ -170,20 +170,18 @@ void SavedBattery::change(const BatteryChange& change) {
             set(figure.entry, Value(static_cast<long long>(*given)));
 }
 
-void SavedBattery::writeInto(const std::filesystem::path& deviceRoot) const {
-    auto place = [&](const char* devicePath) {
-        std::filesystem::path path = deviceRoot / std::string(devicePath).substr(1);
-        std::filesystem::create_directories(path.parent_path());
-        return path;
-    };
-    if (form_ == Form::Registry) {
-        platform::replaceFile(place(frameworks::kBatteryRegistryDevicePath), registryText_);
-        return;
-    }
+std::pair<std::string, std::string> SavedBattery::file() const {
+    if (form_ == Form::Registry) return {frameworks::kBatteryRegistryDevicePath, registryText_};
     std::vector<std::uint8_t> bytes =
         foundation::serializePropertyList(Value(entries_), foundation::PlistFormat::Xml);
-    platform::replaceFile(place(frameworks::kBatteryStatusDevicePath),
-                          std::string(bytes.begin(), bytes.end()));
+    return {frameworks::kBatteryStatusDevicePath, std::string(bytes.begin(), bytes.end())};
+}
+
+void SavedBattery::writeInto(const std::filesystem::path& deviceRoot) const {
+    auto [devicePath, bytes] = file();
+    std::filesystem::path path = deviceRoot / devicePath.substr(1);
+    std::filesystem::create_directories(path.parent_path());
+    platform::replaceFile(path, bytes);
 }
 
 nlohmann::json SavedBattery::toJson() const {

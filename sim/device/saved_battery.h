@@ -46,6 +46,8 @@ public:
     void change(const BatteryChange& change);
     // Writes the dictionary or the registry text into the device at `deviceRoot`.
     void writeInto(const std::filesystem::path& deviceRoot) const;
+    // The device path of that file and its bytes.
+    std::pair<std::string, std::string> file() const;
     // What `show battery` says of it: the form, the file and every entry.
     nlohmann::json toJson() const;
 

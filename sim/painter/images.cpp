@@ -10,8 +10,14 @@
 namespace sim::paint {
 namespace {
 
+// Far above any image a package or the platform ships (a few KiB): a file larger is drawn as none.
+constexpr std::uintmax_t largestImageFile = 16 * 1024 * 1024;
+
 std::optional<Image> loadPng(const std::string& path, double scale) {
-    if (path.empty() || !std::filesystem::is_regular_file(path)) return std::nullopt;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > largestImageFile || error)
+        return std::nullopt;
     Surface surface(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     return Image{std::move(surface), scale};

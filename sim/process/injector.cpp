@@ -75,10 +75,14 @@ std::variant<Filter, std::string> readFilter(const fs::path& path) {
     if (error) return file + " cannot be read: " + error.message();
     if (size > filterListByteLimit)
         return file + " is larger than " + std::to_string(filterListByteLimit) + " bytes";
+    // No more than the limit and a byte is read, should the file have grown since.
     std::ifstream input(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(input)),
-                                    std::istreambuf_iterator<char>());
-    if (!input && !input.eof()) return file + " cannot be read";
+    std::vector<std::uint8_t> bytes(filterListByteLimit + 1);
+    input.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (input.bad() || (!input && !input.eof())) return file + " cannot be read";
+    bytes.resize(static_cast<std::size_t>(input.gcount()));
+    if (bytes.size() > filterListByteLimit)
+        return file + " is larger than " + std::to_string(filterListByteLimit) + " bytes";
     foundation::PropertyListReading reading = foundation::readPropertyListBytes(bytes);
     if (!reading.value) return file + " is no property list: " + reading.error;
     if (!reading.value->dictionary())

@@ -1,6 +1,7 @@
 #include "sim/process/process_host.h"
 
 #include "platform/foundation/dispatch.h"
+#include "platform/foundation/replace_file.h"
 #include "platform/platform.h"
 #include "sim/ipc/profiles.h"
 #include "sim/ipc/requests.h"
@@ -9,7 +10,6 @@
 #include "sim/process/touch_controls.h"
 #include "sim/process/view_tree.h"
 
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -18,10 +18,10 @@ namespace {
 
 platform::Profile readProfile(const std::string& deviceRoot) {
     std::string path = deviceRoot + "/.device/profile.json";
-    std::ifstream file(path);
-    if (!file) throw std::runtime_error("the device has no profile at " + path);
+    std::optional<std::string> text = platform::readFileAtName(path, platform::kLargestStateFile);
+    if (!text) throw std::runtime_error("the device has no profile at " + path);
     try {
-        return profileFromJson(nlohmann::json::parse(file));
+        return profileFromJson(nlohmann::json::parse(*text));
     } catch (const nlohmann::json::parse_error& error) {
         throw std::runtime_error("the device profile is no JSON: " + std::string(error.what()));
     }

@@ -391,6 +391,7 @@ void Unpacker::readData(archive* outer, PackageContents& contents) {
 
 void Unpacker::finish(std::vector<PackageEntry>& entries) const {
     for (PackageEntry& item : entries) {
+        stopIfSignalled();
         struct stat info {};
         fs::path host = into_ / fs::path(item.path).relative_path();
         if (lstat(host.c_str(), &info) != 0) refuse("cannot unpack " + item.path);

@@ -3,6 +3,7 @@
 #include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
 #include "sim/root/root_refusal.h"
+#include "sim/stop_request.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +32,10 @@ constexpr const char* infoFolder = "/var/lib/dpkg/info/";
 constexpr const char* contentsFile = "contents";
 constexpr const char* controlFile = "control";
 constexpr const char* treeFolder = "tree";
+// Far above what a copy's files hold: a line of at most a few hundred bytes for each of at most
+// 100,000 entries, and a control file of a few hundred bytes.
+constexpr std::uintmax_t contentsFileLimit = 64 * 1024 * 1024;
+constexpr std::uintmax_t controlFileLimit = 1024 * 1024;
 constexpr std::array<std::string_view, 5> maintainerScriptNames = {"preinst", "postinst", "prerm",
                                                                    "postrm", "config"};
 constexpr std::array<std::pair<PackageEntry::Kind, char>, 3> kindLetters = {{
@@ -54,9 +59,11 @@ std::string fileStamp(const fs::path& file) {
     return std::to_string(info.st_size) + "\t" + std::to_string(modifiedOf(info));
 }
 
-std::optional<std::string> wholeFile(const fs::path& path) {
+// A file of the build's copy, none when it is larger than `limit` (measured before it is read).
+std::optional<std::string> wholeFile(const fs::path& path, std::uintmax_t limit) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
+    if (!file || file.tellg() < 0 || static_cast<std::uintmax_t>(file.tellg()) > limit)
+        return std::nullopt;
     std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
     file.seekg(0);
     if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
@@ -113,29 +120,26 @@ std::string lineOf(const PackageEntry& item) {
     return line + "\n";
 }
 
-fs::path inside(const fs::path& folder, const std::string& devicePath) {
-    return folder / fs::path(devicePath).relative_path();
-}
-
 // A folder inside the device, removed with everything in it when this goes.
 class Staging final {
 public:
-    explicit Staging(const DeviceRoot& root) {
+    explicit Staging(const DeviceRoot& root) : root_(root) {
         std::string pattern = (root.path() / ".device/unpacking-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw DeviceFailure("cannot make a staging folder: " +
                                 std::string(std::strerror(errno)));
         path_ = pattern;
     }
+    // A temporary device stopped by a signal is removed whole, this folder with it.
     ~Staging() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        if (!stopSignal || root_.kept()) removeFolder(path_, -1);
     }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
+    const DeviceRoot& root_;
     fs::path path_;
 };
 
@@ -148,26 +152,67 @@ bool matches(const PackageEntry& item, const struct stat& info) {
            (item.kind == PackageEntry::Kind::Link || (info.st_mode & 0777) == item.mode);
 }
 
-// A file of its own with the copy's bytes, permissions and time, or a link to the same target.
-bool copyEntry(const PackageEntry& item, const std::string& source, const std::string& target) {
+// A file of its own with the copy's bytes, permissions and time, or a link to the same target, as
+// `name` in `folder`, where nothing may be yet.
+bool copyEntry(const PackageEntry& item, const std::string& source, int folder,
+               const std::string& name) {
     if (item.kind == PackageEntry::Kind::Link) {
-        if (symlink(item.target.c_str(), target.c_str()) != 0) return false;
+        if (symlinkat(item.target.c_str(), folder, name.c_str()) != 0) return false;
     } else {
-        struct stat info {};
-        std::optional<std::string> bytes = wholeFile(source);
-        if (lstat(target.c_str(), &info) == 0 || !bytes ||
-            platform::replaceFileWith(target, [&](std::FILE* file) {
-                return std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size() &&
-                               fchmod(fileno(file), item.mode) == 0
-                           ? std::string()
-                           : std::string(std::strerror(errno));
-            }))
+        std::optional<std::string> bytes = wholeFile(source, item.size);
+        if (!bytes) return false;
+        FileHandle file(openat(folder, name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file) return false;
+        bool whole = fchmod(file.get(), item.mode) == 0;
+        for (std::size_t done = 0; whole && done < bytes->size();) {
+            ssize_t wrote = write(file.get(), bytes->data() + done, bytes->size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            whole = wrote > 0;
+            done += whole ? static_cast<std::size_t>(wrote) : 0;
+        }
+        if (close(file.release()) != 0 || !whole) {
+            unlinkat(folder, name.c_str(), 0);
             return false;
+        }
     }
     const struct timespec times[2] = {{0, UTIME_OMIT},
                                       {static_cast<time_t>(item.modified / 1000000000),
                                        static_cast<long>(item.modified % 1000000000)}};
-    return utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The folder of each device path in turn, opened beneath the device's "/" without following a
+// link, kept while the next path is in the same folder: a package's entries come folder by folder.
+class FolderOf final {
+public:
+    explicit FolderOf(const DeviceRoot& root) : root_(root) {}
+    // The folder of `devicePath` and its name, or an empty handle when the folder cannot be
+    // reached without a link; `make` makes the missing folders on the way.
+    std::pair<int, std::string> operator()(const std::string& devicePath, bool make = false) {
+        std::size_t slash = devicePath.rfind('/');
+        std::string parent = slash == 0 ? "/" : devicePath.substr(0, slash);
+        if (parent != parent_ || !folder_) {
+            parent_ = parent;
+            folder_ = root_.findFolder(parent, DeviceRoot::Way::NoLinks);
+            if (!folder_ && make) {
+                root_.makeFolders(parent, DeviceRoot::Way::NoLinks);
+                folder_ = root_.findFolder(parent, DeviceRoot::Way::NoLinks);
+            }
+        }
+        return {folder_.get(), devicePath.substr(slash + 1)};
+    }
+
+private:
+    const DeviceRoot& root_;
+    std::string parent_;
+    FileHandle folder_;
+};
+
+// Whether `path` is `guarded` or lies inside it.
+bool within(const std::string& path, const std::string& guarded) {
+    return path == guarded || (path.starts_with(guarded) && path.size() > guarded.size() &&
+                               path[guarded.size()] == '/');
 }
 
 std::string paragraph(const std::string& control) {
@@ -228,17 +273,8 @@ std::string Packages::record(const PackageContents& contents) {
     for (const PackageEntry& item : contents.entries)
         installed.files.push_back(item.path);
     for (const ControlFile& file : contents.controlFiles) {
-        fs::path host = root_.hostPath(infoFolder + contents.package() + "." + file.name);
-        fs::create_directories(host.parent_path());
-        if (std::optional<std::string> problem =
-                platform::replaceFileWith(host, [&](std::FILE* out) {
-                    return std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) ==
-                                       file.bytes.size() &&
-                                   fchmod(fileno(out), file.mode) == 0
-                               ? std::string()
-                               : std::string(std::strerror(errno));
-                }))
-            throw DeviceFailure("cannot write " + host.string() + ": " + *problem);
+        root_.writeFile(infoFolder + contents.package() + "." + file.name,
+                        std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()), file.mode);
         installed.controlFiles.push_back(file.name);
     }
     installed_.push_back(std::move(installed));
@@ -250,8 +286,8 @@ std::string Packages::record(const PackageContents& contents) {
 // package; it is used only while the file is the one it was made from.
 std::optional<PackageContents> Packages::readUnpackedCopy(const fs::path& deb) const {
     fs::path copy = unpackedCopyOf(deb);
-    std::optional<std::string> lines = wholeFile(copy / contentsFile);
-    std::optional<std::string> control = wholeFile(copy / controlFile);
+    std::optional<std::string> lines = wholeFile(copy / contentsFile, contentsFileLimit);
+    std::optional<std::string> control = wholeFile(copy / controlFile, controlFileLimit);
     std::string stamp = fileStamp(deb) + "\n";
     if (!lines || !control || !lines->starts_with(stamp)) return std::nullopt;
     PackageContents contents;
@@ -280,37 +316,109 @@ bool Packages::placeFromCopy(const PackageContents& contents, const fs::path& tr
                              FromCopy how) const {
     std::vector<std::string> made;
     bool placed = true;
+    FolderOf folderOf(root_);
     for (const PackageEntry& item : contents.entries) {
-        std::string target = root_.path().string() + item.path;
+        stopIfSignalled();
+        auto [folder, name] = folderOf(item.path, true);
+        if (folder < 0) {
+            placed = false;
+            break;
+        }
         if (item.kind == PackageEntry::Kind::Folder) {
-            if (mkdir(target.c_str(), item.mode) == 0) {
-                chmod(target.c_str(), item.mode);
-                made.push_back(target);
+            if (mkdirat(folder, name.c_str(), item.mode) == 0) {
+                fchmodat(folder, name.c_str(), item.mode, 0);
+                made.push_back(item.path);
             }
             continue;
         }
         std::string source = tree.string() + item.path;
         struct stat info {};
         if (lstat(source.c_str(), &info) != 0 || !matches(item, info) ||
-            !((how == FromCopy::Link && link(source.c_str(), target.c_str()) == 0) ||
-              copyEntry(item, source, target))) {
+            !((how == FromCopy::Link &&
+               linkat(AT_FDCWD, source.c_str(), folder, name.c_str(), 0) == 0) ||
+              copyEntry(item, source, folder, name))) {
             placed = false;
             break;
         }
-        made.push_back(target);
+        made.push_back(item.path);
     }
     if (!placed)
         for (auto path = made.rbegin(); path != made.rend(); ++path)
-            ::remove(path->c_str());
+            removeEntry(*path);
     return placed;
 }
 
-// Everything is checked before anything moves: no file of another package is overwritten, no
-// file takes a folder's place or the other way round, and nothing goes through a link.
+// What is at a device path the device placed, removed where it is: a link itself, a folder only
+// when empty, nothing through a link.
+void Packages::removeEntry(const std::string& devicePath) const {
+    FolderOf folderOf(root_);
+    auto [folder, name] = folderOf(devicePath);
+    struct stat info {};
+    if (folder < 0 || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+    unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+}
+
+std::optional<unsigned> Packages::WillBe::kind(const DeviceRoot& root, const std::string& path,
+                                               std::string* target, bool placing) const {
+    if (placing)
+        if (auto found = placed.find(path); found != placed.end()) {
+            const PackageEntry& item = *found->second;
+            if (item.kind == PackageEntry::Kind::Link && target) *target = item.target;
+            return item.kind == PackageEntry::Kind::Folder ? S_IFDIR
+                   : item.kind == PackageEntry::Kind::File ? S_IFREG
+                                                           : S_IFLNK;
+        }
+    if (removed.count(path)) return std::nullopt;
+    if (path == "/") return S_IFDIR;
+    std::size_t slash = path.rfind('/');
+    std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    if (parent != folderPath_ || !folder_) {
+        folderPath_ = parent;
+        folder_ = root.findFolder(parent, DeviceRoot::Way::NoLinks);
+    }
+    if (!folder_) return std::nullopt;
+    std::optional<mode_t> kind = DeviceRoot::kindIn(folder_.get(), path.substr(slash + 1), target);
+    return kind ? std::optional<unsigned>(*kind) : std::nullopt;
+}
+
+// What an upgrade removes of the earlier version, as uninstall does: every file and link, and each
+// folder of it no other package holds, once nothing but what goes is left in it. The earlier
+// version's paths come in the package's order, each folder's entries after it.
+Packages::WillBe Packages::willBe(const PackageContents& contents) const {
+    WillBe after;
+    for (const PackageEntry& item : contents.entries)
+        after.placed[item.path] = &item;
+    auto earlier = std::find_if(installed_.begin(), installed_.end(), [&](const Installed& record) {
+        return record.package == contents.package();
+    });
+    if (earlier == installed_.end()) return after;
+    for (auto path = earlier->files.rbegin(); path != earlier->files.rend(); ++path) {
+        std::optional<mode_t> kind = root_.kindAt(*path);
+        if (!kind) continue;
+        if (*kind != S_IFDIR) {
+            after.removed.insert(*path);
+            continue;
+        }
+        if (owner(*path, contents.package())) continue;
+        std::optional<std::vector<std::string>> names = root_.list(*path, DeviceRoot::Way::NoLinks);
+        if (names && std::all_of(names->begin(), names->end(), [&](const std::string& name) {
+                return after.removed.count(*path + "/" + name) != 0;
+            }))
+            after.removed.insert(*path);
+    }
+    return after;
+}
+
+// Everything is checked before anything moves, against the device as the install leaves it: no
+// file of another package is overwritten, no file takes a folder's place or the other way round
+// (where the earlier version's entry stays), nothing goes through a link, and no link of any
+// package leads out of the device or onto what it keeps for itself.
 void Packages::checkPlacement(const fs::path& deb, const PackageContents& contents) const {
+    WillBe after = willBe(contents);
     // Folders of the package the device has none of yet, nor anything inside them.
     std::set<std::string> folders, absent;
     for (const PackageEntry& item : contents.entries) {
+        stopIfSignalled();
         bool folder = item.kind == PackageEntry::Kind::Folder;
         if (const Installed* other = owner(item.path);
             !folder && other && other->package != contents.package())
@@ -325,11 +433,11 @@ void Packages::checkPlacement(const fs::path& deb, const PackageContents& conten
         // The entry itself, then each folder on its way that the package does not hold itself.
         std::string path = item.path;
         for (bool own = true; !path.empty(); own = false) {
-            struct stat info {};
             bool wantsFolder = folder || !own;
-            if (lstat((root_.path().string() + path).c_str(), &info) != 0) {
+            std::optional<unsigned> kind = after.kind(root_, path, nullptr, false);
+            if (!kind) {
                 if (own && folder) absent.insert(path);
-            } else if (wantsFolder != S_ISDIR(info.st_mode)) {
+            } else if (wantsFolder != (*kind == S_IFDIR)) {
                 throw RootRefusal(deb.string() + ": the device's " + path + " is " +
                                   (wantsFolder ? "no folder" : "a folder") + ", so its " +
                                   item.path + " cannot go there");
@@ -338,25 +446,20 @@ void Packages::checkPlacement(const fs::path& deb, const PackageContents& conten
             if (folders.count(path)) break;
         }
     }
-    checkGuards(deb, contents);
+    checkGuards(deb, contents, after);
 }
 
-// Links are followed as the device would follow them: through the package's own links, and
-// through the device's where the package places nothing.
-Packages::LinkWay Packages::wayOf(const PackageEntry& link, const PackageContents& contents) const {
-    std::map<std::string, std::string> links;
-    std::set<std::string> placed;
-    for (const PackageEntry& item : contents.entries) {
-        placed.insert(item.path);
-        if (item.kind == PackageEntry::Kind::Link) links[item.path] = item.target;
-    }
+// Links are followed as the device will follow them once the package is in: through the
+// package's own links, and through the device's where the package places nothing.
+Packages::LinkWay Packages::wayOf(const std::string& linkPath, const std::string& linkTarget,
+                                  const WillBe& after) const {
     LinkWay way;
-    if (link.target.starts_with('/')) return {{}, true, false};
+    if (linkTarget.starts_with('/')) return {{}, true, false};
     std::vector<std::string> at; // the folders from "/" down to where the way is
-    for (const fs::path& part : fs::path(link.path).relative_path().parent_path())
+    for (const fs::path& part : fs::path(linkPath).relative_path().parent_path())
         at.push_back(part.string());
     std::deque<std::string> rest;
-    for (const fs::path& part : fs::path(link.target))
+    for (const fs::path& part : fs::path(linkTarget))
         rest.push_back(part.string());
     auto joined = [&] {
         std::string path;
@@ -378,34 +481,23 @@ Packages::LinkWay Packages::wayOf(const PackageEntry& link, const PackageContent
         at.push_back(part);
         std::string path = joined();
         way.paths.push_back(path);
-        std::optional<std::string> target;
-        if (auto found = links.find(path); found != links.end()) {
-            target = found->second;
-        } else if (!placed.count(path)) {
-            std::error_code error;
-            fs::path host = root_.path().string() + path;
-            if (fs::is_symlink(fs::symlink_status(host, error)))
-                target = fs::read_symlink(host, error).string();
-            if (error) target.reset();
-        }
-        if (!target) continue;
-        if (++followed > 40 || target->starts_with('/'))
+        std::string target;
+        if (after.kind(root_, path, &target) != S_IFLNK) continue;
+        if (++followed > 40 || target.starts_with('/'))
             return {std::move(way.paths), true, rest.empty()};
         at.pop_back();
         std::deque<std::string> parts;
-        for (const fs::path& targetPart : fs::path(*target))
+        for (const fs::path& targetPart : fs::path(target))
             parts.push_back(targetPart.string());
         rest.insert(rest.begin(), parts.begin(), parts.end());
     }
     return way;
 }
 
-// Nothing over or inside what the device keeps for itself, and no link there.
-void Packages::checkGuards(const fs::path& deb, const PackageContents& contents) const {
-    auto within = [](const std::string& path, const std::string& guarded) {
-        return path == guarded || (path.starts_with(guarded) && path.size() > guarded.size() &&
-                                   path[guarded.size()] == '/');
-    };
+// Nothing over or inside what the device keeps for itself, and no link there: neither one of the
+// package's nor one of another package that the package's entries would lead there.
+void Packages::checkGuards(const fs::path& deb, const PackageContents& contents,
+                           const WillBe& after) const {
     for (const PackageEntry& item : contents.entries)
         for (const Guard& guard : guards_)
             if (within(item.path, guard.path))
@@ -416,54 +508,79 @@ void Packages::checkGuards(const fs::path& deb, const PackageContents& contents)
                                              ", " + guard.what));
     for (const PackageEntry& item : contents.entries) {
         if (item.kind != PackageEntry::Kind::Link) continue;
-        std::string shown = "it holds the link " + item.path + " -> " + item.target;
-        LinkWay way = wayOf(item, contents);
-        for (std::size_t step = 0; step < way.paths.size(); ++step)
-            for (const Guard& guard : guards_)
-                if (within(way.paths[step], guard.path))
-                    throw RootRefusal(deb.string() + ": " + shown + ", which leads " +
-                                      (guard.folder                                ? "into "
-                                       : step + 1 == way.paths.size() && way.atEnd ? "onto "
-                                                                                   : "through ") +
-                                      guard.path + ", " + guard.what);
-        if (way.out)
-            throw RootRefusal(deb.string() + ": " + shown + ", which leads outside the device");
+        checkLinkWay(deb, "it holds the link " + item.path + " -> " + item.target + ", which leads",
+                     wayOf(item.path, item.target, after));
+    }
+    for (const Installed& record : installed_) {
+        if (record.package == contents.package()) continue;
+        for (const std::string& path : record.files) {
+            stopIfSignalled();
+            std::string target;
+            if (after.placed.count(path) || root_.kindAt(path, &target) != S_IFLNK) continue;
+            checkLinkWay(deb,
+                         "with it, the link " + path + " -> " + target + " of " + record.package +
+                             ", which is installed, would lead",
+                         wayOf(path, target, after));
+        }
     }
 }
 
+void Packages::checkLinkWay(const fs::path& deb, const std::string& shown,
+                            const LinkWay& way) const {
+    for (std::size_t step = 0; step < way.paths.size(); ++step)
+        for (const Guard& guard : guards_)
+            if (within(way.paths[step], guard.path))
+                throw RootRefusal(deb.string() + ": " + shown + " " +
+                                  (guard.folder                                ? "into "
+                                   : step + 1 == way.paths.size() && way.atEnd ? "onto "
+                                                                               : "through ") +
+                                  guard.path + ", " + guard.what);
+    if (way.out) throw RootRefusal(deb.string() + ": " + shown + " outside the device");
+}
+
 void Packages::moveIn(const PackageContents& contents, const fs::path& staging) const {
+    FileHandle from(open(staging.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!from) throw DeviceFailure("cannot open " + staging.string() + ": " + std::strerror(errno));
+    FolderOf folderOf(root_);
     for (const PackageEntry& item : contents.entries) {
-        fs::path target = root_.hostPath(item.path);
-        std::error_code error;
-        fs::create_directories(target.parent_path(), error);
+        stopIfSignalled();
+        auto [folder, name] = folderOf(item.path, true);
+        if (folder < 0)
+            throw DeviceFailure("cannot install " + item.path + ": " + std::strerror(errno));
         if (item.kind == PackageEntry::Kind::Folder) {
-            if (mkdir(target.c_str(), item.mode) == 0) chmod(target.c_str(), item.mode);
+            if (mkdirat(folder, name.c_str(), item.mode) == 0)
+                fchmodat(folder, name.c_str(), item.mode, 0);
             continue;
         }
-        if (error || rename(inside(staging, item.path).c_str(), target.c_str()) != 0)
+        if (renameat(from.get(), fs::path(item.path).relative_path().c_str(), folder,
+                     name.c_str()) != 0)
             throw DeviceFailure("cannot install " + item.path + ": " + std::strerror(errno));
     }
 }
 
+// Each path is removed where the package placed it: a link itself, never what it leads to, and
+// nothing beyond a link that now stands on its way (it is no longer where the package put it).
 void Packages::uninstall(const std::string& package) {
     auto found = std::find_if(installed_.begin(), installed_.end(),
                               [&](const Installed& record) { return record.package == package; });
     if (found == installed_.end()) throw RootRefusal("no package " + package + " is installed");
     Installed record = std::move(*found);
     installed_.erase(found);
+    FolderOf folderOf(root_);
     for (auto path = record.files.rbegin(); path != record.files.rend(); ++path) {
-        fs::path host = root_.hostPath(*path);
+        stopIfSignalled();
+        auto [folder, name] = folderOf(*path);
         struct stat info {};
-        if (lstat(host.c_str(), &info) != 0) continue; // removed already
+        if (folder < 0 || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // removed already
         if (!S_ISDIR(info.st_mode))
-            unlink(host.c_str());
+            unlinkat(folder, name.c_str(), 0);
         else if (!owner(*path))
-            rmdir(host.c_str()); // kept while anything else is in it
+            unlinkat(folder, name.c_str(), AT_REMOVEDIR); // kept while anything else is in it
     }
-    std::error_code ignored;
-    fs::remove(root_.hostPath(infoFolder + package + ".list"), ignored);
+    removeEntry(infoFolder + package + ".list");
     for (const std::string& name : record.controlFiles)
-        fs::remove(root_.hostPath(infoFolder + package + "." + name), ignored);
+        removeEntry(infoFolder + package + "." + name);
     writeRecords();
 }
 
@@ -485,9 +602,11 @@ std::vector<std::string> Packages::maintainerScripts(const std::string& package)
     return scripts;
 }
 
-const Packages::Installed* Packages::owner(const std::string& devicePath) const {
+const Packages::Installed* Packages::owner(const std::string& devicePath,
+                                           const std::string& besides) const {
     for (const Installed& record : installed_)
-        if (std::find(record.files.begin(), record.files.end(), devicePath) != record.files.end())
+        if (record.package != besides &&
+            std::find(record.files.begin(), record.files.end(), devicePath) != record.files.end())
             return &record;
     return nullptr;
 }

@@ -16,8 +16,10 @@
 #include "sim/root/device_root.h"
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,17 +75,37 @@ private:
         bool out = false;
         bool atEnd = true; // nothing of the link's target was left to follow
     };
+    // The device as an install leaves it: the package's entries in place of what was at their
+    // paths, and without what the earlier version of the package held that goes with it.
+    struct WillBe {
+        std::map<std::string, const PackageEntry*> placed;
+        std::set<std::string> removed;
+        // The kind of entry at a device path (S_IFDIR, S_IFREG, S_IFLNK…), none when nothing
+        // will be there; `target` gets a link's. `placing` leaves the package's entries out.
+        std::optional<unsigned> kind(const DeviceRoot& root, const std::string& path,
+                                     std::string* target = nullptr, bool placing = true) const;
+
+    private:
+        // The folder of the path asked last, kept for the next, which is mostly in it too.
+        mutable std::string folderPath_;
+        mutable FileHandle folder_;
+    };
 
     std::optional<PackageContents> readUnpackedCopy(const std::filesystem::path& deb) const;
     bool placeFromCopy(const PackageContents& contents, const std::filesystem::path& tree,
                        FromCopy how) const;
     void removeEarlier(const PackageContents& contents);
     std::string record(const PackageContents& contents);
+    WillBe willBe(const PackageContents& contents) const;
     void checkPlacement(const std::filesystem::path& deb, const PackageContents& contents) const;
-    void checkGuards(const std::filesystem::path& deb, const PackageContents& contents) const;
-    LinkWay wayOf(const PackageEntry& link, const PackageContents& contents) const;
+    void checkGuards(const std::filesystem::path& deb, const PackageContents& contents,
+                     const WillBe& after) const;
+    void checkLinkWay(const std::filesystem::path& deb, const std::string& shown,
+                      const LinkWay& way) const;
+    LinkWay wayOf(const std::string& path, const std::string& target, const WillBe& after) const;
     void moveIn(const PackageContents& contents, const std::filesystem::path& staging) const;
-    const Installed* owner(const std::string& devicePath) const;
+    const Installed* owner(const std::string& devicePath, const std::string& besides = "") const;
+    void removeEntry(const std::string& devicePath) const;
     void writeRecords() const;
 
     const DeviceRoot& root_;

@@ -36,7 +36,7 @@ protected:
         });
     }
     std::optional<std::string> fileBytes() {
-        return platform::readFileAtName(device.root().hostPath(preferencesFile));
+        return platform::readFileAtName(device.root().hostPath(preferencesFile), 1 << 20);
     }
     foundation::Value file() {
         std::optional<std::string> bytes = fileBytes();
@@ -141,7 +141,8 @@ TEST_P(PaneAndScript, EveryValueWrittenIsKept) {
     run({"battery level=20", "wait 0.5"});
     EXPECT_EQ(answer("bulletins").size(), 1u) << "Orlet reads the same file";
     std::optional<std::string> colours = platform::readFileAtName(
-        device.root().hostPath("/var/mobile/Library/Preferences/com.fennick.colorbanners.plist"));
+        device.root().hostPath("/var/mobile/Library/Preferences/com.fennick.colorbanners.plist"),
+        1 << 20);
     bool otherDomain = GetParam().name == std::string("PaneThenAnotherDomain");
     ASSERT_EQ(colours.has_value(), otherDomain);
     if (otherDomain) {
@@ -338,14 +339,17 @@ struct BadList {
     const char* name;
     std::optional<std::string> bytes; // none: the list is removed
     const char* says;
+    std::uintmax_t size = 0; // the file's size, when its bytes are zeros past them
 };
 
 class BadSpecifierList : public SettingsScript, public ::testing::WithParamInterface<BadList> {};
 
 TEST_P(BadSpecifierList, ShowsAnEmptyPaneWithOneRowSayingSo) {
-    if (GetParam().bytes)
+    if (GetParam().bytes) {
         place(rootList, *GetParam().bytes);
-    else
+        if (GetParam().size)
+            std::filesystem::resize_file(device.root().hostPath(rootList), GetParam().size);
+    } else
         run({std::string("remove ") + rootList});
     run({"boot", "settings open Orlet"});
     json page = answer("settings");
@@ -366,14 +370,16 @@ std::string xmlList(const Value& root) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadSpecifierList,
-    ::testing::Values(BadList{"Missing", std::nullopt, "is missing"},
-                      BadList{"NoPropertyList", std::string("<plist><dict><key>items"),
-                              "cannot be read"},
-                      BadList{"ArrayRoot", xmlList(Value(foundation::Array{Value(1)})),
-                              "is not a list of settings"},
-                      BadList{"ItemsNotAnArray",
-                              xmlList(Value(foundation::Dictionary{{"items", Value("switches")}})),
-                              "is not a list of settings"}),
+    ::testing::Values(
+        BadList{"Missing", std::nullopt, "is missing"},
+        BadList{"NoPropertyList", std::string("<plist><dict><key>items"), "cannot be read"},
+        BadList{"ArrayRoot", xmlList(Value(foundation::Array{Value(1)})),
+                "is not a list of settings"},
+        // Measured before it is read: a small package may unpack to this much.
+        BadList{"FarTooLarge", std::string("<plist>"), "is larger than 1024 KiB", 250u << 20},
+        BadList{"ItemsNotAnArray",
+                xmlList(Value(foundation::Dictionary{{"items", Value("switches")}})),
+                "is not a list of settings"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsScript, UnknownKindsAreDrawnAsPlainRowsBesideTheKnownOnes) {

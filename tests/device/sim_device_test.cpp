@@ -437,9 +437,9 @@ TEST_F(PreferencesFileTest, SomethingElseAtTheFilesNameIsRefusedAndLeftAsItIs) {
     };
     const Case cases[] = {
         {"a link", [](const fs::path& file) { fs::create_symlink("elsewhere.plist", file); },
-         "is a link, not a file"},
+         "it is a link"},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); },
-         "is a folder, not a file"},
+         "it is not a regular file"},
         {"a damaged file",
          [](const fs::path& file) {
              writeBytes(file, {'b', 'p', 'l', 'i'});
@@ -522,6 +522,68 @@ TEST_F(DeviceTest, ANamedFolderServesOneDeviceAtATime) {
     }
     sim::DeviceRoot again(named.string());
     EXPECT_FALSE(fs::exists(named / "kept.txt"));
+}
+
+// Every file of a device is reached beneath its folder: a link on the way is followed while it
+// stays inside and out of /.device, a link at a file's name is never read or written through, a
+// removal follows no link at all, and a file is measured before it is read.
+TEST_F(DeviceTest, ADeviceFolderIsReachedOnlyBeneathItsRoot) {
+    fs::path away = scratchFolder("away");
+    fs::create_directories(away);
+    std::ofstream(away / "file") << "outside";
+    sim::DeviceRoot root;
+    const fs::path& at = root.path();
+    fs::create_directories(at / "real");
+    fs::create_symlink("real", at / "inside");
+    fs::create_symlink(".device", at / "state");
+    fs::create_symlink(away, at / "out");
+    fs::create_symlink("../../..", at / "real/climb");
+    fs::create_symlink("../file", at / "real/named");
+    fs::create_directories(at / "folder");
+    fs::create_symlink(away, at / "folder/out");
+    std::ofstream(at / "real/file") << "inside";
+    fs::resize_file(at / "real/file", std::uintmax_t{8} << 30);
+
+    root.writeFile("/inside/written", {'w'});
+    EXPECT_TRUE(fs::is_regular_file(at / "real/written"));
+    root.writeFile("/real/named", {'n'});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at / "real/named"))) << "the link replaced";
+    const struct {
+        std::function<void()> operation;
+        std::string says;
+    } refused[] = {
+        {[&] { root.writeFile("/state/clock.json", {'x'}); },
+         "/state leads through a link into /.device, the device's own state folder"},
+        {[&] { root.writeFile("/out/file", {'x'}); }, "/out leads out of the device"},
+        {[&] { root.writeFile("/real/climb/x", {'x'}); }, "/real/climb leads out of the device"},
+        {[&] { root.readFile("/state/locked", 1); }, "leads through a link into /.device"},
+        {[&] { root.readFile("/out/file", 100); }, "leads out of the device"},
+        {[&] { root.readFile("/inside", 100); }, "cannot read /inside: it is a link"},
+        {[&] { root.readFile("/real/file", 1 << 20); },
+         "cannot read /real/file: it holds more than 1048576 bytes"},
+        {[&] { root.list("/state", sim::DeviceRoot::Way::Links); },
+         "/state leads through a link into /.device"},
+        {[&] { root.remove("/inside/file"); },
+         "/inside/file lies beyond a link, and nothing is removed through one"},
+        {[&] { root.remove("/.device/locked"); }, "the device's own state"},
+    };
+    for (const auto& [operation, says] : refused) {
+        SCOPED_TRACE(says);
+        try {
+            operation();
+            ADD_FAILURE() << "it was done";
+        } catch (const sim::RootRefusal& error) {
+            EXPECT_NE(std::string(error.what()).find(says), std::string::npos) << error.what();
+        }
+    }
+    root.remove("/out");
+    root.remove("/folder");
+    root.remove("/inside");
+    EXPECT_TRUE(fs::exists(at / "real/file")) << "a link is removed, not what it leads to";
+    EXPECT_TRUE(fs::exists(at / ".device/locked"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(away), {}), 1);
+    std::ifstream file(away / "file");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "outside");
 }
 
 // A temporary device folder left by a killed run goes with the next run; one still held by a run,

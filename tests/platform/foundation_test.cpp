@@ -440,20 +440,25 @@ TEST(ReplacedFiles, AreReadOnlyAtTheirName) {
     std::ofstream(folder / "decoy") << "the decoy";
     fs::create_symlink("decoy", folder / "link");
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(platform::readFileAtName(folder / "decoy"), "the decoy");
-    EXPECT_EQ(platform::readFileAtName(folder / "absent"), std::nullopt);
+    EXPECT_EQ(platform::readFileAtName(folder / "decoy", 9), "the decoy");
+    EXPECT_EQ(platform::readFileAtName(folder / "absent", 9), std::nullopt);
     for (const auto& [name, why] :
          {std::pair<std::string, std::string>{"link", "it is a link, which is not followed here"},
           {"fifo", "it is not a regular file"},
           {".", "it is not a regular file"}}) {
         try {
-            platform::readFileAtName(folder / name);
+            platform::readFileAtName(folder / name, 9);
             ADD_FAILURE() << name << " was read";
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()),
                       "cannot read " + (folder / name).string() + ": " + why);
         }
     }
+    // Its size is looked at before a byte is read: a file of 8 GiB is refused at once.
+    std::ofstream(folder / "large") << "";
+    fs::resize_file(folder / "large", std::uintmax_t{8} << 30);
+    EXPECT_THROW(platform::readFileAtName(folder / "decoy", 8), platform::FileTooLarge);
+    EXPECT_THROW(platform::readFileAtName(folder / "large", 1 << 20), platform::FileTooLarge);
 }
 
 } // namespace

@@ -131,6 +131,11 @@ std::string dataArchive(const std::vector<Member>& members) {
 
 const std::string goodControl = "Package: com.example.test\nVersion: 1.0-2\nArchitecture: all\n"
                                 "Description: a test\n more of it\n";
+std::string controlOf(const std::string& package, const std::string& version = "1.0") {
+    return "Package: " + package + "\nVersion: " + version +
+           "\nArchitecture: all\nDescription: a test\n";
+}
+
 const std::vector<Member> goodData = {
     {"./", 'd', ""},
     {"./Library/", 'd', ""},
@@ -437,6 +442,54 @@ TEST_F(PackageTest, APackageOfANameInstalledUpgradesIt) {
     ASSERT_EQ(packages.size(), 2u) << packages;
     EXPECT_EQ(packages[0].at("package"), "com.example.test");
     EXPECT_EQ(packages[1].at("package"), builtName);
+}
+
+// An upgrade may turn a link of the earlier version into a folder, or a folder of it into a link,
+// as dpkg lets it; a folder that holds what is not the earlier version's stays, and the upgrade is
+// refused whole.
+TEST_F(PackageTest, AnUpgradeMayTurnALinkIntoAFolderAndAFolderIntoALink) {
+    const std::string older = goodControl, newer = "Package: com.example.test\nVersion: 2.0\n"
+                                                   "Architecture: all\nDescription: a test\n";
+    const std::vector<Member> linked = {{"./Library/", 'd', ""},
+                                        {"./Library/Test/", 'd', ""},
+                                        {"./Library/Test/real/", 'd', ""},
+                                        {"./Library/Test/real/file.txt", 'f', "real"},
+                                        {"./Library/Test/thing", 'l', "real"}};
+    const std::vector<Member> folder = {{"./Library/", 'd', ""},
+                                        {"./Library/Test/", 'd', ""},
+                                        {"./Library/Test/thing/", 'd', ""},
+                                        {"./Library/Test/thing/file.txt", 'f', "own"}};
+    std::string link = write("link.deb", deb(older, linked));
+    std::string toFolder = write("folder.deb", deb(newer, folder));
+    std::string toLink = write("link2.deb", deb(goodControl, linked));
+    sim::Device device;
+    fs::path thing = device.root().hostPath("/Library/Test/thing");
+    sim::execute(device, "install " + link);
+    ASSERT_TRUE(fs::is_symlink(thing));
+    sim::execute(device, "install " + toFolder);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(thing)));
+    EXPECT_EQ(read(device, "/Library/Test/thing/file.txt"), "own");
+    EXPECT_FALSE(fs::exists(device.root().hostPath("/Library/Test/real")));
+    sim::execute(device, "install " + toLink);
+    EXPECT_TRUE(fs::is_symlink(thing));
+    EXPECT_EQ(read(device, "/Library/Test/thing/file.txt"), "real");
+
+    // A file of another package in the folder keeps it a folder.
+    sim::execute(device, "install " + toFolder);
+    sim::execute(device, "install " + write("other.deb",
+                                            deb(controlOf("com.example.other"),
+                                                {{"./Library/Test/thing/other.txt", 'f', "o"}})));
+    const auto before = snapshot(device);
+    try {
+        sim::execute(device, "install " + toLink);
+        ADD_FAILURE() << "the folder became a link over another package's file";
+    } catch (const sim::ScriptError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  toLink + ": the device's /Library/Test/thing is a folder, so its "
+                           "/Library/Test/thing cannot go there");
+    }
+    EXPECT_EQ(snapshot(device), before);
+    EXPECT_EQ(sim::query(device, "show packages").at("packages")[1].at("version"), "2.0");
 }
 
 // `install none` leaves the built package out and `install orlet` puts it back, beside what was
@@ -942,6 +995,206 @@ TEST_F(ReachTest, TheDeviceWritesItsStateThroughNoLink) {
     }
 }
 
+// A line of a script and, when the device refuses it, what its refusal says.
+struct Line {
+    std::string text;
+    std::string refused;
+};
+
+// Each line as it goes: refused with those words, or done.
+void runLines(sim::Device& device, const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.text);
+        try {
+            sim::execute(device, line.text);
+            EXPECT_EQ(line.refused, "") << "it was done";
+        } catch (const sim::ScriptError& error) {
+            EXPECT_NE(line.refused, "") << error.what();
+            EXPECT_NE(std::string(error.what()).find(line.refused), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+const std::string intoState = ", which leads into /.device, the device's own state folder";
+const std::string wouldIntoState = " would lead into /.device, the device's own state folder";
+const std::string chainLink = "/var/mobile/Library/Preferences -> ../../../b/.device";
+
+// The device's own files as a test takes them before and after: its state folder, its links to
+// this machine's programs and its system assets.
+std::map<std::string, std::string> ownFiles(const std::map<std::string, std::string>& entries) {
+    std::map<std::string, std::string> own;
+    for (const auto& [path, what] : entries)
+        if (path.starts_with(".device") || path.starts_with("usr/sbin") ||
+            path.starts_with("bin") || path.starts_with("System"))
+            own[path] = what;
+    return own;
+}
+
+// The lines that once wrote, read or removed through links of the device: each writes where it
+// should, or is refused; none of them reaches through a link out of the device or into its state.
+const std::vector<std::string> throughLinks = {
+    "prefs domain=injected x=1",
+    "prefs x=1",
+    "prefs-raw RAW",
+    "uninstall com.example.p",
+    "uninstall com.example.a",
+    "remove /var/mobile/Library/Preferences/locked",
+    "remove /b/.device/locked",
+};
+
+// Links of two packages that lead into the device's state folder only together: a link into a
+// folder the device has none of, and the link that makes that folder the device's "/". However
+// they come (the link first or second, the folder on the way removed by an uninstall in between,
+// one package holding both, an upgrade adding the second), the package that would complete the
+// way is refused, and the lines after it write, read and remove nothing through the links.
+TEST_F(ReachTest, LinksOfSeveralPackagesAreJudgedTogetherAsTheDeviceWillBe) {
+    const std::vector<Member> onTheWay = {
+        {"./var/", 'd', ""}, {"./var/mobile/", 'd', ""}, {"./var/mobile/Library/", 'd', ""}};
+    const Member preferencesLink = {"./var/mobile/Library/Preferences", 'l', "../../../b/.device"};
+    const Member rootLink = {"./b", 'l', "."};
+    auto with = [&](std::vector<Member> members, const std::vector<Member>& more) {
+        members.insert(members.end(), more.begin(), more.end());
+        return members;
+    };
+    std::string a =
+        write("a.deb", deb(controlOf("com.example.a"), with(onTheWay, {preferencesLink})));
+    std::string both = write("both.deb", deb(controlOf("com.example.a", "2.0"),
+                                             with(onTheWay, {preferencesLink, rootLink})));
+    std::string b = write("b.deb", deb(controlOf("com.example.b"), {rootLink}));
+    // A file in the preferences folder, which holds no folder of its own: the file goes with
+    // `remove` of the folder, and its record stays.
+    write("p.deb",
+          deb(controlOf("com.example.p"), {{"./var/mobile/Library/Preferences/locked", 'f', "p"}}));
+    write("c.deb", deb(controlOf("com.example.c"), {{"./b/", 'd', ""}, {"./b/kept", 'f', "c"}}));
+    write("raw.plist", "<plist><dict/></plist>");
+    const std::vector<Line> start = {{"install " + (scratch / "p.deb").string(), ""},
+                                     {"remove /var/mobile/Library/Preferences", ""}};
+    const struct {
+        const char* what;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"the link first, then the link that completes it",
+         {{"install " + a, ""},
+          {"install " + b, b + ": with it, the link " + chainLink +
+                               " of com.example.a, which is installed," + wouldIntoState}}},
+        {"the link that completes it first",
+         {{"install " + b, ""},
+          {"install " + a, a + ": it holds the link " + chainLink + intoState}}},
+        {"the folder on the way removed by an uninstall",
+         {{"install " + (scratch / "c.deb").string(), ""},
+          {"install " + a, ""},
+          {"install " + b, b + ": its /b belongs to com.example.c, which is installed"},
+          {"uninstall com.example.c", ""},
+          {"install " + b, b + ": with it, the link " + chainLink +
+                               " of com.example.a, which is installed," + wouldIntoState}}},
+        {"both in one package",
+         {{"install " + both, "it holds the link " + chainLink + intoState}}},
+        {"an upgrade adding the link that completes it",
+         {{"install " + a, ""},
+          {"install " + both, both + ": it holds the link " + chainLink + intoState}}},
+    };
+    const auto outsideBefore = outside();
+    for (const auto& variant : cases) {
+        SCOPED_TRACE(variant.what);
+        sim::Device device;
+        const auto own = ownFiles(snapshot(device));
+        runLines(device, start);
+        runLines(device, variant.lines);
+        for (std::string line : throughLinks) {
+            if (line.ends_with("RAW"))
+                line.replace(line.size() - 3, 3, (scratch / "raw.plist").string());
+            try {
+                sim::execute(device, line);
+            } catch (const sim::ScriptError&) {
+                // Refused, or nothing to do: either way, nothing may go through a link.
+            }
+        }
+        EXPECT_EQ(ownFiles(snapshot(device)), own);
+        EXPECT_EQ(outside(), outsideBefore);
+    }
+}
+
+// Links that a process of the device could make in it, on the way to the files that scripts write,
+// read and remove: a write follows a link only while it stays inside the device and out of its
+// state folder, and a removal, `remove` and `uninstall` alike, follows none.
+TEST_F(ReachTest, NoLineWritesOrRemovesThroughALinkMadeInTheDevice) {
+    const fs::path away = scratch / "away";
+    fs::create_directories(away);
+    std::ofstream(away / "locked") << "a file of this machine's\n";
+    const std::string icons =
+        "System/Library/PrivateFrameworks/BulletinBoard.framework/SectionIcons";
+    const std::string outOfState = "/var/mobile/Library/Preferences leads through a link into "
+                                   "/.device, the device's own state folder";
+    // A prefs line reads its file before it writes it, and names the file.
+    const std::string out = " leads out of the device";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // device path, target
+        std::string refused;                                    // what a write there says
+    } cases[] = {
+        {"a way into the state folder through two links",
+         {{"var/mobile/Library/Preferences", "../../../b/.device"}, {"b", "."}},
+         outOfState},
+        {"a link into the state folder",
+         {{"var/mobile/Library/Preferences", "../../../.device"}},
+         outOfState},
+        {"a link that climbs out of the device",
+         {{"var/mobile/Library/Preferences",
+           "../../../../" + away.lexically_relative(scratch.path().root_path()).string()}},
+         out},
+        {"a link to a folder of this machine",
+         {{"var/mobile/Library/Preferences", away.string()}},
+         out},
+        {"a link onto the system assets",
+         {{"var/mobile/Library/Preferences", "../../../" + icons}},
+         ""},
+        {"a link that stays inside the device",
+         {{"var/mobile/Library/Preferences", "../../../b"}, {"b", "elsewhere"}},
+         ""},
+    };
+    write("p.deb", deb(controlOf("com.example.p"),
+                       {{"./var/mobile/Library/Preferences/locked", 'f', "p"},
+                        {"./var/mobile/Library/Preferences/Generic.png", 'f', "p"}}));
+    std::string raw = write("raw.plist", "<plist><dict/></plist>");
+    const auto outsideBefore = outsideFiles(ORLET_SIM, {decoy(), away});
+    for (const auto& planted : cases) {
+        SCOPED_TRACE(planted.what);
+        sim::Device device;
+        sim::execute(device, "install " + (scratch / "p.deb").string());
+        fs::path root = device.root().path();
+        fs::create_directories(root / "elsewhere");
+        std::ofstream(root / ".device/locked") << "";
+        fs::remove_all(root / "var/mobile/Library/Preferences");
+        for (const auto& [path, target] : planted.links)
+            fs::create_symlink(target, root / path);
+        const auto own = ownFiles(snapshot(device));
+        runLines(device, {{"prefs domain=injected x=1", planted.refused},
+                          {"prefs x=1", planted.refused},
+                          {"prefs-raw " + raw, planted.refused}});
+        if (planted.refused.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(
+                root / "var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist"));
+        }
+        runLines(device,
+                 {{"uninstall com.example.p", ""},
+                  {"remove /var/mobile/Library/Preferences/locked",
+                   "/var/mobile/Library/Preferences/locked lies beyond a link, and nothing is "
+                   "removed through one"},
+                  {"remove /var/mobile/Library/Preferences", ""}});
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "var/mobile/Library/Preferences")))
+            << "the link itself is removed";
+        auto after = ownFiles(snapshot(device));
+        for (const auto& [path, what] : own) {
+            auto found = after.find(path);
+            EXPECT_TRUE(found != after.end() && found->second == what) << path << " changed";
+        }
+        for (const auto& [path, what] : after)
+            EXPECT_TRUE(!path.starts_with(".device") || own.count(path)) << path << " is new";
+        EXPECT_EQ(outsideFiles(ORLET_SIM, {decoy(), away}), outsideBefore);
+    }
+}
+
 // goodData and empty files in /Library/Many, `count` entries in all.
 std::vector<Member> manyEntries(std::size_t count) {
     std::vector<Member> entries = goodDataWith({{"./Library/Many/", 'd', ""}});
@@ -1006,8 +1259,8 @@ bool placingMany(const fs::path& tmp) {
 }
 
 // SIGTERM in the middle of a large install ends the run with 128+15 and no word, and the
-// temporary device is removed: the install never reaches the package's last entry, which the
-// device would refuse with status 2.
+// temporary device is removed (after the run, by a process of its own): the install never reaches
+// the package's last entry, which the device would refuse with status 2.
 TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
     std::vector<Member> data = manyEntries(90000);
     data.push_back({"./bin/sed", 'f', "#!/bin/sh\n"});
@@ -1034,6 +1287,9 @@ TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_EQ(fileText(err), "");
+    // Removed by a process of its own once the run has ended.
+    for (int tries = 0; tries < 60000 && !fs::is_empty(scratch / "tmp"); ++tries)
+        usleep(1000);
     EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "the temporary device was left behind";
     EXPECT_EQ(outside(), before);
 }

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     try {
         // A phone's registry text saved into the device is printed as it was saved.
         std::optional<std::string> saved = platform::readFileAtName(
-            root / std::string(frameworks::kBatteryRegistryDevicePath).substr(1));
+            root / std::string(frameworks::kBatteryRegistryDevicePath).substr(1),
+            platform::kLargestStateFile);
         if (saved) return write(*saved);
         auto battery = frameworks::readBatteryState(root.string());
         if (!battery)
