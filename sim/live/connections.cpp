@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -462,6 +463,10 @@ void ConnectionServer::serve() {
                             acceptAgain = Clock::now() + std::chrono::milliseconds(100);
                         break;
                     }
+                    // A reply leaves in two writes (head, then body): without this, Nagle's
+                    // algorithm holds the body back until the browser's delayed ACK, some 40 ms.
+                    int noDelay = 1;
+                    ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
                     auto connection = std::make_unique<Connection>(accepted);
                     connection->until = Clock::now() + limits.idle;
                     ++openConnections;
