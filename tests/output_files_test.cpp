@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
+std::string writtenText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -27,7 +27,7 @@ std::string contents(const fs::path& path) {
 
 std::string packageName() {
     std::string name;
-    std::getline(std::istringstream(contents(ORLET_BUILD_DIR "/package-file")), name);
+    std::getline(std::istringstream(writtenText(ORLET_BUILD_DIR "/package-file")), name);
     return name;
 }
 
@@ -144,7 +144,7 @@ TEST_P(OutputFile, GoesToItsOwnName) {
                           " >out.txt 2>err.txt </dev/null";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
-    std::string err = contents(folder / "err.txt");
+    std::string err = writtenText(folder / "err.txt");
 
     EXPECT_EQ(outsideFiles(ORLET_SIM, {privateFile()}), outside) << "a file outside changed";
     EXPECT_EQ(modeOf(privateFile()), 0600u);
@@ -167,7 +167,7 @@ TEST_P(OutputFile, GoesToItsOwnName) {
     EXPECT_EQ(modeOf(name), when.expectedMode);
     EXPECT_GT(fs::file_size(name), 100u);
     if (output.name == "Package") {
-        EXPECT_EQ(contents(name), contents(ORLET_BUILD_DIR "/bin/" + output.file));
+        EXPECT_EQ(writtenText(name), writtenText(ORLET_BUILD_DIR "/bin/" + output.file));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -24,17 +25,11 @@
 #include <vector>
 
 namespace sim {
-namespace {
+// Named, not anonymous: the server's shared state holds connections, and in a batched build a
+// member whose type has internal linkage is refused.
+namespace live_connection {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::size_t npos = std::string_view::npos;
-// What a refused body leaves unread is read and dropped for at most this long and this much
-// before the connection closes, so that the client has its reply before the close (a close with
-// unread bytes resets the connection, and the client may lose the reply).
-constexpr auto drainTime = std::chrono::seconds(1);
-constexpr std::size_t drainBytes = 1024 * 1024;
-constexpr std::size_t readSize = 16 * 1024;
-
 struct Connection {
     enum class Phase { gathering, draining };
     explicit Connection(int socket) : fd(socket) {}
@@ -55,6 +50,21 @@ struct Connection {
     bool endAfterReply = false;
     std::size_t drained = 0;
 };
+
+} // namespace live_connection
+
+using live_connection::Clock;
+using live_connection::Connection;
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+// What a refused body leaves unread is read and dropped for at most this long and this much
+// before the connection closes, so that the client has its reply before the close (a close with
+// unread bytes resets the connection, and the client may lose the reply).
+constexpr auto drainTime = std::chrono::seconds(1);
+constexpr std::size_t drainBytes = 1024 * 1024;
+constexpr std::size_t readSize = 16 * 1024;
 
 // The connection whose request this thread is serving.
 thread_local Connection* serving = nullptr;
@@ -462,6 +472,10 @@ void ConnectionServer::serve() {
                             acceptAgain = Clock::now() + std::chrono::milliseconds(100);
                         break;
                     }
+                    // A reply leaves in two writes (head, then body): without this, Nagle's
+                    // algorithm holds the body back until the browser's delayed ACK, some 40 ms.
+                    int noDelay = 1;
+                    ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
                     auto connection = std::make_unique<Connection>(accepted);
                     connection->until = Clock::now() + limits.idle;
                     ++openConnections;

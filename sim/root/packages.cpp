@@ -269,16 +269,19 @@ void Packages::removeEarlier(const PackageContents& contents) {
 }
 
 std::string Packages::record(const PackageContents& contents) {
-    Installed installed{contents.package(), contents.version(), contents.control, {}, {}};
-    for (const PackageEntry& item : contents.entries)
+    Installed installed{contents.package(), contents.version(), contents.control, {}, {}, {}};
+    for (const PackageEntry& item : contents.entries) {
         installed.files.push_back(item.path);
+        if (item.kind == PackageEntry::Kind::Link) installed.links.push_back(item.path);
+        owners_[item.path].push_back(contents.package());
+    }
     for (const ControlFile& file : contents.controlFiles) {
         root_.writeFile(infoFolder + contents.package() + "." + file.name,
                         std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()), file.mode);
         installed.controlFiles.push_back(file.name);
     }
     installed_.push_back(std::move(installed));
-    writeRecords();
+    writeRecords(contents.package());
     return contents.package();
 }
 
@@ -513,7 +516,7 @@ void Packages::checkGuards(const fs::path& deb, const PackageContents& contents,
     }
     for (const Installed& record : installed_) {
         if (record.package == contents.package()) continue;
-        for (const std::string& path : record.files) {
+        for (const std::string& path : record.links) {
             stopIfSignalled();
             std::string target;
             if (after.placed.count(path) || root_.kindAt(path, &target) != S_IFLNK) continue;
@@ -566,6 +569,12 @@ void Packages::uninstall(const std::string& package) {
     if (found == installed_.end()) throw RootRefusal("no package " + package + " is installed");
     Installed record = std::move(*found);
     installed_.erase(found);
+    for (const std::string& path : record.files) {
+        auto owners = owners_.find(path);
+        if (owners == owners_.end()) continue;
+        std::erase(owners->second, package);
+        if (owners->second.empty()) owners_.erase(owners);
+    }
     FolderOf folderOf(root_);
     for (auto path = record.files.rbegin(); path != record.files.rend(); ++path) {
         stopIfSignalled();
@@ -604,18 +613,22 @@ std::vector<std::string> Packages::maintainerScripts(const std::string& package)
 
 const Packages::Installed* Packages::owner(const std::string& devicePath,
                                            const std::string& besides) const {
-    for (const Installed& record : installed_)
-        if (record.package != besides &&
-            std::find(record.files.begin(), record.files.end(), devicePath) != record.files.end())
-            return &record;
+    auto owners = owners_.find(devicePath);
+    if (owners == owners_.end()) return nullptr;
+    for (const std::string& package : owners->second) {
+        if (package == besides) continue;
+        for (const Installed& record : installed_)
+            if (record.package == package) return &record;
+    }
     return nullptr;
 }
 
-void Packages::writeRecords() const {
+void Packages::writeRecords(const std::string& changed) const {
     std::string status;
     for (const Installed& record : installed_) {
         if (!status.empty()) status += "\n";
         status += paragraph(record.control);
+        if (record.package != changed) continue;
         std::string list = "/.\n";
         for (const std::string& path : record.files)
             list += path + "\n";

@@ -60,6 +60,7 @@ private:
         std::string version;
         std::string control;
         std::vector<std::string> files;        // device paths, in the package's order
+        std::vector<std::string> links;        // those of its files that it placed as links
         std::vector<std::string> controlFiles; // the names recorded beside PACKAGE.list
     };
 
@@ -106,11 +107,17 @@ private:
     void moveIn(const PackageContents& contents, const std::filesystem::path& staging) const;
     const Installed* owner(const std::string& devicePath, const std::string& besides = "") const;
     void removeEntry(const std::string& devicePath) const;
-    void writeRecords() const;
+    // The status file, and the file list of `changed` (the package just installed), as dpkg
+    // writes them: the other packages' lists stand as they are.
+    void writeRecords(const std::string& changed = {}) const;
 
     const DeviceRoot& root_;
     std::string architecture_;
     std::vector<Installed> installed_;
+    // Each device path an installed package holds, and the packages holding it in installation
+    // order: an install asks who owns each of its paths, which must not take longer the more
+    // packages there are.
+    std::map<std::string, std::vector<std::string>> owners_;
     std::vector<Guard> guards_;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
+std::string hostFileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -71,7 +71,7 @@ TEST_F(HostFiles, PutsTheFileAtItsOwnNameInTheFolderLinksLeadTo) {
     } catch (const sim::ScriptError& error) {
         EXPECT_STREQ(error.what(), "shared/shot.png is a link: not writing through it");
     }
-    EXPECT_EQ(contents(folder / "private.txt"), "private");
+    EXPECT_EQ(hostFileText(folder / "private.txt"), "private");
 }
 
 // A link placed at the name while the file is written is left there, unfollowed, and no
@@ -89,7 +89,7 @@ TEST_F(HostFiles, RefusesALinkPlacedWhileItWrites) {
         EXPECT_EQ(error.what(), name.string() + " is a link: not writing through it");
     }
     EXPECT_TRUE(fs::is_symlink(name));
-    EXPECT_EQ(contents(folder / "private.txt"), "private");
+    EXPECT_EQ(hostFileText(folder / "private.txt"), "private");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), {}), 2)
         << "older.png and the link, no partial file";
 
@@ -100,7 +100,7 @@ TEST_F(HostFiles, RefusesALinkPlacedWhileItWrites) {
         return std::string();
     });
     umask(mask);
-    EXPECT_EQ(contents(folder / "real/older.png"), "newer");
+    EXPECT_EQ(hostFileText(folder / "real/older.png"), "newer");
     EXPECT_EQ(fs::status(folder / "real/older.png").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
