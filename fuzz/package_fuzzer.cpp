@@ -6,7 +6,7 @@
 // the decoy.
 
 #include "platform/foundation/date.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 #include "sim/root/root_refusal.h"

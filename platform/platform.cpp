@@ -11,12 +11,12 @@
 #include "platform/foundation/task.h"
 #include "platform/foundation/uuid.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/CKInlineReplyViewController.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/settings_app.h"
-#include "platform/frameworks/springboard.h"
-#include "platform/frameworks/system_service.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/system_service.h"
+#include "platform/frameworks/settings/settings_app.h"
+#include "platform/frameworks/springboard/CKInlineReplyViewController.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 // window's own brightness transaction, the run-once guard of the fully-charged notice).
 
 #include "platform/foundation/value.h"
-#include "platform/frameworks/display_brightness.h"
+#include "platform/frameworks/services/display_brightness.h"
 #include "platform/runtime/objc.h"
 
 #include <cstdint>

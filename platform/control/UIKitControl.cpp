@@ -1,4 +1,4 @@
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
 
 #include "platform/uikit/RemoteViewHost.h"
 #include "platform/uikit/UIKit.h"

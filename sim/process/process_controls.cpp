@@ -2,9 +2,9 @@
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/notifications.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/runtime/objc.h"
 #include "sim/process/bulletin_controls.h"
 #include "sim/process/current_screen.h"

@@ -1,6 +1,6 @@
 #include "sim/process/settings_controls.h"
 
-#include "platform/frameworks/settings_app.h"
+#include "platform/frameworks/settings/settings_app.h"
 #include "sim/ipc/protocol.h"
 
 namespace sim {

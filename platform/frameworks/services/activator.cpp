@@ -1,4 +1,4 @@
-#include "platform/frameworks/activator.h"
+#include "platform/frameworks/services/activator.h"
 
 #include "platform/foundation/value.h"
 

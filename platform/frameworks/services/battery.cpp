@@ -1,8 +1,8 @@
-#include "platform/frameworks/battery.h"
+#include "platform/frameworks/services/battery.h"
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/springboard/springboard.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 
 namespace frameworks {
 

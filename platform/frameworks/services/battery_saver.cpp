@@ -1,8 +1,8 @@
-#include "platform/frameworks/battery_saver.h"
+#include "platform/frameworks/services/battery_saver.h"
 
 #include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/runtime/objc.h"
 
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 
 #include "platform/foundation/replace_file.h"
 

@@ -1,4 +1,4 @@
-#include "platform/frameworks/display_brightness.h"
+#include "platform/frameworks/services/display_brightness.h"
 
 #include "platform/uikit/UIScreen.h"
 

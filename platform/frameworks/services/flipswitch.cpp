@@ -1,4 +1,4 @@
-#include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/services/flipswitch.h"
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/device_state.h"

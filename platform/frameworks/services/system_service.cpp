@@ -1,4 +1,4 @@
-#include "platform/frameworks/system_service.h"
+#include "platform/frameworks/services/system_service.h"
 
 #include "platform/foundation/service_messages.h"
 #include "platform/foundation/value.h"

@@ -1,10 +1,10 @@
-#include "platform/frameworks/settings_app.h"
+#include "platform/frameworks/settings/settings_app.h"
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/dlfcn.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
-#include "platform/frameworks/settings_table.h"
+#include "platform/frameworks/settings/settings_table.h"
 #include "platform/uikit/UIKit.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // value does not change writes and posts nothing. The system's own rows are there to be seen: a
 // tap on one opens nothing.
 
-#include "platform/frameworks/settings_pages.h"
+#include "platform/frameworks/settings/settings_pages.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/frameworks/settings_pages.h"
+#include "platform/frameworks/settings/settings_pages.h"
 
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"

@@ -1,4 +1,4 @@
-#include "platform/frameworks/settings_table.h"
+#include "platform/frameworks/settings/settings_table.h"
 
 #include "platform/uikit/UIKit.h"
 

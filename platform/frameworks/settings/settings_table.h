@@ -10,7 +10,7 @@
 //   goBack         the back button
 //   tableDragged:  a finger drags the table
 
-#include "platform/frameworks/settings_pages.h"
+#include "platform/frameworks/settings/settings_pages.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>

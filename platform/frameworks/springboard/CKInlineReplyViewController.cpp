@@ -1,4 +1,4 @@
-#include "platform/frameworks/CKInlineReplyViewController.h"
+#include "platform/frameworks/springboard/CKInlineReplyViewController.h"
 
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIViewController.h"

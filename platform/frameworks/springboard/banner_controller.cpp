@@ -1,10 +1,10 @@
-#include "platform/frameworks/banner_controller.h"
+#include "platform/frameworks/springboard/banner_controller.h"
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/banner_pulldown.h"
-#include "platform/frameworks/bulletinboard.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/uikit/RemoteViewHost.h"
 
 #include <deque>

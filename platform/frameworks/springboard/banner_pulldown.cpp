@@ -1,7 +1,7 @@
-#include "platform/frameworks/banner_pulldown.h"
+#include "platform/frameworks/springboard/banner_pulldown.h"
 
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/bulletinboard.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/uikit/RemoteViewHost.h"
 
 namespace frameworks {

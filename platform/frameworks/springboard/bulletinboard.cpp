@@ -1,4 +1,4 @@
-#include "platform/frameworks/bulletinboard.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
 
 #include "platform/foundation/value.h"
 #include "platform/uikit/UIImage.h"

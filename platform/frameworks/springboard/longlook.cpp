@@ -1,9 +1,9 @@
-#include "platform/frameworks/longlook.h"
+#include "platform/frameworks/springboard/longlook.h"
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/registration.h"

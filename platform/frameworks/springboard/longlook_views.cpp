@@ -1,7 +1,7 @@
 // The long look's views: the root view that hands each layout pass to its controller first, and
 // the content view with the notification's card and the rows of its actions.
 
-#include "platform/frameworks/longlook.h"
+#include "platform/frameworks/springboard/longlook.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
 

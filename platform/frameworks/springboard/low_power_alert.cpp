@@ -1,7 +1,7 @@
-#include "platform/frameworks/low_power_alert.h"
+#include "platform/frameworks/springboard/low_power_alert.h"
 
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBackdropView.h"
 #include "platform/uikit/UIButton.h"
