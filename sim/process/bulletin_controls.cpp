@@ -1,5 +1,6 @@
 #include "sim/process/bulletin_controls.h"
 
+#include "platform/control/springboard_controls.h"
 #include "platform/frameworks/springboard/banner_controller.h"
 #include "platform/frameworks/springboard/banner_pulldown.h"
 #include "platform/frameworks/springboard/bulletinboard.h"

@@ -1,5 +1,6 @@
 #include "sim/process/bulletin_screen.h"
 
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/springboard/banner_controller.h"

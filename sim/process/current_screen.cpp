@@ -1,6 +1,8 @@
 #include "sim/process/current_screen.h"
 
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/services/battery.h"

@@ -1,5 +1,6 @@
 #include "sim/process/longlook_controls.h"
 
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/springboard/banner_controller.h"
 #include "platform/frameworks/springboard/bulletinboard.h"

@@ -1,5 +1,7 @@
 #include "sim/process/process_controls.h"
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/notifications.h"
 #include "platform/frameworks/services/activator.h"

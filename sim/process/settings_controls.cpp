@@ -1,5 +1,6 @@
 #include "sim/process/settings_controls.h"
 
+#include "platform/control/settings_control.h"
 #include "platform/frameworks/settings/settings_app.h"
 #include "sim/ipc/protocol.h"
 

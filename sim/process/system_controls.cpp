@@ -1,5 +1,7 @@
 #include "sim/process/system_controls.h"
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/frameworks/services/battery_saver.h"
 #include "platform/frameworks/services/display_brightness.h"
 #include "platform/frameworks/services/flipswitch.h"

@@ -3,6 +3,7 @@
 
 #include "bannerui/tweak.h"
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/plist.h"

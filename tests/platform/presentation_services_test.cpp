@@ -2,6 +2,8 @@
 // bundles and switches, the lock screen, alert items and the low-battery alert, without Orlet.
 
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/services/battery.h"

@@ -3,6 +3,7 @@
 
 #include "alert_fixture.h"
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
 #include "platform/frameworks/services/flipswitch.h"
 
 #include <vector>

@@ -1,6 +1,7 @@
 // The gauge reader against the device's registry tool and the host's grep and sed, and the two
 // samplings of the battery snapshot.
 
+#include "platform/control/service_controls.h"
 #include "platform/frameworks/services/battery.h"
 #include "platform/runtime/objc.h"
 #include "springboard/gauge.h"

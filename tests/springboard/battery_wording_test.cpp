@@ -1,6 +1,7 @@
 // The alert's wording and the alert record: titles, messages, the time to a full charge and the
 // record's texts, to the character.
 
+#include "platform/control/service_controls.h"
 #include "platform/frameworks/services/battery.h"
 #include "springboard/alert_record.h"
 #include "springboard/settings.h"

@@ -4,6 +4,8 @@
 
 #include "common/grid.h"
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/services/battery_saver.h"

@@ -4,6 +4,7 @@
 // and the charger state follow every change.
 
 #include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
 #include "platform/frameworks/services/battery.h"
 #include "platform/uikit/UILabel.h"
 #include "springboard/tweak.h"

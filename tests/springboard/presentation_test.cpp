@@ -2,6 +2,8 @@
 // triggers and live updates, the commands and SpringBoard's buttons, rotation, brightness and Low
 // Power Mode. The window here is a stand-in that records what it is told.
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
 #include "platform/frameworks/services/activator.h"

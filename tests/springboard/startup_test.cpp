@@ -1,5 +1,7 @@
 // Orlet's settings and start-up, run in this process on a fresh platform for each case.
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"

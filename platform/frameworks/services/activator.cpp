@@ -1,6 +1,7 @@
 #include "platform/frameworks/services/activator.h"
 
 #include "platform/foundation/value.h"
+#include "platform/frameworks/classes.h"
 
 using objc::Id;
 using objc::SEL;
@@ -23,22 +24,6 @@ std::vector<ListenerRecord>& records() {
     return list;
 }
 
-Id& sharedActivator() {
-    static Id instance;
-    return instance;
-}
-
-Id activatorInstance() {
-    Id& instance = sharedActivator();
-    if (!instance)
-        if (objc::Class cls = objc::objc_getClass("LAActivator")) instance = cls->createInstance();
-    return instance;
-}
-
-Id activatorSharedInstance(Id, SEL) {
-    return activatorInstance();
-}
-
 void registerListenerForName(Id, SEL, Id listener, Id name) {
     std::string text = foundation::unbox(name).textOr("");
     registered().push_back(Listener{text, listener});
@@ -47,25 +32,23 @@ void registerListenerForName(Id, SEL, Id listener, Id name) {
 
 } // namespace
 
-const std::vector<ListenerRecord>& ActivatorControl::listeners() {
+const std::vector<ListenerRecord>& activatorListeners() {
     return records();
 }
 
-void ActivatorControl::fireEvent() {
-    Id event =
-        objc::objc_getClass("LAEvent") ? objc::objc_getClass("LAEvent")->createInstance() : Id();
+void sendActivatorEvent() {
+    Id event = newInstanceOf("LAEvent");
     for (const Listener& listener : registered())
-        objc::msgSend<void>(listener.listener, "activator:receiveEvent:", activatorInstance(),
-                            event);
+        objc::msgSend<void>(listener.listener,
+                            "activator:receiveEvent:", sharedInstanceOf("LAActivator"), event);
 }
 
 void registerActivatorClasses() {
     registered().clear();
     records().clear();
-    sharedActivator() = Id();
     auto& runtime = objc::Runtime::shared();
     objc::Class activator = runtime.registerClass("LAActivator", "NSObject");
-    runtime.defineClassMethod(activator, "sharedInstance", &activatorSharedInstance, "@@:");
+    runtime.defineClassMethod(activator, "sharedInstance", &sharedInstanceMethod, "@@:");
     runtime.define(activator, "registerListener:forName:", &registerListenerForName, "v@:@@");
     runtime.registerClass("LAEvent", "NSObject");
 }

@@ -14,13 +14,10 @@ struct ListenerRecord {
     std::string className;
 };
 
-class ActivatorControl {
-public:
-    // Registered listeners, in registration order.
-    static const std::vector<ListenerRecord>& listeners();
-    // Sends every listener `activator:receiveEvent:` with an event, as a bound gesture does.
-    static void fireEvent();
-};
+// Registered listeners, in registration order.
+const std::vector<ListenerRecord>& activatorListeners();
+// Sends every listener `activator:receiveEvent:` with an event, as a bound gesture does.
+void sendActivatorEvent();
 
 void registerActivatorClasses();
 

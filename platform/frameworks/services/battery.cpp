@@ -2,7 +2,8 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/springboard/springboard.h"
+#include "platform/frameworks/classes.h"
+#include "platform/uikit/UIApplication.h"
 
 #include <set>
 
@@ -15,11 +16,6 @@ namespace {
 BatteryState& currentState() {
     static BatteryState state;
     return state;
-}
-
-Id& sharedController() {
-    static Id controller;
-    return controller;
 }
 
 bool gaugeFiguresInStatus() {
@@ -43,15 +39,6 @@ const std::set<std::string, std::less<>>& gaugeOnlyProperties() {
     return names;
 }
 
-Id controllerSharedInstance(Id self, SEL) {
-    Id& controller = sharedController();
-    if (!controller) {
-        auto* cls = self.as<objc::ClassObject>().get();
-        if (cls) controller = cls->createInstance();
-    }
-    return controller;
-}
-
 objc::BOOL isOnAC(Id, SEL) {
     return currentState().charging;
 }
@@ -62,11 +49,11 @@ int batteryCapacityAsPercentage(Id, SEL) {
 
 } // namespace
 
-const BatteryState& BatteryControl::state() {
+const BatteryState& batteryState() {
     return currentState();
 }
 
-foundation::Dictionary BatteryControl::status() {
+foundation::Dictionary batteryStatus() {
     // A battery saved from a phone reaches SpringBoard with its own entries, as the phone sent
     // them.
     foundation::Value saved = foundation::dictionaryWithContentsOfFile(kBatteryStatusDevicePath);
@@ -83,16 +70,16 @@ foundation::Dictionary BatteryControl::status() {
     return entries;
 }
 
-void BatteryControl::apply(const BatteryState& state) {
+void applyBatteryState(const BatteryState& state) {
     currentState() = state;
-    Id application = SpringBoardControl::application();
+    Id application = UIApplication::sharedApplication();
     SEL changed = objc::sel_registerName("batteryStatusDidChange:");
     if (objc::respondsToSelector(application, changed))
-        objc::msgSend<void>(application, changed, foundation::box(foundation::Value(status())));
+        objc::msgSend<void>(application, changed,
+                            foundation::box(foundation::Value(batteryStatus())));
 }
 
 void registerBatteryClasses(const platform::Profile& profile) {
-    sharedController() = Id();
     currentState() = BatteryState{};
     const std::string& root = platform::Environment::current().deviceRoot;
     if (!root.empty())
@@ -101,7 +88,7 @@ void registerBatteryClasses(const platform::Profile& profile) {
     if (!platform::systemHasClass(profile, "SBUIController")) return;
     auto& runtime = objc::Runtime::shared();
     objc::Class controller = runtime.registerClass("SBUIController", "NSObject");
-    runtime.defineClassMethod(controller, "sharedInstance", &controllerSharedInstance, "@@:");
+    runtime.defineClassMethod(controller, "sharedInstance", &sharedInstanceMethod, "@@:");
     runtime.define(controller, "isOnAC", &isOnAC, "c@:");
     runtime.define(controller, "batteryCapacityAsPercentage", &batteryCapacityAsPercentage, "i@:");
     if (foundation::Value(profile.systemVersion).floatValue() < 8.0f)

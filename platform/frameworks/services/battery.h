@@ -10,20 +10,16 @@
 
 namespace frameworks {
 
-// The device's control of the battery in this process.
-class BatteryControl final {
-public:
-    static const BatteryState& state();
+const BatteryState& batteryState();
 
-    // The dictionary SpringBoard receives: the charger entry's properties as values, or the entries
-    // of a status saved from a phone, as they were. Systems from 10.0 leave out the gauge's
-    // detailed figures, which software there reads from the registry.
-    static foundation::Dictionary status();
+// The dictionary SpringBoard receives: the charger entry's properties as values, or the entries
+// of a status saved from a phone, as they were. Systems from 10.0 leave out the gauge's
+// detailed figures, which software there reads from the registry.
+foundation::Dictionary batteryStatus();
 
-    // Sets the battery and, in SpringBoard, sends `batteryStatusDidChange:` with the new status to
-    // the application object as a message through the runtime, so a replacement of it runs.
-    static void apply(const BatteryState& state);
-};
+// Sets the battery and, in SpringBoard, sends `batteryStatusDidChange:` with the new status to
+// the application object as a message through the runtime, so a replacement of it runs.
+void applyBatteryState(const BatteryState& state);
 
 // Registers SBUIController and starts the battery as the device's battery file has it (a full,
 // idle battery with no figures when the device has none).

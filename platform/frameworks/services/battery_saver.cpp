@@ -2,8 +2,9 @@
 
 #include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
-#include "platform/frameworks/springboard/springboard.h"
+#include "platform/frameworks/classes.h"
 #include "platform/runtime/objc.h"
+#include "platform/uikit/UIApplication.h"
 
 #include <sstream>
 
@@ -35,55 +36,38 @@ void writeMode(int mode) {
     platform::writeDeviceState(kLowPowerModeDevicePath, std::to_string(mode) + "\n");
 }
 
-Id& sharedSaver() {
-    static Id saver;
-    return saver;
-}
-
-Id batterySaver(Id self, SEL) {
-    Id& saver = sharedSaver();
-    if (!saver)
-        if (auto* cls = self.as<objc::ClassObject>().get()) saver = cls->createInstance();
-    return saver;
-}
-
 int getPowerMode(Id, SEL) {
-    return BatterySaverControl::mode();
+    return lowPowerMode();
 }
 
 objc::BOOL setMode(Id, SEL, int mode) {
-    return BatterySaverControl::setMode(mode);
+    return setLowPowerMode(mode);
 }
 
 } // namespace
 
-int BatterySaverControl::mode() {
+int lowPowerMode() {
     return readMode();
 }
 
-bool BatterySaverControl::setMode(int mode) {
+bool setLowPowerMode(int mode) {
     if (mode != 0 && mode != 1) return false;
     if (mode == readMode()) return true;
     writeMode(mode);
-    Id application = SpringBoardControl::application();
+    Id application = UIApplication::sharedApplication();
     SEL changed = objc::sel_registerName("_batterySaverModeChanged:");
     if (objc::respondsToSelector(application, changed))
         objc::msgSend<void>(application, changed, mode);
     return true;
 }
 
-void BatterySaverControl::reset() {
-    modeInMemory() = 0;
-    sharedSaver() = Id();
-}
-
 void registerBatterySaverClasses(const platform::Profile& profile) {
-    BatterySaverControl::reset();
+    modeInMemory() = 0;
     if (!platform::systemHasClass(profile, "_CDBatterySaver")) return;
     auto& runtime = objc::Runtime::shared();
     objc::Class saver = runtime.lookUp("_CDBatterySaver");
     if (!saver) saver = runtime.registerClass("_CDBatterySaver", "NSObject");
-    runtime.defineClassMethod(saver, "batterySaver", &batterySaver, "@@:");
+    runtime.defineClassMethod(saver, "batterySaver", &sharedInstanceMethod, "@@:");
     runtime.define(saver, "getPowerMode", &getPowerMode, "i@:");
     runtime.define(saver, "setMode:", &setMode, "c@:i");
 }

@@ -14,16 +14,13 @@ namespace frameworks {
 // Where the device keeps Low Power Mode, as a device path: every process reads the same mode.
 inline constexpr const char* kLowPowerModeDevicePath = "/.device/lowpower";
 
-class BatterySaverControl final {
-public:
-    static int mode();
-    // What `setMode:` does; also the device's own switch (Settings, Control Centre). Setting the
-    // mode it already has announces nothing.
-    static bool setMode(int mode);
-    // Forgets this process's shared saver (and the mode of a process without a device folder).
-    static void reset();
-};
+int lowPowerMode();
+// What `setMode:` does; also the device's own switch (Settings, Control Centre). Setting the
+// mode it already has announces nothing.
+bool setLowPowerMode(int mode);
 
+// `_CDBatterySaver` where the system has it; a process without a device folder starts with Low
+// Power Mode off.
 void registerBatterySaverClasses(const platform::Profile& profile);
 
 } // namespace frameworks

@@ -23,20 +23,20 @@ Display& display() {
 
 } // namespace
 
-double DisplayControl::brightness() {
+double displayBrightness() {
     return UIScreen::mainScreen()->brightness();
 }
 
-void DisplayControl::setBrightness(double level) {
+void setDisplayBrightness(double level) {
     if (std::isnan(level)) return;
     UIScreen::mainScreen()->setBrightness(level);
 }
 
-const BrightnessTransactions& DisplayControl::transactions() {
+const BrightnessTransactions& brightnessTransactions() {
     return display().transactions;
 }
 
-void DisplayControl::reset() {
+void resetDisplay() {
     display() = Display{};
 }
 
@@ -48,7 +48,7 @@ BKSDisplayBrightnessTransactionRef BKSDisplayBrightnessTransactionCreate(CFAlloc
 }
 
 void BKSDisplayBrightnessSet(float level, int) {
-    frameworks::DisplayControl::setBrightness(static_cast<double>(level));
+    frameworks::setDisplayBrightness(static_cast<double>(level));
 }
 
 void CFRelease(const CFTypeRef& object) {

@@ -24,13 +24,10 @@ struct BrightnessTransactions {
     std::int64_t open() const { return created - released; }
 };
 
-class DisplayControl final {
-public:
-    // The main screen's brightness, which every setter changes (clamped to 0…1).
-    static double brightness();
-    static void setBrightness(double level);
-    static const BrightnessTransactions& transactions();
-    static void reset();
-};
+// The main screen's brightness, which every setter changes (clamped to 0…1).
+double displayBrightness();
+void setDisplayBrightness(double level);
+const BrightnessTransactions& brightnessTransactions();
+void resetDisplay();
 
 } // namespace frameworks

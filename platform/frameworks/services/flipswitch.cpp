@@ -3,6 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/device_state.h"
 #include "platform/foundation/environment.h"
+#include "platform/frameworks/classes.h"
 #include "platform/uikit/UIButton.h"
 
 #include <nlohmann/json.hpp>
@@ -58,8 +59,7 @@ public:
     std::string offGlyph;
 
     void showState() {
-        const std::string& glyph =
-            SwitchControl::state(identifier).value_or(false) ? onGlyph : offGlyph;
+        const std::string& glyph = switchState(identifier).value_or(false) ? onGlyph : offGlyph;
         setImage(glyph.empty() ? nullptr : UIImage::imageWithContentsOfFile(glyph),
                  UIControlStateNormal);
     }
@@ -76,22 +76,6 @@ void showStateOfButtonsFor(const std::string& identifier) {
     for (const auto& weak : buttons)
         if (auto button = weak.lock(); button && button->identifier == identifier)
             button->showState();
-}
-
-Id& sharedPanelSlot() {
-    static Id panel;
-    return panel;
-}
-
-Id sharedPanelInstance() {
-    Id& panel = sharedPanelSlot();
-    if (!panel)
-        if (objc::Class cls = objc::objc_getClass("FSSwitchPanel")) panel = cls->createInstance();
-    return panel;
-}
-
-Id sharedPanel(Id, SEL) {
-    return sharedPanelInstance();
 }
 
 Id buttonForSwitchIdentifier(Id, SEL, Id identifier, Id templateBundle) {
@@ -111,18 +95,17 @@ Id buttonForSwitchIdentifier(Id, SEL, Id identifier, Id templateBundle) {
 }
 
 long stateForSwitchIdentifier(Id, SEL, Id identifier) {
-    return SwitchControl::state(foundation::unbox(identifier).textOr("")).value_or(false) ? 1 : 0;
+    return switchState(foundation::unbox(identifier).textOr("")).value_or(false) ? 1 : 0;
 }
 
 void setStateForSwitchIdentifier(Id, SEL, long state, Id identifier) {
-    SwitchControl::setState(foundation::unbox(identifier).textOr(""), state != 0);
+    setSwitchState(foundation::unbox(identifier).textOr(""), state != 0);
 }
 
 // A tap flips the switch the button stands for.
 void toggleSwitch(Id self, SEL) {
     if (auto button = self.as<FSSwitchButton>())
-        if (auto on = SwitchControl::state(button->identifier))
-            SwitchControl::setState(button->identifier, !*on);
+        if (auto on = switchState(button->identifier)) setSwitchState(button->identifier, !*on);
 }
 
 Id switchIdentifier(Id self, SEL) {
@@ -148,25 +131,25 @@ Id titleForSwitchIdentifier(Id, SEL, Id identifier) {
         {"com.a3tweaks.switch.rotation-lock", "Rotation Lock"},
     };
     std::string name = foundation::unbox(identifier).textOr("");
-    if (!SwitchControl::state(name)) return Id();
+    if (!switchState(name)) return Id();
     auto title = titles.find(name);
     return foundation::box(foundation::Value(title != titles.end() ? title->second : name));
 }
 
 } // namespace
 
-std::map<std::string, bool> SwitchControl::switches() {
+std::map<std::string, bool> switchStates() {
     return deviceSwitches();
 }
 
-std::optional<bool> SwitchControl::state(const std::string& identifier) {
+std::optional<bool> switchState(const std::string& identifier) {
     const std::map<std::string, bool>& switches = deviceSwitches();
     auto found = switches.find(identifier);
     if (found == switches.end()) return std::nullopt;
     return found->second;
 }
 
-bool SwitchControl::setState(const std::string& identifier, bool on) {
+bool setSwitchState(const std::string& identifier, bool on) {
     std::map<std::string, bool>& switches = deviceSwitches();
     auto found = switches.find(identifier);
     if (found == switches.end()) return false;
@@ -174,10 +157,6 @@ bool SwitchControl::setState(const std::string& identifier, bool on) {
     storeSwitches(switches);
     showStateOfButtonsFor(identifier);
     return true;
-}
-
-void SwitchControl::reset() {
-    switchesInMemory() = defaultSwitches;
 }
 
 std::optional<SwitchToggle> switchToggleOf(const UIView& view) {
@@ -198,12 +177,11 @@ std::string switchGlyph(const foundation::Value& templateInfo, const std::string
 }
 
 void registerSwitchPanelClasses() {
-    SwitchControl::reset();
+    switchesInMemory() = defaultSwitches;
     liveButtons().clear();
-    sharedPanelSlot() = Id();
     auto& runtime = objc::Runtime::shared();
     objc::Class panel = runtime.registerClass("FSSwitchPanel", "NSObject");
-    runtime.defineClassMethod(panel, "sharedPanel", &sharedPanel, "@@:");
+    runtime.defineClassMethod(panel, "sharedPanel", &sharedInstanceMethod, "@@:");
     runtime.define(panel, "buttonForSwitchIdentifier:usingTemplate:", &buttonForSwitchIdentifier,
                    "@@:@@");
     runtime.define(panel, "stateForSwitchIdentifier:", &stateForSwitchIdentifier, "q@:@");

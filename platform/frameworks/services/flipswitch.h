@@ -22,18 +22,12 @@ namespace frameworks {
 // Where the device keeps its switches, as a device path: every process sees the same switches.
 inline constexpr const char* kSwitchesDevicePath = "/.device/switches.json";
 
-class SwitchControl final {
-public:
-    // Every switch of the device and whether it is on, by identifier.
-    static std::map<std::string, bool> switches();
-    // None for a switch the device does not have.
-    static std::optional<bool> state(const std::string& identifier);
-    // Answers NO, changing nothing, for a switch the device does not have.
-    static bool setState(const std::string& identifier, bool on);
-    // A device starts with five switches: airplane mode off, Wi-Fi and Bluetooth on, Do Not
-    // Disturb and rotation lock off. Resets the switches of a process without a device folder.
-    static void reset();
-};
+// Every switch of the device and whether it is on, by identifier.
+std::map<std::string, bool> switchStates();
+// None for a switch the device does not have.
+std::optional<bool> switchState(const std::string& identifier);
+// Answers NO, changing nothing, for a switch the device does not have.
+bool setSwitchState(const std::string& identifier, bool on);
 
 // The glyph file (a device path) a template bundle gives a switch in one state; empty when the
 // bundle has none for it, nor a default one.
@@ -48,6 +42,8 @@ struct SwitchToggle {
 };
 std::optional<SwitchToggle> switchToggleOf(const UIView& view);
 
+// The panel and its buttons. A device starts with five switches: airplane mode off, Wi-Fi and
+// Bluetooth on, Do Not Disturb and rotation lock off; a process without a device folder starts so.
 void registerSwitchPanelClasses();
 
 } // namespace frameworks

@@ -250,7 +250,7 @@ Id bundleOf(Id self, SEL) {
 
 } // namespace
 
-void SettingsControl::openList() {
+void openSettingsList() {
     App& state = app();
     if (!state.target)
         state.target = objc::objc_getClass("PSUIPrefsListController")->createInstance();
@@ -261,8 +261,8 @@ void SettingsControl::openList() {
     show();
 }
 
-bool SettingsControl::openPane(const std::string& label) {
-    openList();
+bool openSettingsPane(const std::string& label) {
+    openSettingsList();
     for (const settings::PaneEntry& entry : app().panes)
         if (entry.label == label) {
             openEntry(entry);
@@ -271,23 +271,23 @@ bool SettingsControl::openPane(const std::string& label) {
     return false;
 }
 
-std::vector<std::string> SettingsControl::paneLabels() {
+std::vector<std::string> settingsPaneLabels() {
     std::vector<std::string> labels;
     for (const settings::PaneEntry& entry : settings::installedPanes())
         labels.push_back(entry.label);
     return labels;
 }
 
-void SettingsControl::close() {
+void closeSettings() {
     if (app().window) app().window->setHidden(true);
 }
 
-bool SettingsControl::shown() {
+bool settingsShown() {
     return app().window && !app().window->isHidden();
 }
 
-std::optional<settings::Page> SettingsControl::page() {
-    if (!shown()) return std::nullopt;
+std::optional<settings::Page> settingsPage() {
+    if (!settingsShown()) return std::nullopt;
     return app().page;
 }
 

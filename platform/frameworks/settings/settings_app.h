@@ -20,20 +20,17 @@
 
 namespace frameworks {
 
-class SettingsControl final {
-public:
-    // Shows the app on its list, made afresh from the panes installed now.
-    static void openList();
-    // The list, then the pane of that label; false (the list shown) when no pane has it.
-    static bool openPane(const std::string& label);
-    // The labels of the panes installed now.
-    static std::vector<std::string> paneLabels();
-    // The app's window leaves the screen.
-    static void close();
-    static bool shown();
-    // The page on screen; none while the app is not shown.
-    static std::optional<settings::Page> page();
-};
+// Shows the app on its list, made afresh from the panes installed now.
+void openSettingsList();
+// The list, then the pane of that label; false (the list shown) when no pane has it.
+bool openSettingsPane(const std::string& label);
+// The labels of the panes installed now.
+std::vector<std::string> settingsPaneLabels();
+// The app's window leaves the screen.
+void closeSettings();
+bool settingsShown();
+// The page on screen; none while the app is not shown.
+std::optional<settings::Page> settingsPage();
 
 // PSListController (the base of a pane's controller) and the app's own controller.
 void registerSettingsClasses();

@@ -2,9 +2,8 @@
 
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/frameworks/classes.h"
 #include "platform/frameworks/springboard/bulletinboard.h"
-#include "platform/frameworks/springboard/springboard.h"
 #include "platform/uikit/RemoteViewHost.h"
 
 #include <deque>
@@ -33,17 +32,13 @@ struct BoardState {
     std::deque<std::size_t> waiting; // published bulletins waiting to come on screen as banners
     std::vector<BannerDismissal> dismissals;
     bool notificationCentreOpen = false;
+    bool locked = false; // the lock screen is up: bulletins go to its list, not to a banner
     std::uint64_t bannerGeneration = 0; // a banner's timers act only on their own banner
 };
 
-BoardState& state() {
+BoardState& bulletinBoard() {
     static BoardState current;
     return current;
-}
-
-Id newInstanceOf(const char* className) {
-    objc::Class cls = objc::objc_getClass(className);
-    return cls ? cls->createInstance() : Id();
 }
 
 Id requestOf(std::string section, std::string title, std::string message) {
@@ -64,7 +59,7 @@ void runAfter(double seconds, std::function<void()> work) {
 // ---- The banner on screen ---------------------------------------------------------------------
 
 void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulletin) {
-    BoardState& board = state();
+    BoardState& board = bulletinBoard();
     std::uint64_t generation = ++board.bannerGeneration;
     board.banner = {kind, request, bulletin, false, false};
     RemoteViewHost::dismiss();
@@ -78,15 +73,15 @@ void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulleti
     context->setIsa(objc::objc_getClass("SBUIBannerContext"));
     context->item = Id(item);
     board.context = Id(context);
-    if (bulletin) BulletinBoardControl::askIcon(request, BannerIconFormat);
-    runAfter(BulletinBoardControl::bannerSeconds, [generation] {
-        if (state().bannerGeneration == generation && !state().banner.pulledDown)
-            BulletinBoardControl::removeBanner();
+    if (bulletin) askBulletinIcon(request, BannerIconFormat);
+    runAfter(bannerSeconds, [generation] {
+        if (bulletinBoard().bannerGeneration == generation && !bulletinBoard().banner.pulledDown)
+            removeBanner();
     });
 }
 
 void showNextWaiting() {
-    BoardState& board = state();
+    BoardState& board = bulletinBoard();
     if (board.banner.kind != BannerKind::None || board.waiting.empty()) return;
     std::size_t next = board.waiting.front();
     board.waiting.pop_front();
@@ -100,7 +95,7 @@ template <const char* Via>
 void addBulletin(Id, SEL, Id, Id bulletin, unsigned long feed, BOOL playLightsAndSirens, Id) {
     // No bulletin (a sender on a system without BulletinBoard's class) publishes nothing.
     if (!bulletin.as<BBBulletinRequest>()) return;
-    BulletinBoardControl::publish(bulletin, feed, playLightsAndSirens, Via);
+    publishBulletin(bulletin, feed, playLightsAndSirens, Via);
 }
 constexpr char viaBannerController[] = "bulletinBannerController";
 constexpr char viaNotificationSource[] = "notificationSource";
@@ -109,36 +104,32 @@ constexpr const char* publishSelector =
     "observer:addBulletin:forFeed:playLightsAndSirens:withReply:";
 constexpr const char* publishTypes = "v@:@@Qc@?";
 
-Id shared(const char* className) {
-    objc::Class cls = objc::objc_getClass(className);
-    return cls ? sharedInstanceOf(cls) : Id();
-}
-
 void definePublishing(objc::Runtime& runtime) {
     if (objc::Class banners = objc::objc_getClass("SBBulletinBannerController")) {
         runtime.define(banners, publishSelector, &addBulletin<viaBannerController>, publishTypes);
         runtime.define(
-            banners, "observer", +[](Id, SEL) { return shared("BBObserver"); }, "@@:");
+            banners, "observer", +[](Id, SEL) { return sharedInstanceOf("BBObserver"); }, "@@:");
     }
     if (objc::Class dispatcher = objc::objc_getClass("SBNCNotificationDispatcher")) {
         runtime.define(
             dispatcher, "notificationSource",
-            +[](Id, SEL) { return shared("NCBulletinNotificationSource"); }, "@@:");
+            +[](Id, SEL) { return sharedInstanceOf("NCBulletinNotificationSource"); }, "@@:");
         if (objc::Class springBoard = objc::objc_getClass("SpringBoard"))
             runtime.define(
                 springBoard, "notificationDispatcher",
-                +[](Id, SEL) { return shared("SBNCNotificationDispatcher"); }, "@@:");
+                +[](Id, SEL) { return sharedInstanceOf("SBNCNotificationDispatcher"); }, "@@:");
     }
     if (objc::Class source = objc::objc_getClass("NCBulletinNotificationSource"))
         runtime.define(source, publishSelector, &addBulletin<viaNotificationSource>, publishTypes);
     if (objc::Class manager = objc::objc_getClass("SBLockScreenManager"))
         runtime.define(
             manager, "lockScreenViewController",
-            +[](Id, SEL) { return shared("SBLockScreenViewController"); }, "@@:");
+            +[](Id, SEL) { return sharedInstanceOf("SBLockScreenViewController"); }, "@@:");
     if (objc::Class controller = objc::objc_getClass("SBLockScreenViewController"))
         runtime.define(
             controller, "notificationController",
-            +[](Id, SEL) { return shared("SBLockScreenNotificationListController"); }, "@@:");
+            +[](Id, SEL) { return sharedInstanceOf("SBLockScreenNotificationListController"); },
+            "@@:");
     if (objc::Class list = objc::objc_getClass("SBLockScreenNotificationListController"))
         runtime.define(list, publishSelector, &addBulletin<viaLockScreen>, publishTypes);
 }
@@ -146,14 +137,14 @@ void definePublishing(objc::Runtime& runtime) {
 // ---- The banner controller --------------------------------------------------------------------
 
 void dismissBanner(Id, SEL, BOOL animated, long reason) {
-    BoardState& board = state();
+    BoardState& board = bulletinBoard();
     board.dismissals.push_back({animated, reason, platform::MainQueue::shared().now()});
     if (!board.context) return;
-    if (!animated) return BulletinBoardControl::removeBanner();
+    if (!animated) return removeBanner();
     board.banner.leaving = true;
     std::uint64_t generation = board.bannerGeneration;
-    runAfter(BulletinBoardControl::dismissSeconds, [generation] {
-        if (state().bannerGeneration == generation) BulletinBoardControl::removeBanner();
+    runAfter(bannerDismissSeconds, [generation] {
+        if (bulletinBoard().bannerGeneration == generation) removeBanner();
     });
 }
 
@@ -172,11 +163,11 @@ void defineBannerController(objc::Runtime& runtime) {
     objc::Class controller = objc::objc_getClass("SBBannerController");
     if (!controller) return;
     runtime.define(
-        controller, "_bannerContext", +[](Id, SEL) { return state().context; }, "@@:");
+        controller, "_bannerContext", +[](Id, SEL) { return bulletinBoard().context; }, "@@:");
     runtime.define(
         controller, "isShowingBanner",
         +[](Id, SEL) -> BOOL {
-            const BannerOnScreen& banner = state().banner;
+            const BannerOnScreen& banner = bulletinBoard().banner;
             return !banner.leaving &&
                    (banner.kind == BannerKind::App || banner.kind == BannerKind::Bulletin);
         },
@@ -184,19 +175,14 @@ void defineBannerController(objc::Runtime& runtime) {
     runtime.define(
         controller, "isShowingModalBanner",
         +[](Id, SEL) -> BOOL {
-            return !state().banner.leaving && state().banner.kind == BannerKind::Modal;
+            return !bulletinBoard().banner.leaving &&
+                   bulletinBoard().banner.kind == BannerKind::Modal;
         },
         "c@:");
     runtime.define(controller, "dismissBannerWithAnimation:reason:", &dismissBanner, "v@:cq");
 }
 
-struct ClassRow {
-    const char* name;
-    const char* superclass;
-    objc::Factory factory;
-};
-
-const ClassRow classRows[] = {
+const ClassRow bannerClassRows[] = {
     {"SBBannerController", "NSObject", nullptr},
     {"SBUIBannerContext", "NSObject", objc::factoryFor<BannerContext>()},
     {"SBUIBannerItem", "NSObject", objc::factoryFor<BannerItem>()},
@@ -210,19 +196,19 @@ const ClassRow classRows[] = {
 
 } // namespace
 
-const std::vector<PublishedBulletin>& BulletinBoardControl::published() {
-    return state().published;
+const std::vector<PublishedBulletin>& publishedBulletins() {
+    return bulletinBoard().published;
 }
 
-std::size_t BulletinBoardControl::publish(const Id& request, unsigned long feed,
-                                          bool playLightsAndSirens, std::string via) {
-    BoardState& board = state();
-    bool locked = SpringBoardControl::locked();
+std::size_t publishBulletin(const Id& request, unsigned long feed, bool playLightsAndSirens,
+                            std::string via) {
+    BoardState& board = bulletinBoard();
+    bool locked = board.locked;
     board.published.push_back({request, feed, playLightsAndSirens, std::move(via),
                                platform::MainQueue::shared().now(), locked, std::nullopt});
     std::size_t index = board.published.size() - 1;
     if (locked) {
-        askIcon(request, ListIconFormat);
+        askBulletinIcon(request, ListIconFormat);
     } else {
         board.waiting.push_back(index);
         showNextWaiting();
@@ -230,12 +216,12 @@ std::size_t BulletinBoardControl::publish(const Id& request, unsigned long feed,
     return index;
 }
 
-const BannerOnScreen& BulletinBoardControl::banner() {
-    return state().banner;
+const BannerOnScreen& bannerOnScreen() {
+    return bulletinBoard().banner;
 }
 
-void BulletinBoardControl::setBanner(BannerKind kind) {
-    BoardState& board = state();
+void showBannerOfKind(BannerKind kind) {
+    BoardState& board = bulletinBoard();
     board.waiting.clear();
     switch (kind) {
     case BannerKind::None:
@@ -256,63 +242,64 @@ void BulletinBoardControl::setBanner(BannerKind kind) {
     }
 }
 
-void BulletinBoardControl::holdBanner() {
-    if (state().banner.kind != BannerKind::None) state().banner.pulledDown = true;
+void holdBanner() {
+    if (bulletinBoard().banner.kind != BannerKind::None) bulletinBoard().banner.pulledDown = true;
 }
 
-void BulletinBoardControl::removeBanner() {
+void removeBanner() {
     putOnScreen(BannerKind::None, Id(), std::nullopt);
     showNextWaiting();
 }
 
-const std::vector<BannerDismissal>& BulletinBoardControl::dismissals() {
-    return state().dismissals;
+const std::vector<BannerDismissal>& bannerDismissals() {
+    return bulletinBoard().dismissals;
 }
 
-bool BulletinBoardControl::notificationCentreOpen() {
-    return state().notificationCentreOpen;
+bool notificationCentreOpen() {
+    return bulletinBoard().notificationCentreOpen;
 }
 
-void BulletinBoardControl::setNotificationCentreOpen(bool open) {
-    state().notificationCentreOpen = open;
+void setNotificationCentreOpen(bool open) {
+    bulletinBoard().notificationCentreOpen = open;
     if (!open) return;
     for (std::size_t index : notificationCentreBulletins())
-        askIcon(state().published[index].request, ListIconFormat);
+        askBulletinIcon(bulletinBoard().published[index].request, ListIconFormat);
 }
 
-std::vector<std::size_t> BulletinBoardControl::notificationCentreBulletins() {
-    std::vector<std::size_t> indices(state().published.size());
+std::vector<std::size_t> notificationCentreBulletins() {
+    std::vector<std::size_t> indices(bulletinBoard().published.size());
     for (std::size_t i = 0; i < indices.size(); ++i)
         indices[i] = indices.size() - 1 - i;
     return indices;
 }
 
-std::vector<std::size_t> BulletinBoardControl::lockScreenBulletins() {
+std::vector<std::size_t> lockScreenBulletins() {
     std::vector<std::size_t> indices;
     for (std::size_t index : notificationCentreBulletins())
-        if (state().published[index].onLockScreen) indices.push_back(index);
+        if (bulletinBoard().published[index].onLockScreen) indices.push_back(index);
     return indices;
 }
 
-void BulletinBoardControl::lockChanged(bool locked) {
+void lockScreenChanged(bool locked) {
+    bulletinBoard().locked = locked;
     if (locked) {
-        state().waiting.clear();
+        bulletinBoard().waiting.clear();
         putOnScreen(BannerKind::None, Id(), std::nullopt);
         return;
     }
-    for (PublishedBulletin& bulletin : state().published)
+    for (PublishedBulletin& bulletin : bulletinBoard().published)
         bulletin.onLockScreen = false;
 }
 
-Id BulletinBoardControl::askIcon(const Id& request, int format) {
+Id askBulletinIcon(const Id& request, int format) {
     Id icon = objc::msgSend<Id>(request, "sectionIconImageWithFormat:", format);
-    for (PublishedBulletin& bulletin : state().published)
+    for (PublishedBulletin& bulletin : bulletinBoard().published)
         if (bulletin.request == request) bulletin.icon = icon;
     return icon;
 }
 
-Id BulletinBoardControl::askBannerColor() {
-    auto context = state().context.as<BannerContext>();
+Id askBannerColor() {
+    auto context = bulletinBoard().context.as<BannerContext>();
     if (!context ||
         !objc::respondsToSelector(context->item, objc::sel_registerName("backgroundColor")))
         return Id();
@@ -321,11 +308,8 @@ Id BulletinBoardControl::askBannerColor() {
 
 void registerBannerControllerClasses(const platform::Profile& profile) {
     auto& runtime = objc::Runtime::shared();
-    state() = BoardState{};
-    BannerPullDown::reset();
-    for (const ClassRow& row : classRows)
-        if (platform::systemHasClass(profile, row.name) && objc::objc_getClass(row.superclass))
-            runtime.registerClass(row.name, row.superclass, row.factory);
+    bulletinBoard() = BoardState{};
+    registerClassRows(profile, bannerClassRows);
     definePublishing(runtime);
     defineBannerController(runtime);
     for (const char* name : {"SBBannerController", "SBBulletinBannerController"})

@@ -65,48 +65,46 @@ struct BannerDismissal {
     std::int64_t at = 0; // virtual nanoseconds since boot
 };
 
-class BulletinBoardControl final {
-public:
-    static constexpr double bannerSeconds = 5;
-    static constexpr double dismissSeconds = 0.25;
+// How long a banner stays on screen, and how long a banner dismissed with animation takes to leave.
+inline constexpr double bannerSeconds = 5;
+inline constexpr double bannerDismissSeconds = 0.25;
 
-    // Every published bulletin, in publication order.
-    static const std::vector<PublishedBulletin>& published();
-    // SpringBoard takes a bulletin in; answers its index.
-    static std::size_t publish(const objc::Id& request, unsigned long feed,
-                               bool playLightsAndSirens, std::string via);
+// Every published bulletin, in publication order.
+const std::vector<PublishedBulletin>& publishedBulletins();
+// SpringBoard takes a bulletin in; answers its index.
+std::size_t publishBulletin(const objc::Id& request, unsigned long feed, bool playLightsAndSirens,
+                            std::string via);
 
-    static const BannerOnScreen& banner();
-    // What the banner controller holds, as the script's `banner` sets it: nothing, another app's
-    // plain banner, a bulletin banner of another app, or a modal banner. Each leaves after
-    // `bannerSeconds`, as a published bulletin's banner does, unless it is dismissed first;
-    // bulletins waiting to come on screen are dropped.
-    static void setBanner(BannerKind kind);
-    // The banner on screen goes at once (the user pushes it away); the next waiting one comes on.
-    // A remote view under it goes with it.
-    static void removeBanner();
-    // The user holds the banner pulled down: its time on screen no longer runs out.
-    static void holdBanner();
-    // Every `dismissBannerWithAnimation:reason:` SpringBoard received, in order.
-    static const std::vector<BannerDismissal>& dismissals();
+const BannerOnScreen& bannerOnScreen();
+// What the banner controller holds, as the script's `banner` sets it: nothing, another app's
+// plain banner, a bulletin banner of another app, or a modal banner. Each leaves after
+// `bannerSeconds`, as a published bulletin's banner does, unless it is dismissed first;
+// bulletins waiting to come on screen are dropped.
+void showBannerOfKind(BannerKind kind);
+// The banner on screen goes at once (the user pushes it away); the next waiting one comes on.
+// A remote view under it goes with it.
+void removeBanner();
+// The user holds the banner pulled down: its time on screen no longer runs out.
+void holdBanner();
+// Every `dismissBannerWithAnimation:reason:` SpringBoard received, in order.
+const std::vector<BannerDismissal>& bannerDismissals();
 
-    // Notification Centre pulled down (it draws its bulletins) or closed.
-    static bool notificationCentreOpen();
-    static void setNotificationCentreOpen(bool open);
-    // Indices into `published()`, newest first: what Notification Centre lists, what the lock
-    // screen lists now (bulletins published since it came up).
-    static std::vector<std::size_t> notificationCentreBulletins();
-    static std::vector<std::size_t> lockScreenBulletins();
-    // The lock screen comes up (taking the banner and those waiting away) or goes (its list is
-    // cleared).
-    static void lockChanged(bool locked);
+// Notification Centre pulled down (it draws its bulletins) or closed.
+bool notificationCentreOpen();
+void setNotificationCentreOpen(bool open);
+// Indices into `publishedBulletins()`, newest first: what Notification Centre lists, what the lock
+// screen lists now (bulletins published since it came up).
+std::vector<std::size_t> notificationCentreBulletins();
+std::vector<std::size_t> lockScreenBulletins();
+// The lock screen comes up (taking the banner and those waiting away) or goes (its list is
+// cleared).
+void lockScreenChanged(bool locked);
 
-    // Asks a bulletin for its icon as SpringBoard does when drawing it; a published bulletin
-    // records the answer.
-    static objc::Id askIcon(const objc::Id& request, int format);
-    // Asks the item of the banner on screen for its `backgroundColor` (a UIColor, or none).
-    static objc::Id askBannerColor();
-};
+// Asks a bulletin for its icon as SpringBoard does when drawing it; a published bulletin
+// records the answer.
+objc::Id askBulletinIcon(const objc::Id& request, int format);
+// Asks the item of the banner on screen for its `backgroundColor` (a UIColor, or none).
+objc::Id askBannerColor();
 
 // Registers SpringBoard's banner and notification classes that the system has, and starts with no
 // bulletins and no banner. BulletinBoard's classes come first.

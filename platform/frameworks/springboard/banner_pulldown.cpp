@@ -30,17 +30,17 @@ std::optional<RemoteView> remoteViewOf(const objc::Id& request) {
 } // namespace
 
 bool BannerPullDown::pullDown() {
-    const BannerOnScreen& banner = BulletinBoardControl::banner();
+    const BannerOnScreen& banner = bannerOnScreen();
     if (banner.kind == BannerKind::None || banner.leaving) return false;
     if (banner.pulledDown) return true;
-    BulletinBoardControl::holdBanner();
+    holdBanner();
     if (auto remote = remoteViewOf(banner.request))
         RemoteViewHost::request(remote->service, remote->controllerClass, bannerHeight);
     return true;
 }
 
 bool BannerPullDown::pulledDown() {
-    return BulletinBoardControl::banner().pulledDown;
+    return bannerOnScreen().pulledDown;
 }
 
 std::optional<double> BannerPullDown::panelHeight() {
@@ -49,7 +49,7 @@ std::optional<double> BannerPullDown::panelHeight() {
 
 void BannerPullDown::reset() {
     RemoteViewHost::setDismissedHandler([] {
-        if (BulletinBoardControl::banner().pulledDown) BulletinBoardControl::removeBanner();
+        if (bannerOnScreen().pulledDown) removeBanner();
     });
 }
 

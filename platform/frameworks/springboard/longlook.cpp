@@ -3,7 +3,7 @@
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/springboard/banner_controller.h"
-#include "platform/frameworks/springboard/springboard.h"
+#include "platform/frameworks/springboard/stock_actions.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/registration.h"
@@ -21,7 +21,7 @@ namespace {
 constexpr UIWindowLevel kLongLookLevel = UIWindowLevelStatusBar + 50;
 constexpr long kDimmedBlurStyle = 1;
 
-std::shared_ptr<NCNotificationLongLookViewController>& latestLongLook() {
+std::shared_ptr<NCNotificationLongLookViewController>& latestSlot() {
     static std::shared_ptr<NCNotificationLongLookViewController> latest;
     return latest;
 }
@@ -48,7 +48,7 @@ std::string appName(const std::string& section) {
 }
 
 std::shared_ptr<NCNotificationLongLookViewController> openLongLook() {
-    auto latest = latestLongLook();
+    auto latest = latestSlot();
     if (!latest || !latest->isOpen()) throw std::runtime_error("no long look is open");
     return latest;
 }
@@ -99,8 +99,7 @@ void NCNotificationLongLookViewController::present(std::shared_ptr<NCNotificatio
         std::shared_ptr<UIImage> icon;
         if (objc::respondsToSelector(bulletin,
                                      objc::sel_registerName("sectionIconImageWithFormat:")))
-            icon = frameworks::BulletinBoardControl::askIcon(bulletin, frameworks::ListIconFormat)
-                       .as<UIImage>();
+            icon = frameworks::askBulletinIcon(bulletin, frameworks::ListIconFormat).as<UIImage>();
         platformRoot->contentView()->showBulletin(icon, appName(bulletinText(bulletin, "section")),
                                                   bulletinText(bulletin, "title"),
                                                   bulletinText(bulletin, "message"));
@@ -114,7 +113,7 @@ void NCNotificationLongLookViewController::close() {
     if (!window_) return;
     window_->setHidden(true);
     window_.reset();
-    frameworks::SpringBoardControl::actions().push_back("longLookClosed");
+    frameworks::springBoardActions().push_back("longLookClosed");
 }
 
 void NCNotificationLongLookViewController::turn(long orientation) {
@@ -134,55 +133,55 @@ void NCNotificationLongLookViewController::turn(long orientation) {
 
 namespace frameworks {
 
-std::shared_ptr<NCNotificationLongLookViewController> LongLookControl::open(const Id& bulletin) {
+std::shared_ptr<NCNotificationLongLookViewController> expandLongLook(const Id& bulletin) {
     if (!objc::objc_getClass(NCNotificationLongLookViewController::className))
         throw std::runtime_error("this system has no long look (it came with iOS 10)");
-    if (auto previous = latestLongLook()) previous->close();
+    if (auto previous = latestSlot()) previous->close();
     auto controller = objc::make<NCNotificationLongLookViewController>(
         NCNotificationLongLookViewController::className);
-    latestLongLook() = controller;
+    latestSlot() = controller;
     controller->present(NCNotificationRequest::requestWithBulletin(bulletin),
                         makeView<_NCNotificationViewControllerView>());
     controller->turn(UIApplication::activeInterfaceOrientation());
     return controller;
 }
 
-std::shared_ptr<NCNotificationLongLookViewController> LongLookControl::latest() {
-    return latestLongLook();
+std::shared_ptr<NCNotificationLongLookViewController> latestLongLook() {
+    return latestSlot();
 }
 
-void LongLookControl::choose(const std::string& title) {
+void chooseLongLookEntry(const std::string& title) {
     auto look = openLongLook();
     auto entry = entryTitled(*look, title);
     if (!entry) throw std::runtime_error("the long look has no entry \"" + title + "\"");
     if (!entry->choose()) throw std::runtime_error("\"" + title + "\" cannot be chosen");
 }
 
-void LongLookControl::close() {
+void closeLongLook() {
     objc::msgSend<void>(Id(openLongLook()), "_handleCloseButton:", Id());
 }
 
-void LongLookControl::interfaceDidRotate(long orientation) {
-    if (auto latest = latestLongLook()) latest->turn(orientation);
+void turnLongLook(long orientation) {
+    if (auto latest = latestSlot()) latest->turn(orientation);
 }
 
-std::optional<LongLookControl::Description> LongLookControl::describe() {
-    auto look = latestLongLook();
+std::optional<LongLookDescription> describeLongLook() {
+    auto look = latestSlot();
     if (!look) return std::nullopt;
     Id bulletin = look->notificationRequest() ? look->notificationRequest()->bulletin() : Id();
     auto root = std::dynamic_pointer_cast<_NCNotificationViewControllerView>(look->view());
-    Description description{look->isOpen(),
-                            bulletinText(bulletin, "section"),
-                            bulletinText(bulletin, "title"),
-                            bulletinText(bulletin, "message"),
-                            root ? root->layoutPasses() : 0,
-                            {}};
+    LongLookDescription description{look->isOpen(),
+                                    bulletinText(bulletin, "section"),
+                                    bulletinText(bulletin, "title"),
+                                    bulletinText(bulletin, "message"),
+                                    root ? root->layoutPasses() : 0,
+                                    {}};
     if (root) description.entries = root->contentView()->interfaceActions()->objects();
     return description;
 }
 
-void LongLookControl::reset() {
-    latestLongLook().reset();
+void forgetLongLooks() {
+    latestSlot().reset();
 }
 
 namespace {
@@ -241,7 +240,7 @@ void defineViewMethods(objc::Class root, objc::Class content) {
 } // namespace
 
 void registerLongLookClasses(const platform::Profile& profile) {
-    LongLookControl::reset();
+    forgetLongLooks();
     if (!platform::systemHasClass(profile, NCNotificationLongLookViewController::className)) return;
     registerInterfaceActionClass();
     objc::Runtime::shared().define(

@@ -127,33 +127,32 @@ private:
 
 namespace frameworks {
 
-// The device's side of the long look: the user expands a bulletin, chooses an entry, closes it.
-// Failures the script's user caused raise std::runtime_error.
-class LongLookControl final {
-public:
-    // Expands `bulletin` into a new long look (closing one still open) and answers its
-    // controller. Raises on a system without the long look.
-    static std::shared_ptr<NCNotificationLongLookViewController> open(const objc::Id& bulletin);
-    // The latest long look, open or closed; none before the first.
-    static std::shared_ptr<NCNotificationLongLookViewController> latest();
-    // Chooses the entry titled `title` of the open long look.
-    static void choose(const std::string& title);
-    // The user taps the close button of the open long look.
-    static void close();
-    // SpringBoard turned to `orientation`: the open long look turns with it.
-    static void interfaceDidRotate(long orientation);
-    // What the latest long look shows: whether it is open, its bulletin's texts, how many layout
-    // passes its root view has had, and the entries of its action list (whatever objects they
-    // are). None before the first long look.
-    struct Description {
-        bool open = false;
-        std::string section, title, message;
-        long layoutPasses = 0;
-        std::vector<objc::Id> entries;
-    };
-    static std::optional<Description> describe();
-    static void reset();
+// SpringBoard's long looks, one at a time: what the user does to them (failures the user caused
+// raise std::runtime_error), and what SpringBoard does when its interface turns.
+//
+// Expands `bulletin` into a new long look (closing one still open) and answers its controller.
+// Raises on a system without the long look.
+std::shared_ptr<NCNotificationLongLookViewController> expandLongLook(const objc::Id& bulletin);
+// The latest long look, open or closed; none before the first.
+std::shared_ptr<NCNotificationLongLookViewController> latestLongLook();
+// Chooses the entry titled `title` of the open long look.
+void chooseLongLookEntry(const std::string& title);
+// The user taps the close button of the open long look.
+void closeLongLook();
+// SpringBoard turned to `orientation`: the open long look turns with it.
+void turnLongLook(long orientation);
+// What the latest long look shows: whether it is open, its bulletin's texts, how many layout
+// passes its root view has had, and the entries of its action list (whatever objects they are).
+struct LongLookDescription {
+    bool open = false;
+    std::string section, title, message;
+    long layoutPasses = 0;
+    std::vector<objc::Id> entries;
 };
+// None before the first long look.
+std::optional<LongLookDescription> describeLongLook();
+// Forgets the latest long look, as a process being set up has had none.
+void forgetLongLooks();
 
 void registerLongLookClasses(const platform::Profile& profile);
 

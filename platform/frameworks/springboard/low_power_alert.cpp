@@ -76,7 +76,7 @@ std::shared_ptr<UIView> card(const Id& item) {
     card->addSubview(backdrop);
     card->addSubview(centredLabel("stockAlertTitle", CGRectMake(16, 19, cardWidth - 32, 22),
                                   "Low Battery", UIFont::boldSystemFontOfSize(17)));
-    std::string left = std::to_string(BatteryControl::state().level) + "% of battery remaining";
+    std::string left = std::to_string(batteryState().level) + "% of battery remaining";
     card->addSubview(centredLabel("stockAlertMessage", CGRectMake(16, 43, cardWidth - 32, 18), left,
                                   UIFont::systemFontOfSize(13)));
     card->addSubview(hairline(CGRectMake(0, textHeight - 0.5, cardWidth, 0.5)));
@@ -120,13 +120,13 @@ void putAway(Id, SEL) {
 }
 
 void enableLowPowerMode(Id self, SEL selector) {
-    BatterySaverControl::setMode(1);
+    setLowPowerMode(1);
     putAway(self, selector);
 }
 
 } // namespace
 
-void LowPowerAlertControl::present(const Id& item) {
+void StockLowPowerAlert::present(const Id& item) {
     putAway(Id(), nullptr);
     AlertOnScreen& shown = alert();
     CGRect screen = UIScreen::mainScreen()->bounds();
@@ -143,19 +143,19 @@ void LowPowerAlertControl::present(const Id& item) {
     shown.window->makeKeyAndVisible();
 }
 
-void LowPowerAlertControl::dismiss() {
+void StockLowPowerAlert::dismiss() {
     putAway(Id(), nullptr);
 }
 
-bool LowPowerAlertControl::shown() {
+bool StockLowPowerAlert::shown() {
     return alert().window != nullptr;
 }
 
-void LowPowerAlertControl::interfaceDidRotate(long orientation) {
+void StockLowPowerAlert::interfaceDidRotate(long orientation) {
     turn(orientation);
 }
 
-void LowPowerAlertControl::registerMethods() {
+void StockLowPowerAlert::registerMethods() {
     alert() = AlertOnScreen{};
     objc::Class item = objc::objc_getClass("SBLowPowerAlertItem");
     if (!item) return;

@@ -13,7 +13,7 @@
 
 namespace frameworks {
 
-class LowPowerAlertControl final {
+class StockLowPowerAlert final {
 public:
     // The item's alert comes on screen for the battery's level now, in front of an earlier one,
     // which goes.

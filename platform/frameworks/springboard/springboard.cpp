@@ -2,14 +2,12 @@
 
 #include "platform/foundation/environment.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/classes.h"
 #include "platform/frameworks/services/battery_state.h"
-#include "platform/frameworks/services/display_brightness.h"
-#include "platform/frameworks/services/flipswitch.h"
 #include "platform/frameworks/springboard/banner_controller.h"
-#include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/frameworks/springboard/longlook.h"
 #include "platform/frameworks/springboard/low_power_alert.h"
+#include "platform/frameworks/springboard/stock_actions.h"
 #include "platform/uikit/UIApplication.h"
 
 using objc::Id;
@@ -19,7 +17,7 @@ namespace frameworks {
 namespace {
 
 void did(std::string what) {
-    SpringBoardControl::actions().push_back(std::move(what));
+    springBoardActions().push_back(std::move(what));
 }
 
 // SpringBoard's stock handling of the events Orlet can take over.
@@ -35,7 +33,7 @@ void handleMenuDoubleTap(Id, SEL) {
 // The lock button locks the device, whatever was on screen.
 void simulateLockButtonPress(Id, SEL) {
     did("simulateLockButtonPress");
-    SpringBoardControl::setLocked(true);
+    setSpringBoardLocked(true);
 }
 void simulateHomeButtonPress(Id, SEL) {
     did("simulateHomeButtonPress");
@@ -45,8 +43,8 @@ void batterySaverModeChanged(Id, SEL, int mode) {
 }
 void rotationDidChange(Id, SEL, long orientation, double, long) {
     did("interfaceOrientationDidChange:" + std::to_string(orientation));
-    LongLookControl::interfaceDidRotate(orientation);
-    LowPowerAlertControl::interfaceDidRotate(orientation);
+    turnLongLook(orientation);
+    StockLowPowerAlert::interfaceDidRotate(orientation);
 }
 
 struct SpringBoardState {
@@ -57,14 +55,9 @@ struct SpringBoardState {
     std::vector<Id> waitingForUnlock;
 };
 
-SpringBoardState& state() {
+SpringBoardState& springBoard() {
     static SpringBoardState current;
     return current;
-}
-
-Id newInstanceOf(const char* className) {
-    objc::Class cls = objc::objc_getClass(className);
-    return cls ? cls->createInstance() : Id();
 }
 
 Id alertItemsController() {
@@ -84,7 +77,7 @@ void batteryStatusDidChange(Id, SEL, Id status) {
     if (!reported.isNumber()) return;
     std::int32_t level = reported.intValue();
     bool charger = values.objectForKey("ExternalConnected").boolValue();
-    std::int32_t before = std::exchange(state().lastLevel, level);
+    std::int32_t before = std::exchange(springBoard().lastLevel, level);
     bool crossed = (before > 20 && level <= 20) || (before > 10 && level <= 10);
     if (crossed && !charger)
         sendIfAnswered(alertItemsController(),
@@ -101,8 +94,8 @@ void activateAlertItem(Id, SEL, Id item) {
     SEL inLockScreen = objc::sel_registerName("shouldShowInLockScreen");
     bool shownWhileLocked = !objc::respondsToSelector(item, inLockScreen) ||
                             objc::msgSend<objc::BOOL>(item, inLockScreen);
-    if (state().locked && !shownWhileLocked)
-        state().waitingForUnlock.push_back(item);
+    if (springBoard().locked && !shownWhileLocked)
+        springBoard().waitingForUnlock.push_back(item);
     else
         presentAlertItem(item);
 }
@@ -118,8 +111,8 @@ void alertItemWillPresentAlertView(Id self, SEL, Id) {
 // SpringBoard's own low-battery alert comes on screen.
 void willPresentAlertView(Id self, SEL, Id) {
     did("lowPowerAlertWillPresent");
-    ++state().stockAlerts;
-    LowPowerAlertControl::present(self);
+    ++springBoard().stockAlerts;
+    StockLowPowerAlert::present(self);
 }
 
 bool inSpringBoard() {
@@ -129,28 +122,18 @@ Id lockScreenManager(Id self, SEL) {
     return inSpringBoard() ? sharedInstanceOf(self.as<objc::ClassObject>().get()) : Id();
 }
 objc::BOOL isLocked(Id, SEL) {
-    return state().locked;
+    return springBoard().locked;
 }
 
-std::map<objc::Class, Id>& sharedInstances() {
-    static std::map<objc::Class, Id> instances;
-    return instances;
-}
-
-struct ClassRow {
-    const char* name;
-    const char* superclass;
-};
-
-// Superclasses first; a row whose class the system lacks is skipped with its dependants.
-constexpr ClassRow classRows[] = {
+constexpr ClassRow springBoardClassRows[] = {
     {"SpringBoard", "UIApplication"},      {"SBAwayController", "NSObject"},
     {"SBLockScreenManager", "NSObject"},   {"SBAlertItemsController", "NSObject"},
     {"SBAlertItem", "NSObject"},           {"SBLowPowerAlertItem", "SBAlertItem"},
     {"SBWallpaperController", "NSObject"},
 };
 
-void define(const char* className, const char* selector, objc::IMP imp, const char* types) {
+void defineIfPresent(const char* className, const char* selector, objc::IMP imp,
+                     const char* types) {
     if (objc::Class cls = objc::objc_getClass(className))
         objc::Runtime::shared().define(cls, selector, imp, types);
 }
@@ -162,85 +145,64 @@ void defineShared(const char* className, const char* selector) {
 
 } // namespace
 
-Id sharedInstanceOf(objc::Class cls) {
-    if (!cls) return Id();
-    Id& instance = sharedInstances()[cls];
-    if (!instance) instance = cls->createInstance();
-    return instance;
+bool springBoardLocked() {
+    return springBoard().locked;
 }
 
-Id sharedInstanceMethod(Id self, SEL) {
-    return sharedInstanceOf(self.as<objc::ClassObject>().get());
-}
-
-std::vector<std::string>& SpringBoardControl::actions() {
-    static std::vector<std::string> log;
-    return log;
-}
-
-Id SpringBoardControl::application() {
-    return UIApplication::sharedApplication();
-}
-
-bool SpringBoardControl::locked() {
-    return state().locked;
-}
-
-void SpringBoardControl::setLocked(bool locked) {
-    state().locked = locked;
-    BulletinBoardControl::lockChanged(locked);
+void setSpringBoardLocked(bool locked) {
+    springBoard().locked = locked;
+    lockScreenChanged(locked);
     // The low-power alert is not for the lock screen: locking puts it away.
     if (locked) {
-        LowPowerAlertControl::dismiss();
+        StockLowPowerAlert::dismiss();
         return;
     }
-    std::vector<Id> waiting = std::exchange(state().waitingForUnlock, {});
+    std::vector<Id> waiting = std::exchange(springBoard().waitingForUnlock, {});
     for (const Id& item : waiting)
         presentAlertItem(item);
 }
 
-void SpringBoardControl::activateAlert(bool lowPower) {
+void activateAlert(bool lowPower) {
     Id item = newInstanceOf(lowPower ? "SBLowPowerAlertItem" : "SBAlertItem");
     sendIfAnswered(alertItemsController(), "activateAlertItem:", item);
 }
 
-void SpringBoardControl::presentLowPowerAlert() {
+void presentLowPowerAlertItem() {
     presentAlertItem(newInstanceOf("SBLowPowerAlertItem"));
 }
 
-int SpringBoardControl::stockAlerts() {
-    return state().stockAlerts;
+int stockAlertCount() {
+    return springBoard().stockAlerts;
 }
 
 void registerSpringBoardClasses(const platform::Profile& profile) {
     auto& runtime = objc::Runtime::shared();
-    SpringBoardControl::actions().clear();
-    sharedInstances().clear();
-    state() = SpringBoardState{};
+    springBoardActions().clear();
+    springBoard() = SpringBoardState{};
     const std::string& root = platform::Environment::current().deviceRoot;
     if (!root.empty())
-        if (auto battery = readBatteryState(root)) state().lastLevel = battery->level;
-    for (const ClassRow& row : classRows)
-        if (platform::systemHasClass(profile, row.name) && objc::objc_getClass(row.superclass))
-            runtime.registerClass(row.name, row.superclass);
+        if (auto battery = readBatteryState(root)) springBoard().lastLevel = battery->level;
+    registerClassRows(profile, springBoardClassRows);
 
-    define("SpringBoard", "_handleMenuButtonEvent", &handleMenuButtonEvent, "v@:");
-    define("SpringBoard", "_menuButtonWasHeld", &menuButtonWasHeld, "v@:");
-    define("SpringBoard", "handleMenuDoubleTap", &handleMenuDoubleTap, "v@:");
-    define("SpringBoard", "_simulateLockButtonPress", &simulateLockButtonPress, "v@:");
-    define("SpringBoard", "_simulateHomeButtonPress", &simulateHomeButtonPress, "v@:");
-    define("SpringBoard", "batteryStatusDidChange:", &batteryStatusDidChange, "v@:@");
-    define("SpringBoard", "_batterySaverModeChanged:", &batterySaverModeChanged, "v@:i");
-    define("SBWallpaperController",
-           "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:"
-           "fromOrientation:",
-           &rotationDidChange, "v@:qdq");
-    define("SBAlertItemsController", "activateAlertItem:", &activateAlertItem, "v@:@");
-    define("SBAlertItem", "shouldShowInLockScreen", &alertItemShouldShowInLockScreen, "c@:");
-    define("SBAlertItem", "willPresentAlertView:", &alertItemWillPresentAlertView, "v@:@");
-    define("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen, "c@:");
-    define("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
-    LowPowerAlertControl::registerMethods();
+    defineIfPresent("SpringBoard", "_handleMenuButtonEvent", &handleMenuButtonEvent, "v@:");
+    defineIfPresent("SpringBoard", "_menuButtonWasHeld", &menuButtonWasHeld, "v@:");
+    defineIfPresent("SpringBoard", "handleMenuDoubleTap", &handleMenuDoubleTap, "v@:");
+    defineIfPresent("SpringBoard", "_simulateLockButtonPress", &simulateLockButtonPress, "v@:");
+    defineIfPresent("SpringBoard", "_simulateHomeButtonPress", &simulateHomeButtonPress, "v@:");
+    defineIfPresent("SpringBoard", "batteryStatusDidChange:", &batteryStatusDidChange, "v@:@");
+    defineIfPresent("SpringBoard", "_batterySaverModeChanged:", &batterySaverModeChanged, "v@:i");
+    defineIfPresent("SBWallpaperController",
+                    "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:"
+                    "fromOrientation:",
+                    &rotationDidChange, "v@:qdq");
+    defineIfPresent("SBAlertItemsController", "activateAlertItem:", &activateAlertItem, "v@:@");
+    defineIfPresent("SBAlertItem", "shouldShowInLockScreen", &alertItemShouldShowInLockScreen,
+                    "c@:");
+    defineIfPresent("SBAlertItem", "willPresentAlertView:", &alertItemWillPresentAlertView, "v@:@");
+    defineIfPresent("SBLowPowerAlertItem", "shouldShowInLockScreen", &shouldShowInLockScreen,
+                    "c@:");
+    defineIfPresent("SBLowPowerAlertItem", "willPresentAlertView:", &willPresentAlertView, "v@:@");
+    StockLowPowerAlert::registerMethods();
     for (const char* name : {"SBWallpaperController", "SBAlertItemsController"})
         defineShared(name, "sharedInstance");
     if (objc::Class manager = objc::objc_getClass("SBLockScreenManager")) {
@@ -251,13 +213,6 @@ void registerSpringBoardClasses(const platform::Profile& profile) {
         runtime.defineClassMethod(away, "sharedAwayController", &lockScreenManager, "@@:");
         runtime.define(away, "isLocked", &isLocked, "c@:");
     }
-    registerBulletinBoardClasses(profile);
-    registerBannerControllerClasses(profile);
-    registerBatterySaverClasses(profile);
-    registerSwitchPanelClasses();
-    registerLongLookClasses(profile);
-    DisplayControl::reset();
-
     objc::Class application = objc::objc_getClass(
         platform::Environment::current().bundleIdentifier == "com.apple.springboard"
             ? "SpringBoard"

@@ -1,7 +1,7 @@
 #pragma once
 
 // SpringBoard's own classes, with the stock behaviour the device needs. A stock method records what
-// SpringBoard did, for `show system`.
+// SpringBoard did, for `show system` (stock_actions.h).
 //
 // Stock behaviour that Orlet meets: `batteryStatusDidChange:` activates a low-power alert item
 // when the level falls to 20 % or to 10 % without a charger; `activateAlertItem:` presents an item
@@ -12,36 +12,23 @@
 #include "platform/foundation/environment.h"
 #include "platform/runtime/objc.h"
 
-#include <string>
-#include <vector>
-
 namespace frameworks {
 
-class SpringBoardControl {
-public:
-    // What SpringBoard's stock methods did, in order ("handleMenuButtonEvent", …).
-    static std::vector<std::string>& actions();
-    // The application object of SpringBoard (`UIApplication sharedApplication` there).
-    static objc::Id application();
+// The lock screen (`SBLockScreenManager`, or `SBAwayController` below 7.0). Unlocking shows the
+// alert items that waited for it.
+bool springBoardLocked();
+void setSpringBoardLocked(bool locked);
 
-    // The lock screen (`SBLockScreenManager`, or `SBAwayController` below 7.0). Unlocking shows
-    // the alert items that waited for it.
-    static bool locked();
-    static void setLocked(bool locked);
+// SpringBoard is asked to show an alert item: its low-power alert or another one. Both go to
+// `activateAlertItem:` of the shared `SBAlertItemsController` as messages through the runtime.
+void activateAlert(bool lowPower);
+// The presentation step of a low-power alert item: `willPresentAlertView:`.
+void presentLowPowerAlertItem();
+// How many of SpringBoard's own low-battery alerts have been shown.
+int stockAlertCount();
 
-    // SpringBoard is asked to show an alert item: its low-power alert or another one. Both go to
-    // `activateAlertItem:` of the shared `SBAlertItemsController` as messages through the runtime.
-    static void activateAlert(bool lowPower);
-    // The presentation step of a low-power alert item: `willPresentAlertView:`.
-    static void presentLowPowerAlert();
-    // How many of SpringBoard's own low-battery alerts have been shown.
-    static int stockAlerts();
-};
-
-// The one shared instance of a class (`sharedInstance`), made on first use.
-objc::Id sharedInstanceOf(objc::Class cls);
-objc::Id sharedInstanceMethod(objc::Id self, objc::SEL);
-
+// SpringBoard's own classes and its application object (`UIApplication sharedApplication`, a
+// plain UIApplication in any other process), with no alert on screen and the lock screen down.
 void registerSpringBoardClasses(const platform::Profile& profile);
 
 } // namespace frameworks
