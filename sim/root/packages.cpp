@@ -112,7 +112,7 @@ std::string lineOf(const PackageEntry& item) {
     return line + "\n";
 }
 
-fs::path inside(const fs::path& folder, const std::string& devicePath) {
+fs::path pathUnder(const fs::path& folder, const std::string& devicePath) {
     return folder / fs::path(devicePath).relative_path();
 }
 
@@ -439,7 +439,7 @@ void Packages::moveIn(const PackageContents& contents, const fs::path& staging) 
             if (mkdir(target.c_str(), item.mode) == 0) chmod(target.c_str(), item.mode);
             continue;
         }
-        if (error || rename(inside(staging, item.path).c_str(), target.c_str()) != 0)
+        if (error || rename(pathUnder(staging, item.path).c_str(), target.c_str()) != 0)
             throw DeviceFailure("cannot install " + item.path + ": " + std::strerror(errno));
     }
 }

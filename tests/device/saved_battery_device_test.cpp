@@ -29,7 +29,7 @@ std::string contents(const fs::path& file) {
     return text.str();
 }
 
-std::vector<std::uint8_t> bytesOf(const fs::path& file) {
+std::vector<std::uint8_t> fileBytes(const fs::path& file) {
     std::string text = contents(file);
     return {text.begin(), text.end()};
 }
@@ -79,7 +79,7 @@ TEST(SavedBattery, TheAlertsDetailsShowWhatAPhonesFiguresGive) {
     ScratchFolder scratch{"saved-battery"};
     // The binary form of the same status, as a phone also writes it.
     std::optional<foundation::Value> status =
-        foundation::parsePropertyList(bytesOf(fixtures / "iphone6s-ios9-status.plist"));
+        foundation::parsePropertyList(fileBytes(fixtures / "iphone6s-ios9-status.plist"));
     ASSERT_TRUE(status);
     std::vector<std::uint8_t> binary =
         foundation::serializePropertyList(*status, foundation::PlistFormat::Binary);
