@@ -1,8 +1,8 @@
 #pragma once
 
 // The device's control of UIKit in one process: the windows on screen, finding views, and touches
-// delivered like a finger's. Plug-ins never include this header. What a view shows is read through
-// the view classes' own accessors.
+// delivered like a finger's. No plug-in links the controls, so none can include this header. What
+// a view shows is read through the view classes' own accessors.
 //
 // Touch failures (no such view, a view that cannot be touched, no recogniser) raise
 // std::runtime_error with a message for the script's user.

@@ -10,6 +10,7 @@
 
 namespace frameworks {
 
+// The battery as this process sees it.
 const BatteryState& batteryState();
 
 // The dictionary SpringBoard receives: the charger entry's properties as values, or the entries
