@@ -8,7 +8,7 @@
 // that would leave the device is refused (and raises) instead of landing on this machine.
 
 #include "platform/foundation/date.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 #include "sim/root/root_refusal.h"

@@ -5,7 +5,7 @@
 // platform of this process is set up on it by `boot`.
 
 #include "platform/foundation/value.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "platform/platform.h"
 #include "testing/device_folder.h"
 #include "testing/example_battery.h"

@@ -2,10 +2,10 @@
 
 // A fresh UIKit in a SpringBoard of a chosen profile, with the clock at zero.
 
+#include "platform/control/UIKitControl.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIKit.h"
-#include "platform/uikit/UIKitControl.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
-#include "platform/frameworks/system_service.h"
+#include "platform/frameworks/services/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/host_files.h"

@@ -133,7 +133,7 @@ public:
     void launch(const std::string& bundleIdentifier);
     // `respring`: SpringBoard's process ends and a new one starts, its plug-ins injected and
     // started afresh with the preferences as they are now; the other processes go on. A process
-    // asks for the same through the system service (platform/frameworks/system_service.h).
+    // asks for the same through the system service (platform/frameworks/services/system_service.h).
     void respring();
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);

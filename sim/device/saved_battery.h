@@ -8,7 +8,7 @@
 // entries it names.
 
 #include "platform/foundation/value.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "sim/device/battery_model.h"
 
 #include <filesystem>

@@ -1,8 +1,9 @@
 #include "sim/process/bulletin_controls.h"
 
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/banner_pulldown.h"
-#include "platform/frameworks/bulletinboard.h"
+#include "platform/control/springboard_controls.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/uikit/UIImage.h"
 #include "sim/ipc/requests.h"
 

@@ -1,9 +1,10 @@
 #include "sim/process/longlook_controls.h"
 
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/bulletinboard.h"
-#include "platform/frameworks/longlook.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
+#include "platform/frameworks/springboard/longlook.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "sim/process/touch_controls.h"
 #include "sim/process/view_tree.h"

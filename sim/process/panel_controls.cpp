@@ -1,6 +1,8 @@
 #include "sim/process/panel_controls.h"
 
-#include "platform/frameworks/settings_app.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/settings_control.h"
+#include "platform/frameworks/settings/settings_app.h"
 #include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIViewController.h"
 #include "sim/process/current_screen.h"

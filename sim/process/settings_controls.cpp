@@ -1,6 +1,7 @@
 #include "sim/process/settings_controls.h"
 
-#include "platform/frameworks/settings_app.h"
+#include "platform/control/settings_control.h"
+#include "platform/frameworks/settings/settings_app.h"
 #include "sim/ipc/protocol.h"
 #include "sim/ipc/requests.h"
 

@@ -1,6 +1,6 @@
 #include "sim/process/touch_controls.h"
 
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
 #include "sim/process/view_tree.h"
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,9 @@
 // through showing and hiding to release, its runtime messages, rotation and live update.
 
 #include "alert_fixture.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery_saver.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 

@@ -1,7 +1,8 @@
 // The gauge reader against the device's registry tool and the host's grep and sed, and the two
 // samplings of the battery snapshot.
 
-#include "platform/frameworks/battery.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "platform/runtime/objc.h"
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"

@@ -1,7 +1,8 @@
 // The alert's wording and the alert record: titles, messages, the time to a full charge and the
 // record's texts, to the character.
 
-#include "platform/frameworks/battery.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "springboard/alert_record.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"

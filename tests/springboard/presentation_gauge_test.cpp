@@ -3,8 +3,9 @@
 // them fresh; from 10.0 the figures stay those sampled when the alert was raised, while the texts
 // and the charger state follow every change.
 
-#include "platform/frameworks/battery.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "platform/uikit/UILabel.h"
 #include "springboard/tweak.h"
 #include "testing/battery_device.h"

@@ -2,13 +2,15 @@
 // triggers and live updates, the commands and SpringBoard's buttons, rotation, brightness and Low
 // Power Mode. The window here is a stand-in that records what it is told.
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"

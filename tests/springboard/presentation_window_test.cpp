@@ -2,9 +2,9 @@
 // then a button while the first fade runs) reports twice, and the late report must leave a newer
 // window alone.
 
+#include "platform/control/UIKitControl.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/platform.h"
-#include "platform/uikit/UIKitControl.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
 #include "testing/device_folder.h"
