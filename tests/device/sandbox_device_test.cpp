@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using foundation::Dictionary;
 using foundation::Value;
 
-std::vector<std::uint8_t> xml(const Value& value) {
+std::vector<std::uint8_t> packagePlist(const Value& value) {
     return foundation::serializePropertyList(value, foundation::PlistFormat::Xml);
 }
 
@@ -66,17 +66,19 @@ fs::path escapePackage(const fs::path& folder) {
     writeBytes(stage / "DEBIAN/control", {control.begin(), control.end()});
     fs::copy_file(ORLET_ESCAPE, plugins / "Escape.dylib");
     writeBytes(plugins / "Escape.plist",
-               xml(Value(Dictionary{
+               packagePlist(Value(Dictionary{
                    {"Filter",
                     Value(Dictionary{{"Bundles", foundation::Array{"com.apple.springboard"}}})}})));
     fs::copy_file(ORLET_ESCAPE, bundle / "Escape");
-    writeBytes(bundle / "Info.plist", xml(Value(Dictionary{{"CFBundleExecutable", "Escape"}})));
-    writeBytes(bundle / "Root.plist", xml(Value(Dictionary{{"items", foundation::Array{}}})));
+    writeBytes(bundle / "Info.plist",
+               packagePlist(Value(Dictionary{{"CFBundleExecutable", "Escape"}})));
+    writeBytes(bundle / "Root.plist",
+               packagePlist(Value(Dictionary{{"items", foundation::Array{}}})));
     writeBytes(entries / "Escape.plist",
-               xml(Value(Dictionary{{"entry", Value(Dictionary{{"bundle", "Escape"},
-                                                               {"cell", "PSLinkCell"},
-                                                               {"isController", true},
-                                                               {"label", "Escape"}})}})));
+               packagePlist(Value(Dictionary{{"entry", Value(Dictionary{{"bundle", "Escape"},
+                                                                        {"cell", "PSLinkCell"},
+                                                                        {"isController", true},
+                                                                        {"label", "Escape"}})}})));
     fs::path deb = folder / "escape.deb";
     std::string build = "dpkg-deb --root-owner-group -Zgzip --build '" + stage.string() + "' '" +
                         deb.string() + "' >/dev/null";
