@@ -3,7 +3,7 @@
 // What the benchmarks share: a device folder laid out for this process's own platform (the
 // registry tool, grep and sed, a battery, the preferences), and the folder of the built programs.
 
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "testing/device_folder.h"
 
 #include <filesystem>

@@ -17,7 +17,7 @@ void GaugeSampling(benchmark::State& state) {
     device.boot();
     for (auto _ : state) {
         sampleBatteryGauge();
-        benchmark::DoNotOptimize(cycleCount);
+        benchmark::DoNotOptimize(orlet::state.snapshot.cycleCount);
     }
 }
 BENCHMARK(GaugeSampling)->Unit(benchmark::kMillisecond)->UseRealTime();

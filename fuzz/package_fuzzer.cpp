@@ -8,12 +8,13 @@
 // that would leave the device is refused (and raises) instead of landing on this machine.
 
 #include "platform/foundation/date.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 #include "sim/root/root_refusal.h"
 #include "sim/sandbox/sandbox.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +34,6 @@ const std::string decoyBytes = "a file of this machine's, not the device's\n";
 const fs::path& scratch() {
     static const ScratchFolder folder("package-fuzz");
     return folder.path();
-}
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -76,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         foundation::WallClock::writeDeviceClock(root.path().string(), {foundation::Date{0}, 0});
         frameworks::writeBatteryState(root.path().string(), frameworks::BatteryState{});
     }
-    if (contents(decoy) != decoyBytes) std::abort();
+    if (fileText(decoy) != decoyBytes) std::abort();
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch()))
         if (entry.path() != deb && entry.path() != device && entry.path() != decoy) std::abort();
     return 0;

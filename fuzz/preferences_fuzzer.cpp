@@ -24,16 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadSettings();
 
     // The schedule reads "fromDate" and "tillDate" only for darkMode 2.
-    std::int64_t chosen = darkMode;
-    darkMode = 2;
+    SettingsRecord& settings = orlet::state.settings;
+    std::int64_t chosen = settings.darkMode;
+    settings.darkMode = 2;
     darkModeAlert();
-    darkMode = chosen;
-    alertRecord(getTitles(batterySnapshot()));
+    settings.darkMode = chosen;
+    const BatterySnapshot& snapshot = orlet::state.snapshot;
+    alertRecord(snapshot, composeTitles(snapshot));
 
     // The banner plug-in keeps its count as a signed 32-bit value; every surface pages with it.
     auto perPage =
         static_cast<std::int32_t>(readPreferences().objectForKey("switchesPerPageNC").intValue());
-    for (std::int32_t count : {perPage, static_cast<std::int32_t>(switchesPerPage)})
+    for (std::int32_t count : {perPage, static_cast<std::int32_t>(settings.switchesPerPage)})
         calculateXPositionForAppNumber(3, 320, effectiveSwitchesPerPage(count));
     return 0;
 }

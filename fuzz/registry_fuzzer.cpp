@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_device.h"
 #include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
+#include "springboard/state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzDevice::shared().writeFile(registryOutput, data, size);
     sampleBatteryGauge();
-    alertRecord(getTitles(batterySnapshot()));
+    const BatterySnapshot& snapshot = orlet::state.snapshot;
+    alertRecord(snapshot, composeTitles(snapshot));
     return 0;
 }

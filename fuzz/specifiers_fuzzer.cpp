@@ -3,7 +3,7 @@
 // page and every list row's page of choices from it, with the values the preferences file holds.
 
 #include "fuzz/fuzz_device.h"
-#include "platform/frameworks/settings_pages.h"
+#include "platform/frameworks/settings/settings_pages.h"
 
 #include <cstddef>
 #include <cstdint>

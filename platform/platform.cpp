@@ -11,13 +11,12 @@
 #include "platform/foundation/task.h"
 #include "platform/foundation/uuid.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/CKInlineReplyViewController.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/settings_app.h"
-#include "platform/frameworks/springboard.h"
-#include "platform/frameworks/system_service.h"
+#include "platform/frameworks/classes.h"
+#include "platform/frameworks/services/registration.h"
+#include "platform/frameworks/settings/settings_app.h"
+#include "platform/frameworks/springboard/registration.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIKitMethods.h"
 
 namespace platform {
 
@@ -34,6 +33,7 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     PreferencesService::shared().reset();
     Log::shared().take();
     objc::Runtime::shared().reset();
+    frameworks::forgetSharedInstances();
 
     foundation::registerFoundationClasses();
     registerArrayClasses();
@@ -43,11 +43,10 @@ void setUp(const Profile& profile, std::string deviceRoot, std::string bundleIde
     foundation::registerUUIDClasses();
     foundation::WallClock::shared().reload();
     registerUIKitClasses();
-    frameworks::registerSpringBoardClasses(profile);
-    frameworks::registerActivatorClasses();
-    frameworks::registerBatteryClasses(profile);
-    frameworks::registerChatKitClasses();
-    frameworks::registerSystemServiceClasses();
+    // The frameworks in three groups, each registering its own: the services, SpringBoard and what
+    // its banners host, which relies on them, and the Settings app.
+    frameworks::registerServiceClasses(profile);
+    frameworks::registerSpringBoardGroupClasses(profile);
     frameworks::registerSettingsClasses();
     // What the device adds is an empty class: it exists, and answers only what NSObject answers.
     for (const std::string& name : profile.adding)

@@ -2,7 +2,7 @@
 
 #include "common/grid.h"
 #include "platform/foundation/utsname.h"
-#include "platform/frameworks/display_brightness.h"
+#include "platform/frameworks/services/display_brightness.h"
 #include "platform/uikit/UIKit.h"
 #include "springboard/controls.h"
 #include "springboard/label_bold.h"

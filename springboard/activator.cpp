@@ -7,7 +7,7 @@ namespace {
 // `activator:receiveEvent:`: the same request as SpringBoard's low-power alert. The event is not
 // marked as handled.
 void OrletActivator_receiveEvent(Id, SEL, Id, Id) {
-    shouldShowBanner = true;
+    orlet::state.shouldShowBanner = true;
     OrletAction();
 }
 

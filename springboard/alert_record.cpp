@@ -7,13 +7,12 @@
 using foundation::stringWithFormat;
 using foundation::Value;
 
-Value alertRecord(const AlertWording& wording) {
-    const BatterySnapshot& snapshot = wording.snapshot;
+Value alertRecord(const BatterySnapshot& snapshot, const AlertWording& wording) {
     auto figure = [](std::int64_t value) { return static_cast<double>(value); };
     foundation::Dictionary record;
-    record["alertTitle"] = wording.title;
-    record["alertMessage"] = wording.message;
-    record["isCharging"] = Value(snapshot.isCharging);
+    record["alertTitle"] = wording.titleA;
+    record["alertMessage"] = wording.messageA;
+    record["isCharging"] = Value(wording.charger.isCharging);
     record["currentCapacity"] =
         Value(stringWithFormat("Current Capacity: %.0f mAh", figure(snapshot.currentCapacity)));
     record["maxCapacity"] =
@@ -27,6 +26,6 @@ Value alertRecord(const AlertWording& wording) {
     double wear = (1.0 - figure(snapshot.maxCapacity) / figure(snapshot.designCapacity)) * 100.0;
     record["wearLevel"] = Value(stringWithFormat("Wear Level: %.0f%%", wear));
     record["darkMode"] = Value(darkModeAlert());
-    record["appsPerRow"] = Value(static_cast<std::int32_t>(switchesPerPage));
+    record["appsPerRow"] = Value(static_cast<std::int32_t>(orlet::state.settings.switchesPerPage));
     return Value(std::move(record));
 }

@@ -4,11 +4,12 @@
 // which is built from one and refreshed with later ones.
 
 #include "platform/foundation/value.h"
+#include "springboard/snapshot.h"
 #include "springboard/wording.h"
 
 // A new record of eleven entries: "alertTitle", "alertMessage", "isCharging", "currentCapacity",
 // "maxCapacity", "designCapacity", "temprature" (sic: the window reads that key), "cycleCount",
-// "wearLevel", "darkMode" and "appsPerRow". The texts, the charger state and the figures are those
-// of `wording`, as getTitles answered it; "appsPerRow" is the settings' `switchesPerPage`, and
-// "darkMode" asks darkModeAlert now.
-foundation::Value alertRecord(const AlertWording& wording);
+// "wearLevel", "darkMode" and "appsPerRow". The texts and the charger state are those of `wording`
+// (the window's `titleA` and `messageA`), the figures those of `snapshot`, the one it was composed
+// from; "appsPerRow" is the settings' `switchesPerPage`, and "darkMode" asks darkModeAlert now.
+foundation::Value alertRecord(const BatterySnapshot& snapshot, const AlertWording& wording);

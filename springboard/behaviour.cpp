@@ -3,24 +3,27 @@
 #include "springboard/state.h"
 #include "springboard/tweak.h"
 
+using orlet::state;
+
 // The window turns after SpringBoard has finished turning, with whatever window is up by then.
 IMP orig_activeInterfaceOrientationDidChange;
 void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientation, double duration,
                                               long fromOrientation) {
     orig_activeInterfaceOrientationDidChange.call<void>(self, _cmd, orientation, duration,
                                                         fromOrientation);
-    if (!active || !orletAlert) return;
+    if (!state.active || !state.orletAlert) return;
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 0), dispatch_get_main_queue(), [orientation] {
-        objc::msgSend<void>(orletAlert, "adjustViewForOrientation:animated:", orientation,
+        objc::msgSend<void>(state.orletAlert, "adjustViewForOrientation:animated:", orientation,
                             objc::YES);
     });
 }
 
 void SpringBoard_orientationChange(Id, SEL, Id) {
-    if (!orletAlert) return;
+    if (!state.orletAlert) return;
     long orientation =
         objc::msgSend<long>(UIApplication::sharedApplication(), "statusBarOrientation");
-    objc::msgSend<void>(orletAlert, "adjustViewForOrientation:animated:", orientation, objc::YES);
+    objc::msgSend<void>(state.orletAlert, "adjustViewForOrientation:animated:", orientation,
+                        objc::YES);
 }
 
 void SpringBoard_adjustBrightness(Id, SEL, Id slider) {
@@ -34,7 +37,7 @@ void SpringBoard_powerSavingMode(Id, SEL) {
 // With a window up, the home button only puts it away; without one it is SpringBoard's.
 IMP orig_handleMenuButtonEvent;
 void hook_handleMenuButtonEvent(Id self, SEL _cmd) {
-    if (orletAlert) {
+    if (state.orletAlert) {
         removeAlert();
         return;
     }

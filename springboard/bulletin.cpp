@@ -8,9 +8,7 @@
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
-// Each holds its own reference to SpringBoard's shared instance, as last set.
-Id bannerController;
-Id bulletinBannerController;
+using orlet::state;
 
 namespace {
 
@@ -54,13 +52,14 @@ Id pullDownAction() {
 }
 
 void publish(const Id& destination, const Id& bulletin) {
-    Id observer = objc::msgSend<Id>(bulletinBannerController, "valueForKey:", text("observer"));
+    Id observer =
+        objc::msgSend<Id>(state.bulletinBannerController, "valueForKey:", text("observer"));
     objc::msgSend<void>(destination, publishSelector, observer, bulletin, orletFeed, objc::YES,
                         Id());
 }
 
 Id bannerContext() {
-    return objc::msgSend<Id>(bannerController, "_bannerContext");
+    return objc::msgSend<Id>(state.bannerController, "_bannerContext");
 }
 
 } // namespace
@@ -91,12 +90,12 @@ Id notificationController() {
     return objc::msgSend<Id>(lockScreen, "valueForKey:", text("notificationController"));
 }
 
-void presentController() {
-    bulletinBannerController = sharedInstanceOf("SBBulletinBannerController");
+void presentController(const AlertWording& wording) {
+    state.bulletinBannerController = sharedInstanceOf("SBBulletinBannerController");
     Id bulletin = objc::msgSend<Id>(Id(objc::NSClassFromString("BBBulletinRequest")), "new");
     objc::msgSend<void>(bulletin, "setSectionID:", text(orletSection));
-    objc::msgSend<void>(bulletin, "setTitle:", text(titleB));
-    objc::msgSend<void>(bulletin, "setMessage:", text(messageB));
+    objc::msgSend<void>(bulletin, "setTitle:", text(wording.titleB));
+    objc::msgSend<void>(bulletin, "setMessage:", text(wording.messageB));
     objc::msgSend<void>(bulletin, "setBulletinID:", text(getUUID()));
     objc::msgSend<void>(bulletin, "setBulletinVersionID:", text(getUUID()));
     objc::msgSend<void>(bulletin, "setRecordID:", text(getUUID()));
@@ -105,36 +104,36 @@ void presentController() {
         publish(notificationController(), bulletin);
         return;
     }
-    if (pullDown)
+    if (state.settings.pullDown)
         objc::msgSend<void>(
             bulletin, "setSupplementaryActions:", foundation::arrayOfObjects({pullDownAction()}));
-    publish(bulletinBannerController, bulletin);
+    publish(state.bulletinBannerController, bulletin);
 }
 
-// The bulletin takes `titleB` and `messageB` when it is made, perhaps a moment later.
+// A bulletin made a moment later takes the texts of the wording current by then.
 void showBanner() {
-    getTitles(batterySnapshot());
-    bannerController = sharedInstanceOf("SBBannerController");
+    const AlertWording wording = composeTitles(state.snapshot);
+    state.bannerController = sharedInstanceOf("SBBannerController");
     Id context = bannerContext();
     Id item = objc::msgSend<Id>(context, "item");
     if (context && objc::respondsToSelector(item, objc::sel_registerName("seedBulletin"))) {
         dismissBanner();
         return;
     }
-    if (objc::msgSend<objc::BOOL>(bannerController, "isShowingBanner") ||
-        objc::msgSend<objc::BOOL>(bannerController, "isShowingModalBanner")) {
+    if (objc::msgSend<objc::BOOL>(state.bannerController, "isShowingBanner") ||
+        objc::msgSend<objc::BOOL>(state.bannerController, "isShowingModalBanner")) {
         dismissBanner();
-        dispatchAfter(0.3, [] { presentController(); });
+        dispatchAfter(0.3, [] { presentController(state.wording); });
         return;
     }
-    if (!context) presentController();
+    if (!context) presentController(wording);
 }
 
 // The closure reads `bannerController` when it runs, not when it was queued.
 void dismissBanner(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     if (!bannerContext()) return;
     dispatch_async(dispatch_get_main_queue(), [] {
-        objc::msgSend<void>(bannerController, "dismissBannerWithAnimation:reason:", objc::YES,
+        objc::msgSend<void>(state.bannerController, "dismissBannerWithAnimation:reason:", objc::YES,
                             dismissReason);
     });
 }
@@ -145,7 +144,7 @@ IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format) {
     foundation::Value section = foundation::unbox(objc::msgSend<Id>(self, "sectionID"));
     foundation::Value title = foundation::unbox(objc::msgSend<Id>(self, "title"));
-    if (section == foundation::Value(orletSection) && title == titleB) {
+    if (section == foundation::Value(orletSection) && title == state.wording.titleB) {
         std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(bannerIconPath);
         if (image) {
             CGSize size = image->size();

@@ -3,7 +3,8 @@
 #include "springboard/tweak.h"
 
 void removeAlert(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
-    if (orletAlert) objc::msgSend<void>(orletAlert, "_hideAlert");
+    const Id& alert = orlet::state.orletAlert;
+    if (alert) objc::msgSend<void>(alert, "_hideAlert");
 }
 
 void powerSavingModeSwitch(CFNotificationCenterRef, void*, CFStringRef, const void*,
@@ -17,9 +18,9 @@ void changeBrightness(CFNotificationCenterRef, void*, CFStringRef, const void*,
                       CFDictionaryRef userInfo) {
     float value = foundation::unbox(userInfo).objectForKey("brightness").floatValue();
     if (!(static_cast<double>(value) < 1.0)) return;
-    setBrightness(value, orlet::_transaction);
+    setBrightness(value, orlet::state._transaction);
 }
 
 void adjustBrightnessFromSlider(Id slider) {
-    setBrightnessFromSlider(slider, orlet::_transaction);
+    setBrightnessFromSlider(slider, orlet::state._transaction);
 }

@@ -97,6 +97,7 @@ void queueToggles(const std::shared_ptr<UIView>& togglesView) {
         // The grid is handed 32-bit counts; a count of 0 or less gets the settings' default, as
         // the alert window's strip does. The row stops at the setting itself, so a count past 32
         // bits never stops it and every identifier gets a button, placed by the truncated count.
+        const std::int64_t switchesPerPageNC = orlet::state.settings.switchesPerPageNC;
         const std::int32_t perRow =
             effectiveSwitchesPerPage(static_cast<std::int32_t>(switchesPerPageNC));
         const std::int64_t last = switchesPerPageNC > 0 ? switchesPerPageNC : perRow;
@@ -156,6 +157,8 @@ void hook_viewWillLayoutSubviews(Id self, SEL _cmd) {
     Id root = objc::msgSend<Id>(self, "view");
     if (classNameOf(root) != kLongLookRootClass) return;
     Id contentView = objc::msgSend<Id>(root, "contentView");
-    if (sectionOf(self) != kOrletSection || !hasNoActions(contentView) || !pullDown) return;
+    if (sectionOf(self) != kOrletSection || !hasNoActions(contentView) ||
+        !orlet::state.settings.pullDown)
+        return;
     decorate(self, contentView);
 }

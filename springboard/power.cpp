@@ -1,11 +1,8 @@
 #include "springboard/power.h"
 
-#include "springboard/state.h"
 #include "springboard/system_version.h"
 
 using objc::Id;
-
-BKSDisplayBrightnessTransactionRef orlet::_transaction;
 
 Id batterySaver() {
     return objc::msgSend<Id>(Id(objc::NSClassFromString("_CDBatterySaver")), "batterySaver");

@@ -3,7 +3,7 @@
 // Low Power Mode and the display's brightness, as every control and command of the plug-in
 // changes them.
 
-#include "platform/frameworks/display_brightness.h"
+#include "platform/frameworks/services/display_brightness.h"
 #include "platform/runtime/objc.h"
 
 // `_CDBatterySaver batterySaver`, looked up afresh; none on a system without it.

@@ -7,9 +7,7 @@
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
-bool shouldShowBanner = false;
-Id orletAlert;
-bool active = false;
+using orlet::state;
 
 namespace {
 
@@ -24,14 +22,15 @@ bool samplesGauge() {
 std::function<void()> completionFor(const Id& window) {
     return [shown = objc::WeakId(window)] {
         Id window = shown.lock();
-        if (!window || !(window == orletAlert)) return;
-        orletAlert = Id();
-        active = false;
+        if (!window || !(window == state.orletAlert)) return;
+        state.orletAlert = Id();
+        state.active = false;
     };
 }
 
 // Routes a due alert; answers whether it is delivered (or dropped) rather than held back.
 bool deliver() {
+    const std::int64_t bannerMode = state.settings.bannerMode;
     if (bannerMode == AlertWindow && !isLocked()) {
         showAlert();
         return true;
@@ -56,15 +55,16 @@ bool isLocked() {
 }
 
 void showAlert() {
-    AlertWording wording = getTitles(batterySnapshot());
-    if (active || isLocked()) return;
+    const BatterySnapshot snapshot = state.snapshot;
+    const AlertWording wording = composeTitles(snapshot);
+    if (state.active || isLocked()) return;
     long orientation =
         objc::msgSend<long>(UIApplication::sharedApplication(), "activeInterfaceOrientation");
-    Id record = foundation::box(alertRecord(wording));
+    Id record = foundation::box(alertRecord(snapshot, wording));
     Id window = objc::msgSend<Id>(OrletAlert::registerClass()->createInstance(),
                                   "initWithData:andOrientation:", record, orientation);
-    orletAlert = window;
-    active = true;
+    state.orletAlert = window;
+    state.active = true;
     objc::msgSend<void>(window, "setCompletion:", completionFor(window));
     objc::msgSend<void>(window, "_showAlert");
 }
@@ -72,11 +72,11 @@ void showAlert() {
 void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     try {
         if (samplesGauge()) sampleBatteryGauge();
-        if (!shouldShowBanner) return;
+        if (!state.shouldShowBanner) return;
         if (!deliver()) return;
-        shouldShowBanner = false;
+        state.shouldShowBanner = false;
         // Due while locked: it stays due for the next call made while unlocked.
-        if (bannerMode == AlertWindow && isLocked()) shouldShowBanner = true;
+        if (state.settings.bannerMode == AlertWindow && isLocked()) state.shouldShowBanner = true;
     } catch (const objc::NSException&) {
         // A failure to sample or present ends the call; the alert stays as due as it was.
     }

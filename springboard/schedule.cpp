@@ -30,6 +30,7 @@ float timeOfDay(const NSDateFormatter& formatter, std::optional<foundation::Date
 } // namespace
 
 bool darkModeAlert() {
+    const std::int64_t darkMode = orlet::state.settings.darkMode;
     if (darkMode == 1) return true;
     if (darkMode != 2) return false;
 

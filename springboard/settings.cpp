@@ -4,45 +4,32 @@
 #include "platform/foundation/plist.h"
 #include "springboard/state.h"
 
-bool enabled = true;
-bool pullDown = true;
-bool notifyWhenFull = false;
-bool customTMB = false;
-bool estimateTimeLeft = false;
-bool calculatedBattery = false;
-std::int64_t darkMode = 3;
-std::int64_t bannerMode = 0;
-std::int64_t switchesPerPage = 5;
-std::int64_t switchesPerPageNC = 5;
-
 namespace {
 
 struct FlagField {
     const char* key;
-    bool* field;
-    bool fallback;
+    bool SettingsRecord::*field;
 };
 
 struct NumberField {
     const char* key;
-    std::int64_t* field;
-    std::int64_t fallback;
+    std::int64_t SettingsRecord::*field;
 };
 
 const FlagField flagFields[] = {
-    {"enabled", &enabled, true},
-    {"pullDown", &pullDown, true},
-    {"notifyWhenFull", &notifyWhenFull, false},
-    {"customTMB", &customTMB, false},
-    {"estimateTimeLeft", &estimateTimeLeft, false},
-    {"calculatedBattery", &calculatedBattery, false},
+    {"enabled", &SettingsRecord::enabled},
+    {"pullDown", &SettingsRecord::pullDown},
+    {"notifyWhenFull", &SettingsRecord::notifyWhenFull},
+    {"customTMB", &SettingsRecord::customTMB},
+    {"estimateTimeLeft", &SettingsRecord::estimateTimeLeft},
+    {"calculatedBattery", &SettingsRecord::calculatedBattery},
 };
 
 const NumberField numberFields[] = {
-    {"darkMode", &darkMode, 3},
-    {"bannerMode", &bannerMode, 0},
-    {"switchesPerPage", &switchesPerPage, 5},
-    {"switchesPerPageNC", &switchesPerPageNC, 5},
+    {"darkMode", &SettingsRecord::darkMode},
+    {"bannerMode", &SettingsRecord::bannerMode},
+    {"switchesPerPage", &SettingsRecord::switchesPerPage},
+    {"switchesPerPageNC", &SettingsRecord::switchesPerPageNC},
 };
 
 } // namespace
@@ -56,15 +43,18 @@ foundation::Value readPreferences() {
     return foundation::dictionaryWithContentsOfFile(preferencesPath());
 }
 
+SettingsRecord settingsFrom(const foundation::Value& preferences) {
+    SettingsRecord settings;
+    for (const FlagField& row : flagFields)
+        if (foundation::Value value = preferences.objectForKey(row.key); !value.isNone())
+            settings.*row.field = value.boolValue();
+    for (const NumberField& row : numberFields)
+        if (foundation::Value value = preferences.objectForKey(row.key); !value.isNone())
+            settings.*row.field = value.integerValue();
+    return settings;
+}
+
 void loadSettings(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     // A missing or unusable file reads as an empty one: every field takes its default.
-    foundation::Value preferences = readPreferences();
-    for (const FlagField& row : flagFields) {
-        foundation::Value value = preferences.objectForKey(row.key);
-        *row.field = value.isNone() ? row.fallback : value.boolValue();
-    }
-    for (const NumberField& row : numberFields) {
-        foundation::Value value = preferences.objectForKey(row.key);
-        *row.field = value.isNone() ? row.fallback : value.integerValue();
-    }
+    orlet::state.settings = settingsFrom(readPreferences());
 }

@@ -5,54 +5,35 @@
 
 using foundation::Value;
 
-bool fullyCharged = false;
-std::int64_t currentCapacity = 0;
-std::int64_t maxCapacity = 0;
-std::int64_t instantAmperage = 0;
-std::int64_t designCapacity = 0;
-std::int64_t temperature = 0;
-std::int64_t cycleCount = 0;
-bool isCharging = false;
-
 namespace {
 
 // One figure of the snapshot and the gauge property it comes from; a flag or a number.
 struct GaugeField {
     const char* property;
-    bool* flag;
-    std::int64_t* number;
+    bool BatterySnapshot::*flag;
+    std::int64_t BatterySnapshot::*number;
 };
 
 const GaugeField gaugeFields[] = {
-    {"FullyCharged", &fullyCharged, nullptr},
-    {"AppleRawCurrentCapacity", nullptr, &currentCapacity},
-    {"AppleRawMaxCapacity", nullptr, &maxCapacity},
-    {"InstantAmperage", nullptr, &instantAmperage},
-    {"DesignCapacity", nullptr, &designCapacity},
-    {"Temperature", nullptr, &temperature},
-    {"CycleCount", nullptr, &cycleCount},
+    {"FullyCharged", &BatterySnapshot::fullyCharged, nullptr},
+    {"AppleRawCurrentCapacity", nullptr, &BatterySnapshot::currentCapacity},
+    {"AppleRawMaxCapacity", nullptr, &BatterySnapshot::maxCapacity},
+    {"InstantAmperage", nullptr, &BatterySnapshot::instantAmperage},
+    {"DesignCapacity", nullptr, &BatterySnapshot::designCapacity},
+    {"Temperature", nullptr, &BatterySnapshot::temperature},
+    {"CycleCount", nullptr, &BatterySnapshot::cycleCount},
 };
 
 // The gauge reports 32-bit figures; they are kept widened by sign extension.
 void store(const GaugeField& field, const Value& value) {
+    BatterySnapshot& snapshot = orlet::state.snapshot;
     if (field.flag)
-        *field.flag = value.boolValue();
+        snapshot.*field.flag = value.boolValue();
     else
-        *field.number = std::int64_t{value.intValue()};
+        snapshot.*field.number = std::int64_t{value.intValue()};
 }
 
 } // namespace
-
-BatterySnapshot batterySnapshot() {
-    return {.fullyCharged = fullyCharged,
-            .currentCapacity = currentCapacity,
-            .maxCapacity = maxCapacity,
-            .instantAmperage = instantAmperage,
-            .designCapacity = designCapacity,
-            .temperature = temperature,
-            .cycleCount = cycleCount,
-            .isCharging = isCharging};
-}
 
 void sampleBatteryStatus(const Value& status) {
     for (const GaugeField& field : gaugeFields)

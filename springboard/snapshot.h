@@ -1,15 +1,15 @@
 #pragma once
 
-// The battery snapshot: Orlet's memory of the battery gauge between events (its process-wide values
-// are in state.h), sampled from SpringBoard's battery status below 10.0 and from the gauge reader
-// from 10.0.
+// The battery snapshot: Orlet's memory of the battery gauge between events
+// (`orlet::state.snapshot`, state.h), sampled from SpringBoard's battery status below 10.0 and from
+// the gauge reader from 10.0.
 
 #include "platform/foundation/value.h"
 #include "springboard/gauge.h"
 
 #include <cstdint>
 
-// The snapshot's figures as one value, as the wording and the alert record take them.
+// The seven gauge figures. Every figure starts at 0 and keeps its last value until sampled again.
 struct BatterySnapshot {
     bool fullyCharged = false;
     std::int64_t currentCapacity = 0; // mAh
@@ -18,11 +18,7 @@ struct BatterySnapshot {
     std::int64_t designCapacity = 0;  // mAh
     std::int64_t temperature = 0;     // hundredths of a degree Celsius
     std::int64_t cycleCount = 0;
-    bool isCharging = false; // SpringBoard's charger state
 };
-
-// The process-wide snapshot as it stands now.
-BatterySnapshot batterySnapshot();
 
 // From the status dictionary SpringBoard receives with a battery change (systems below 10.0). A
 // missing entry stores off or 0.

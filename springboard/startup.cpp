@@ -108,7 +108,7 @@ void installGroup(std::string_view group) {
 
 void OrletStartup() {
     loadSettings();
-    if (!enabled) return;
+    if (!orlet::state.settings.enabled) return;
 
     installGroup("Orlet");
     double version = systemVersion();

@@ -6,6 +6,8 @@
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
+using orlet::state;
+
 namespace {
 
 bool statusCarriesGauge() {
@@ -14,9 +16,10 @@ bool statusCarriesGauge() {
 
 // A shown window follows the battery: fresh texts, charger state and figures.
 void refreshShownAlert() {
-    if (!orletAlert) return;
-    Id record = foundation::box(alertRecord(getTitles(batterySnapshot())));
-    objc::msgSend<void>(orletAlert, "updateData:", record);
+    if (!state.orletAlert) return;
+    const BatterySnapshot snapshot = state.snapshot;
+    Id record = foundation::box(alertRecord(snapshot, composeTitles(snapshot)));
+    objc::msgSend<void>(state.orletAlert, "updateData:", record);
 }
 
 // Looked up until the system has it, then kept.
@@ -33,7 +36,7 @@ void noticeFullCharge() {
 }
 
 void requestAlert() {
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
 }
 
@@ -50,7 +53,7 @@ void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status) {
     if (statusCarriesGauge()) sampleBatteryStatus(foundation::unbox(status));
     orig_batteryStatusDidChange.call<void>(self, _cmd, status);
     refreshShownAlert();
-    if (fullyCharged && notifyWhenFull) noticeFullCharge();
+    if (state.snapshot.fullyCharged && state.settings.notifyWhenFull) noticeFullCharge();
 }
 
 // SpringBoard's low-power alert gives way to Orlet's; every other alert item is SpringBoard's.

@@ -8,6 +8,7 @@
 #include "platform/foundation/notifications.h"
 #include "platform/runtime/objc.h"
 #include "springboard/state.h"
+#include "springboard/wording.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +21,8 @@ using objc::SEL;
 extern IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format);
 void showBanner();
-void presentController();
+// Publishes a bulletin of `wording`'s texts (`titleB`, `messageB`).
+void presentController(const AlertWording& wording);
 std::string getUUID();
 Id notificationController();
 // Runs `block` once on the main queue `seconds` from now, never inside this call.
@@ -64,7 +66,7 @@ extern IMP orig_viewWillLayoutSubviews;
 void hook_viewWillLayoutSubviews(Id self, SEL _cmd);
 
 // Commands. The brightness command, SpringBoard's added `adjustBrightness:` and the long look's
-// slider share one brightness transaction (`orlet::_transaction`).
+// slider share one brightness transaction (`orlet::state._transaction`).
 void removeAlert(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringRef = nullptr,
                  const void* = nullptr, CFDictionaryRef = nullptr);
 void powerSavingModeSwitch(CFNotificationCenterRef = nullptr, void* = nullptr,

@@ -12,12 +12,6 @@ using foundation::stringWithFormat;
 using foundation::Value;
 using objc::Id;
 
-std::int64_t batteryLevel = 100;
-Value titleA;
-Value messageA;
-Value titleB;
-Value messageB;
-
 namespace {
 
 struct LevelTitle {
@@ -76,32 +70,39 @@ std::int64_t secondsToFullCharge(const BatterySnapshot& snapshot) {
 
 } // namespace
 
-AlertWording getTitles(const BatterySnapshot& snapshot) {
+Charger readCharger() {
     Id controller = objc::msgSend<Id>(Id(objc::objc_getClass("SBUIController")), "sharedInstance");
-    isCharging = objc::msgSend<objc::BOOL>(controller, "isOnAC");
+    Charger charger;
+    charger.isCharging = objc::msgSend<objc::BOOL>(controller, "isOnAC");
     if (systemVersion() < 8.0f)
-        batteryLevel = objc::msgSend<int>(controller, "curvedBatteryCapacityAsPercentage");
+        charger.batteryLevel = objc::msgSend<int>(controller, "curvedBatteryCapacityAsPercentage");
     else
-        batteryLevel = objc::msgSend<int>(controller, "batteryCapacityAsPercentage");
+        charger.batteryLevel = objc::msgSend<int>(controller, "batteryCapacityAsPercentage");
+    return charger;
+}
 
-    titleB = Value(levelTitle(batteryLevel));
-    if (isCharging) {
+AlertWording getTitles(const BatterySnapshot& snapshot, const Charger& charger) {
+    AlertWording wording;
+    wording.charger = charger;
+    const std::int64_t batteryLevel = charger.batteryLevel;
+    wording.titleB = Value(levelTitle(batteryLevel));
+    if (charger.isCharging) {
         std::string timeLeft = formatTimeFromSeconds(secondsToFullCharge(snapshot));
-        messageA = Value(stringWithFormat("Time left to charge \u2245 %@", timeLeft));
-        messageB = messageA;
-        if (snapshot.fullyCharged) {
-            messageA = Value("Unplug device from charger");
-            messageB = messageA;
-        }
-        titleA = Value(stringWithFormat("%@ %ld%%", titleB, batteryLevel));
+        wording.messageA = Value(stringWithFormat("Time left to charge \u2245 %@", timeLeft));
+        if (snapshot.fullyCharged) wording.messageA = Value("Unplug device from charger");
+        wording.messageB = wording.messageA;
+        wording.titleA = Value(stringWithFormat("%@ %ld%%", wording.titleB, batteryLevel));
     } else {
-        messageB = Value(stringWithFormat("%ld%% of battery remaining", batteryLevel));
-        messageA = messageB;
-        titleA = titleB;
+        wording.messageB = Value(stringWithFormat("%ld%% of battery remaining", batteryLevel));
+        wording.messageA = wording.messageB;
+        wording.titleA = wording.titleB;
     }
-    AlertWording wording{snapshot, titleA, messageA};
-    wording.snapshot.isCharging = isCharging;
     return wording;
+}
+
+AlertWording composeTitles(const BatterySnapshot& snapshot) {
+    orlet::state.wording = getTitles(snapshot, readCharger());
+    return orlet::state.wording;
 }
 
 std::string formatTimeFromSeconds(std::int64_t seconds) {

@@ -3,10 +3,10 @@
 // An animated WebP read back frame by frame with libwebp's animation decoder, for the tests of
 // the device's recordings.
 
+#include "testing/files.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +33,7 @@ struct WebpAnimation {
 
 // None when the file is no animated WebP the decoder reads to its end.
 inline std::optional<WebpAnimation> readWebpAnimation(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = fileText(file);
     WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return std::nullopt;

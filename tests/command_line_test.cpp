@@ -4,6 +4,7 @@
 // JSON only when asked.
 
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,21 +24,6 @@ struct Ran {
     std::string out, err;
 };
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Characters, not bytes: the tour's lines hold × and ….
 std::size_t characters(const std::string& line) {
     std::size_t count = 0;
@@ -53,8 +39,8 @@ Ran run(const ScratchFolder& folder, const std::string& command) {
     int status = std::system(line.c_str());
     Ran result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = contents(folder / "run.out");
-    result.err = contents(folder / "run.err");
+    result.out = fileText(folder / "run.out");
+    result.err = fileText(folder / "run.err");
     fs::remove(folder / "run.out");
     fs::remove(folder / "run.err");
     return result;
@@ -95,7 +81,7 @@ protected:
 
     // What the script did that it should not have: every call of a stand-in, every file made.
     void expectNothingRan(const std::string& what) {
-        EXPECT_FALSE(fs::exists(folder / "calls")) << what << " ran " << contents(folder / "calls");
+        EXPECT_FALSE(fs::exists(folder / "calls")) << what << " ran " << fileText(folder / "calls");
         EXPECT_FALSE(fs::exists(folder / "build")) << what << " made the build folder";
         EXPECT_TRUE(fs::is_empty(folder / "tmp")) << what << " left a temporary file";
         fs::remove(folder / "calls");
@@ -194,7 +180,7 @@ TEST(OrletSimCommandLine, ListsTheProfilesAsATableAndAsJson) {
 // The package's copy goes where a regular file may be, never into a FIFO.
 TEST(PackageScript, CopiesThePackageIntoARegularFileOnly) {
     ScratchFolder folder{"package-copy"};
-    std::string name = linesOf(contents(ORLET_BUILD_DIR "/package-file")).at(0);
+    std::string name = linesOf(fileText(ORLET_BUILD_DIR "/package-file")).at(0);
     std::string command = "BUILD_DIR='" ORLET_BUILD_DIR "' '" ORLET_SOURCE_DIR
                           "/scripts/package' --no-build --out out";
     fs::create_directory(folder / "out");
@@ -211,7 +197,7 @@ TEST(PackageScript, CopiesThePackageIntoARegularFileOnly) {
     Ran copied = run(folder, command);
     EXPECT_EQ(copied.status, 0) << copied.err;
     EXPECT_EQ(copied.out, (folder / "out" / name).string() + "\n");
-    EXPECT_EQ(contents(folder / "out" / name), contents(ORLET_BUILD_DIR "/bin/" + name));
+    EXPECT_EQ(fileText(folder / "out" / name), fileText(ORLET_BUILD_DIR "/bin/" + name));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), {}), 1) << "a partial copy";
 }
 
@@ -228,7 +214,7 @@ protected:
     // The file of each picture the tour's scripts take, in the order of tour/order.txt.
     std::vector<std::string> pictures() {
         std::string command = "'" ORLET_SIM "' gallery --list";
-        for (const std::string& name : linesOf(contents(ORLET_SOURCE_DIR "/tour/order.txt")))
+        for (const std::string& name : linesOf(fileText(ORLET_SOURCE_DIR "/tour/order.txt")))
             if (!name.empty() && name.front() != '#')
                 command += " '" ORLET_SOURCE_DIR "/tour/" + name + "'";
         Ran list = run(folder, command);

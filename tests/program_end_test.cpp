@@ -4,6 +4,7 @@
 // script, a port in use) is status 2 with the place or the reason.
 
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -22,20 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The processes whose command line names `text`.
 int processesNaming(const std::string& text) {
     int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (contents(entry.path() / "cmdline").find(text) != std::string::npos) ++count;
+        if (fileText(entry.path() / "cmdline").find(text) != std::string::npos) ++count;
     }
     return count;
 }
@@ -87,9 +81,9 @@ TEST_P(StopSignal, EndsTheProgramAndItsDevice) {
     ASSERT_EQ(::write(script[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (contents(folder / "out").find(test.ready) == std::string::npos &&
-           contents(folder / "err").find(test.ready) == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << contents(folder / "err");
+    while (fileText(folder / "out").find(test.ready) == std::string::npos &&
+           fileText(folder / "err").find(test.ready) == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << fileText(folder / "err");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GT(processesNaming(temporary.string()), 0) << "the device's processes are not found";
@@ -98,8 +92,8 @@ TEST_P(StopSignal, EndsTheProgramAndItsDevice) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ::close(script[1]);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), test.status) << contents(folder / "err");
-    std::string err = contents(folder / "err");
+    EXPECT_EQ(WEXITSTATUS(status), test.status) << fileText(folder / "err");
+    std::string err = fileText(folder / "err");
     EXPECT_EQ(err.find("killed"), std::string::npos) << err;
     EXPECT_EQ(err.find("signal"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(temporary)) << "the temporary device was left behind";
@@ -129,7 +123,7 @@ Ran runIn(const ScratchFolder& folder, const std::string& arguments) {
     std::string line = "cd '" + folder.string() + "' && TMPDIR='" + (folder / "tmp").string() +
                        "' '" ORLET_SIM "' " + arguments + " >/dev/null 2>run.err </dev/null";
     int status = std::system(line.c_str());
-    Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(folder / "run.err")};
+    Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(folder / "run.err")};
     fs::remove(folder / "run.err");
     return ran;
 }

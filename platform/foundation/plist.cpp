@@ -30,7 +30,7 @@ using PlistNode = std::unique_ptr<void, PlistDeleter>;
 constexpr std::uint8_t kDateMarker = 0x33;
 constexpr std::size_t kTrailerSize = 32;
 
-std::uint64_t bigEndian(const std::uint8_t* bytes, std::size_t size) {
+std::uint64_t uncheckedBigEndian(const std::uint8_t* bytes, std::size_t size) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < size; ++i)
         value = value << 8 | bytes[i];
@@ -46,12 +46,12 @@ double dateOf(plist_t node) {
     if (!bytes || length < 8 + 9 + 1 + kTrailerSize) return 0;
     const std::uint8_t* trailer = bytes + length - kTrailerSize;
     std::size_t offsetSize = trailer[6];
-    std::uint64_t top = bigEndian(trailer + 16, 8);
-    std::uint64_t table = bigEndian(trailer + 24, 8);
+    std::uint64_t top = uncheckedBigEndian(trailer + 16, 8);
+    std::uint64_t table = uncheckedBigEndian(trailer + 24, 8);
     if (offsetSize == 0 || offsetSize > 8 || table + (top + 1) * offsetSize > length) return 0;
-    std::uint64_t object = bigEndian(bytes + table + top * offsetSize, offsetSize);
+    std::uint64_t object = uncheckedBigEndian(bytes + table + top * offsetSize, offsetSize);
     if (object + 9 > length || bytes[object] != kDateMarker) return 0;
-    std::uint64_t bits = bigEndian(bytes + object + 1, 8);
+    std::uint64_t bits = uncheckedBigEndian(bytes + object + 1, 8);
     return std::bit_cast<double>(bits);
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::optional<std::uint64_t> bigEndian(const Bytes& bytes, std::uint64_t at, std::uint64_t width) {
+std::optional<std::uint64_t> checkedBigEndian(const Bytes& bytes, std::uint64_t at,
+                                              std::uint64_t width) {
     if (width == 0 || width > 8 || at > bytes.size() || width > bytes.size() - at)
         return std::nullopt;
     std::uint64_t value = 0;
@@ -32,9 +33,9 @@ public:
         std::uint64_t end = bytes.size() - trailer;
         table.offsetWidth_ = bytes[end + 6];
         table.referenceWidth_ = bytes[end + 7];
-        table.count_ = *bigEndian(bytes, end + 8, 8);
-        table.root_ = *bigEndian(bytes, end + 16, 8);
-        table.offsets_ = *bigEndian(bytes, end + 24, 8);
+        table.count_ = *checkedBigEndian(bytes, end + 8, 8);
+        table.root_ = *checkedBigEndian(bytes, end + 16, 8);
+        table.offsets_ = *checkedBigEndian(bytes, end + 24, 8);
         table.end_ = end;
         bool widths = table.offsetWidth_ >= 1 && table.offsetWidth_ <= 8 &&
                       table.referenceWidth_ >= 1 && table.referenceWidth_ <= 8;
@@ -63,7 +64,7 @@ public:
         if (count > room || (dictionary && count > room / 2)) return std::nullopt;
         std::vector<std::uint64_t> objects(dictionary ? count * 2 : count);
         for (std::uint64_t i = 0; i < objects.size(); ++i)
-            objects[i] = *bigEndian(bytes_, start + i * referenceWidth_, referenceWidth_);
+            objects[i] = *checkedBigEndian(bytes_, start + i * referenceWidth_, referenceWidth_);
         // A key holding U+0000 makes libplist abort on an assertion when the key is read.
         for (std::uint64_t i = 0; dictionary && i < count; ++i)
             if (!isReadableKey(objects[i])) return std::nullopt;
@@ -75,7 +76,7 @@ private:
 
     std::optional<std::uint64_t> offsetOf(std::uint64_t object) const {
         if (object >= count_) return std::nullopt;
-        auto offset = bigEndian(bytes_, offsets_ + object * offsetWidth_, offsetWidth_);
+        auto offset = checkedBigEndian(bytes_, offsets_ + object * offsetWidth_, offsetWidth_);
         if (!offset || *offset >= end_) return std::nullopt;
         return offset;
     }
@@ -86,11 +87,11 @@ private:
         std::uint64_t start = offset + 1;
         std::uint64_t count = bytes_[offset] & 0x0F;
         if (count == 0x0F) {
-            auto countMarker = bigEndian(bytes_, start, 1);
+            auto countMarker = checkedBigEndian(bytes_, start, 1);
             if (!countMarker || (*countMarker & 0xF0) != 0x10 || (*countMarker & 0x0F) > 3)
                 return std::nullopt;
             std::uint64_t width = 1u << (*countMarker & 0x0F);
-            auto following = bigEndian(bytes_, start + 1, width);
+            auto following = checkedBigEndian(bytes_, start + 1, width);
             if (!following) return std::nullopt;
             count = *following;
             start += 1 + width;
@@ -110,7 +111,7 @@ private:
         auto [start, units] = *contents;
         if (units > (end_ - start) / 2) return false;
         for (std::uint64_t i = 0; i < units; ++i)
-            if (*bigEndian(bytes_, start + i * 2, 2) == 0) return false;
+            if (*checkedBigEndian(bytes_, start + i * 2, 2) == 0) return false;
         return true;
     }
 

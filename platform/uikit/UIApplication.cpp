@@ -1,7 +1,5 @@
 #include "platform/uikit/UIApplication.h"
 
-#include "platform/uikit/RemoteViewHost.h"
-#include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/registration.h"
 
 namespace {
@@ -54,18 +52,4 @@ UIInterfaceOrientation UIApplication::statusBarOrientation() {
 
 void UIApplication::setInterfaceOrientation(long orientation) {
     interfaceOrientation() = orientation;
-}
-
-void registerUIKitClasses() {
-    uikit::resetWindows();
-    uikit::resetScreen();
-    uikit::resetAnimations();
-    uikit::resetLayout();
-    interfaceOrientation() = UIInterfaceOrientationPortrait;
-    uikit::registerValueClasses();
-    uikit::registerViewClasses();
-    uikit::registerControlClasses();
-    uikit::registerGestureClasses();
-    RemoteViewService::reset();
-    RemoteViewHost::reset();
 }

@@ -24,6 +24,3 @@ public:
     // The device's side. Any number is kept as it is, as the platform passes it on.
     static void setInterfaceOrientation(long orientation);
 };
-
-// Registers UIKit's classes and resets its state (windows, orientation, screen, animations).
-void registerUIKitClasses();

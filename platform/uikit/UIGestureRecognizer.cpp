@@ -4,6 +4,23 @@
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/registration.h"
 
+#include <algorithm>
+
+// A view keeps its recognisers; these live with the recognisers, which know their view.
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (auto previous = recognizer->view()) previous->removeGestureRecognizer(recognizer);
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->setView(std::static_pointer_cast<UIView>(shared_from_this()));
+}
+
+void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    auto found = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (found == gestureRecognizers_.end()) return;
+    gestureRecognizers_.erase(found);
+    recognizer->setView(nullptr);
+}
+
 void UIGestureRecognizer::initWithTarget(const objc::Id& target, std::string_view action) {
     addTarget(target, action);
 }
@@ -67,6 +84,15 @@ void defineGestureMethods(objc::Class recognizer) {
             return receiver<UIGestureRecognizer>(self)->locationInView(view.as<UIView>().get());
         },
         "{CGPoint=dd}@:@");
+}
+
+void defineViewGestureMethod(objc::Class view) {
+    define(
+        view, "addGestureRecognizer:",
+        +[](Id self, SEL, Id recognizer) {
+            receiver<UIView>(self)->addGestureRecognizer(recognizer.as<UIGestureRecognizer>());
+        },
+        "v@:@");
 }
 
 } // namespace uikit

@@ -1,7 +1,11 @@
 // UIKit's classes in the runtime, superclasses first. Each class's source defines the methods that
 // plug-ins send by name or replace; each implementation forwards to the C++ object's typed member.
 
+#include "platform/uikit/UIKitMethods.h"
+
 #include "platform/foundation/environment.h"
+#include "platform/uikit/RemoteViewHost.h"
+#include "platform/uikit/RemoteViewService.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/registration.h"
@@ -17,6 +21,7 @@ void registerViewClasses() {
         runtime.registerClass(UIView::className, responder, objc::factoryFor<UIView>());
     defineViewMethods(view);
     defineViewWindowMethod(view);
+    defineViewGestureMethod(view);
     registerClass<UIWindow>(UIView::className);
     defineLabelMethods(registerClass<UILabel>(UIView::className));
     registerClass<UIImageView>(UIView::className);
@@ -61,3 +66,17 @@ void registerValueClasses() {
 }
 
 } // namespace uikit
+
+void registerUIKitClasses() {
+    uikit::resetWindows();
+    uikit::resetScreen();
+    uikit::resetAnimations();
+    uikit::resetLayout();
+    UIApplication::setInterfaceOrientation(UIInterfaceOrientationPortrait);
+    uikit::registerValueClasses();
+    uikit::registerViewClasses();
+    uikit::registerControlClasses();
+    uikit::registerGestureClasses();
+    RemoteViewService::reset();
+    RemoteViewHost::reset();
+}

@@ -1,7 +1,6 @@
 #include "platform/uikit/UIView.h"
 
 #include "platform/foundation/dispatch.h"
-#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/ViewAnimations.h"
 #include "platform/uikit/registration.h"
 
@@ -295,20 +294,6 @@ std::shared_ptr<UIView> UIView::hitTest(CGPoint point) {
     return std::static_pointer_cast<UIView>(shared_from_this());
 }
 
-void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-    if (!recognizer) return;
-    if (auto previous = recognizer->view()) previous->removeGestureRecognizer(recognizer);
-    gestureRecognizers_.push_back(recognizer);
-    recognizer->setView(std::static_pointer_cast<UIView>(shared_from_this()));
-}
-
-void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-    auto found = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
-    if (found == gestureRecognizers_.end()) return;
-    gestureRecognizers_.erase(found);
-    recognizer->setView(nullptr);
-}
-
 void UIView::animateWithDuration(double duration, double delay, unsigned long options,
                                  const std::function<void()>& animations,
                                  std::function<void(bool)> completion) {
@@ -456,12 +441,6 @@ void defineViewMethods(objc::Class view) {
         view, "setAccessibilityIdentifier:",
         +[](Id self, SEL, Id identifier) {
             receiver<UIView>(self)->setAccessibilityIdentifier(textOf(identifier));
-        },
-        "v@:@");
-    define(
-        view, "addGestureRecognizer:",
-        +[](Id self, SEL, Id recognizer) {
-            receiver<UIView>(self)->addGestureRecognizer(recognizer.as<UIGestureRecognizer>());
         },
         "v@:@");
 }

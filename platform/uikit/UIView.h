@@ -13,6 +13,7 @@
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIViewAnimationOptions.h"
 
 #include <functional>
 #include <memory>
@@ -32,14 +33,6 @@ enum UIViewAutoresizing : unsigned long {
     UIViewAutoresizingFlexibleTopMargin = 1 << 3,
     UIViewAutoresizingFlexibleHeight = 1 << 4,
     UIViewAutoresizingFlexibleBottomMargin = 1 << 5,
-};
-
-enum UIViewAnimationOptions : unsigned long {
-    UIViewAnimationOptionBeginFromCurrentState = 1 << 2,
-    UIViewAnimationOptionCurveEaseInOut = 0 << 16,
-    UIViewAnimationOptionCurveEaseIn = 1 << 16,
-    UIViewAnimationOptionCurveEaseOut = 2 << 16,
-    UIViewAnimationOptionCurveLinear = 3 << 16,
 };
 
 class UIView : public objc::Object {

@@ -1,7 +1,7 @@
 #include "platform/uikit/ViewAnimations.h"
 
 #include "platform/foundation/dispatch.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewAnimationOptions.h"
 #include "platform/uikit/registration.h"
 
 #include <cmath>

@@ -76,6 +76,8 @@ void defineChevronMethods(objc::Class chevron);
 void defineBackdropMethods(objc::Class backdrop);
 void defineBackdropSettingsMethods(objc::Class settings);
 void defineGestureMethods(objc::Class recognizer);
+// A view's `addGestureRecognizer:`, defined with the recognisers.
+void defineViewGestureMethod(objc::Class view);
 void definePanGestureMethods(objc::Class pan);
 void defineColorMethods(objc::Class color);
 void defineFontMethods(objc::Class font);

@@ -4,7 +4,7 @@
 // own battery read from a folder laid out like /sys/class/power_supply; changed by the script's
 // `battery` command and kept in the device root, where SpringBoard and the registry tool read it.
 
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 
 #include <cstdint>
 #include <filesystem>

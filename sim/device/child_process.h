@@ -6,7 +6,7 @@
 #include "sim/ipc/channel.h"
 #include "sim/ipc/protocol.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <sys/types.h>
 #include <vector>

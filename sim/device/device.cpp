@@ -3,7 +3,7 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
-#include "platform/frameworks/system_service.h"
+#include "platform/frameworks/services/system_service.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/host_files.h"
@@ -465,7 +465,7 @@ nlohmann::json Device::screenLayers() {
     nlohmann::json above = nlohmann::json::array(), apps = nlohmann::json::array();
     for (const ProcessInfo& process : processes())
         if (process.bundle != springBoard) {
-            nlohmann::json shown = inspect(process.bundle, "screen");
+            nlohmann::json shown = query(process.bundle, requests::Inspect{"screen"});
             nlohmann::json& into = shown.value("application", false) ? apps : above;
             for (nlohmann::json& window : shown.at("windows"))
                 into.push_back(std::move(window));
@@ -513,8 +513,9 @@ nlohmann::json Device::control(const std::string& bundleIdentifier, const std::s
                                const nlohmann::json& arguments) {
     protocol::Reply reply =
         exchange(processFor(bundleIdentifier),
-                 {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}});
+                 {{"op", protocol::opControl}, {"name", name}, {"arguments", arguments}}, true);
     settle();
+    if (reply.refused) throw DeviceRefusal(reply.error);
     return reply.result;
 }
 
@@ -546,9 +547,33 @@ nlohmann::json Device::controlWritingFile(const std::string& bundleIdentifier,
     return answer;
 }
 
-nlohmann::json Device::inspect(const std::string& bundleIdentifier, const std::string& what) {
-    return exchange(processFor(bundleIdentifier), {{"op", protocol::opInspect}, {"what", what}})
-        .result;
+void Device::touch(const requests::Touch& touch,
+                   const std::optional<std::string>& bundleIdentifier) {
+    std::vector<std::string> order =
+        bundleIdentifier ? std::vector{*bundleIdentifier} : touchOrder(requests::landingOf(touch));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        bool last = i + 1 == order.size();
+        protocol::Reply reply =
+            exchange(processFor(order[i]), requests::encode({touch, !last}), true);
+        if (!reply.refused && requests::passedOn(reply.result)) continue;
+        settle();
+        if (reply.refused) throw DeviceRefusal(reply.error);
+        return;
+    }
+}
+
+std::vector<std::string> Device::touchOrder(const requests::Target& landing) const {
+    std::vector<std::string> order;
+    if (!landing.point) order.push_back(springBoard);
+    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process)
+        if (process->child->running() && process->child->bundleIdentifier() != springBoard)
+            order.push_back(process->child->bundleIdentifier());
+    if (order.size() != 1 || landing.point) order.push_back(springBoard);
+    return order;
+}
+
+nlohmann::json Device::query(const std::string& bundleIdentifier, const requests::Query& query) {
+    return exchange(processFor(bundleIdentifier), requests::encode(query)).result;
 }
 
 void Device::settle() {
@@ -607,7 +632,7 @@ void Device::deliverMessages() {
     }
 }
 
-protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
+protocol::Reply Device::exchange(Process& process, nlohmann::json request, bool mayRefuse) {
     request["now"] = now_;
     protocol::Reply reply = process.child->request(request);
     const std::string& bundle = process.child->bundleIdentifier();
@@ -620,7 +645,8 @@ protocol::Reply Device::exchange(Process& process, nlohmann::json request) {
         pendingMessages_.push_back(std::move(message));
     }
     process.nextDue = reply.nextDue;
-    if (!reply.ok) throw DeviceFailure(bundle + ": " + reply.error);
+    if (!reply.ok && !(reply.refused && mayRefuse))
+        throw DeviceFailure(bundle + ": " + reply.error);
     return reply;
 }
 

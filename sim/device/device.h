@@ -15,6 +15,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/preferences.h"
 #include "sim/device/saved_battery.h"
+#include "sim/ipc/requests.h"
 #include "sim/root/device_root.h"
 #include "sim/root/packages.h"
 
@@ -132,7 +133,7 @@ public:
     void launch(const std::string& bundleIdentifier);
     // `respring`: SpringBoard's process ends and a new one starts, its plug-ins injected and
     // started afresh with the preferences as they are now; the other processes go on. A process
-    // asks for the same through the system service (platform/frameworks/system_service.h).
+    // asks for the same through the system service (platform/frameworks/services/system_service.h).
     void respring();
     // Carries a posting of the script to every process.
     void post(const platform::Posting& posting);
@@ -159,7 +160,8 @@ public:
     nlohmann::json screenLayers();
     // `clock HH:MM`: the device's wall clock shows that local time now, in every process.
     void setClock(int hour, int minute);
-    // A control of sim/process/process_controls.h, run in one process.
+    // A control of sim/process/process_controls.h, run in one process. Raises DeviceRefusal,
+    // once the device has run on, for what the process will not do as asked.
     nlohmann::json control(const std::string& bundleIdentifier, const std::string& name,
                            const nlohmann::json& arguments = nlohmann::json::object());
     // A control that writes a file, run in one process: the process writes it in the device's
@@ -168,8 +170,15 @@ public:
     nlohmann::json controlWritingFile(const std::string& bundleIdentifier, const std::string& name,
                                       nlohmann::json arguments,
                                       const std::filesystem::path& destination);
-    // An inspection of sim/process/process_controls.h, answered by one process.
-    nlohmann::json inspect(const std::string& bundleIdentifier, const std::string& what);
+    // A touch, in the process named, or else in the front-most process it lands in: for a view's
+    // identifier SpringBoard when it has that view, else the front process that has it; for a
+    // point the front process with a window under it, else SpringBoard (other processes' windows
+    // are in front of SpringBoard's). Each process is asked once, and the one it lands in takes
+    // it in that same request. Raises DeviceRefusal, once the device has run on, for a touch the
+    // process will not take (no such view, nothing to slide…).
+    void touch(const requests::Touch& touch, const std::optional<std::string>& bundleIdentifier);
+    // A query of sim/process/process_controls.h, answered by one process.
+    nlohmann::json query(const std::string& bundleIdentifier, const requests::Query& query);
     // Runs every process until nothing is due at the current instant.
     void settle();
 
@@ -221,7 +230,11 @@ private:
     void installPlugin(const ExtraPlugin& plugin);
     void installSystemAssets();
     Process& processFor(std::string_view bundleIdentifier);
-    protocol::Reply exchange(Process& process, nlohmann::json request);
+    // Raises DeviceFailure when the process failed, and when it refused what it may not refuse.
+    protocol::Reply exchange(Process& process, nlohmann::json request, bool mayRefuse = false);
+    // The processes a touch without in= is offered to, in turn; the last takes it wherever it
+    // lands.
+    std::vector<std::string> touchOrder(const requests::Target& landing) const;
     void deliverPending();
     void deliverMessages();
     // Starts a process with its plug-ins, without running the device on.

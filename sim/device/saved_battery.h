@@ -8,11 +8,11 @@
 // entries it names.
 
 #include "platform/foundation/value.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "sim/device/battery_model.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace sim {

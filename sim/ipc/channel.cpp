@@ -1,6 +1,7 @@
 #include "sim/ipc/channel.h"
 
 #include <cerrno>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>

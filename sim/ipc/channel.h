@@ -2,7 +2,7 @@
 
 // One end of the socket between the device and a simulated process: JSON messages, one a line.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 

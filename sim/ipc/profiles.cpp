@@ -1,5 +1,6 @@
 #include "sim/ipc/profiles.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {

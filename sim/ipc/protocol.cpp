@@ -129,6 +129,7 @@ nlohmann::json encodeReply(Reply reply) {
         message["result"] = std::move(reply.result);
     else
         message["error"] = reply.error;
+    if (reply.refused) message["refused"] = true;
     return message;
 }
 
@@ -140,6 +141,7 @@ Reply decodeReply(nlohmann::json message) {
             reply.result = std::move(message.at("result"));
         else
             reply.error = message.at("error").get<std::string>();
+        reply.refused = !reply.ok && message.value("refused", false);
         for (nlohmann::json& posting : message.at("postings"))
             reply.postings.push_back(std::move(posting));
         if (message.contains("messages"))

@@ -9,13 +9,17 @@
 //   "deliver" {"postings":[POSTING…],          queue each posting's observers, and each message's
 //              "messages":[MESSAGE…]}          handler, on the main queue
 //   "run"                                      run everything due at NS
-//   "inspect" {"what":NAME}                    result: that inspection of the process
+//   "inspect" {"what":NAME} or {"view":ID}     result: that inspection of the process, or
+//                                              {"view":NODE|null}
+//   "touch" {"kind":…,"pass":BOOL,…}           a touch of requests.h; result null, or
+//                                              {"passed":true} when it passed it on
 //   "control" {"name":NAME,"arguments":{…}}   result: what the control answers
 //   "exit"                                     answer, then end
-// Every reply: {"ok":true,"result":…} or {"ok":false,"error":TEXT}, both with "postings" (what the
-// process posted since its last reply), "messages" (what it sent to other processes since), "log"
-// ([{"level":N,"text":…}], the lines written since) and "nextDue" (the earliest time its main
-// queue has work for, or null).
+// Every reply: {"ok":true,"result":…}, {"ok":false,"refused":true,"error":TEXT} for a request the
+// process will not do as asked (requests::Refused), or {"ok":false,"error":TEXT} when it failed,
+// each with "postings" (what the process posted since its last reply), "messages" (what it sent
+// to other processes since), "log" ([{"level":N,"text":…}], the lines written since) and
+// "nextDue" (the earliest time its main queue has work for, or null).
 // A POSTING is {"center":"darwin"|"distributed","name":…,"userInfo":PLIST|null}, the information
 // dictionary as XML property-list text so that every value kind crosses unchanged. A MESSAGE is
 // {"to":BUNDLE,"from":BUNDLE,"name":…,"body":PLIST|null} in the same way; the device fills in
@@ -39,6 +43,7 @@ inline constexpr const char* opDeliver = "deliver";
 inline constexpr const char* opRun = "run";
 inline constexpr const char* opInspect = "inspect";
 inline constexpr const char* opControl = "control";
+inline constexpr const char* opTouch = "touch";
 inline constexpr const char* opExit = "exit";
 
 nlohmann::json encodePosting(const platform::Posting& posting);
@@ -54,6 +59,7 @@ nlohmann::json valueToJson(const foundation::Value& value);
 
 struct Reply {
     bool ok = true;
+    bool refused = false; // with ok false: the asker's mistake, not the process's failure
     std::string error;
     nlohmann::json result;
     std::vector<nlohmann::json> postings; // encoded postings

@@ -287,7 +287,7 @@ void LiveServer::keepLine(const std::string& line) {
 }
 
 void LiveServer::refreshState() {
-    nlohmann::json system = device_->inspect(Device::springBoard, "system");
+    nlohmann::json system = device_->query(Device::springBoard, requests::Inspect{"system"});
     std::string scene = screenScene(*device_).dump();
     const platform::Profile& profile = device_->profile();
     nlohmann::json installed = device_->packages().toJson();

@@ -2,7 +2,7 @@
 // each kind of view.
 
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/services/flipswitch.h"
 #include "sim/painter/paint_basics.h"
 #include "sim/painter/painter.h"
 #include "sim/painter/text_painting.h"

@@ -1,10 +1,13 @@
 #include "sim/process/bulletin_controls.h"
 
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/banner_pulldown.h"
-#include "platform/frameworks/bulletinboard.h"
+#include "platform/control/springboard_controls.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/uikit/UIImage.h"
+#include "sim/ipc/requests.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {
@@ -93,13 +96,13 @@ nlohmann::json notificationCentreControl(const nlohmann::json& arguments) {
 
 nlohmann::json pullDownControl(const nlohmann::json&) {
     if (!frameworks::BannerPullDown::pullDown())
-        return {{"error", "there is no banner on screen to pull down"}};
+        throw requests::Refused("there is no banner on screen to pull down");
     return nullptr;
 }
 
 nlohmann::json pushAwayControl(const nlohmann::json&) {
     if (BulletinBoardControl::banner().kind == BannerKind::None)
-        return {{"error", "there is no banner on screen to push away"}};
+        throw requests::Refused("there is no banner on screen to push away");
     BulletinBoardControl::removeBanner();
     return nullptr;
 }

@@ -4,7 +4,7 @@
 // holds, Notification Centre pulled down or closed) and as inspections (`show bulletins`, `show
 // banner`).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 
@@ -13,9 +13,9 @@ nlohmann::json bannerControl(const nlohmann::json& arguments);
 // {"open": bool}: the user pulls Notification Centre down, or closes it.
 nlohmann::json notificationCentreControl(const nlohmann::json& arguments);
 
-// The user pulls the banner on screen down; {"error"} when there is none.
+// The user pulls the banner on screen down; refused when there is none.
 nlohmann::json pullDownControl(const nlohmann::json& arguments);
-// The user pushes the banner on screen away, with its panel; {"error"} when there is none.
+// The user pushes the banner on screen away, with its panel; refused when there is none.
 nlohmann::json pushAwayControl(const nlohmann::json& arguments);
 
 // {"bulletins":[…]} in publication order.

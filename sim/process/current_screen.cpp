@@ -1,14 +1,16 @@
 #include "sim/process/current_screen.h"
 
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/flipswitch.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/flipswitch.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UISlider.h"
 #include "sim/process/bulletin_screen.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {

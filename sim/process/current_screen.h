@@ -6,7 +6,7 @@
 
 #include "sim/painter/screen.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

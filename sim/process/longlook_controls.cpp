@@ -1,13 +1,15 @@
 #include "sim/process/longlook_controls.h"
 
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/value.h"
-#include "platform/frameworks/banner_controller.h"
-#include "platform/frameworks/bulletinboard.h"
-#include "platform/frameworks/longlook.h"
+#include "platform/frameworks/springboard/banner_controller.h"
+#include "platform/frameworks/springboard/bulletinboard.h"
+#include "platform/frameworks/springboard/longlook.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "sim/process/touch_controls.h"
 #include "sim/process/view_tree.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -60,19 +62,22 @@ nlohmann::json entryNode(const Id& entry) {
 } // namespace
 
 nlohmann::json longLookControl(const nlohmann::json& arguments) {
-    return answering([&] {
+    refusing([&] {
         if (!objc::objc_getClass(NCNotificationLongLookViewController::className))
             throw std::runtime_error("this system has no long look (it came with iOS 10)");
         LongLookControl::open(bulletinToExpand(arguments));
     });
+    return nullptr;
 }
 
 nlohmann::json chooseControl(const nlohmann::json& arguments) {
-    return answering([&] { LongLookControl::choose(arguments.at("title").get<std::string>()); });
+    refusing([&] { LongLookControl::choose(arguments.at("title").get<std::string>()); });
+    return nullptr;
 }
 
 nlohmann::json closeControl(const nlohmann::json&) {
-    return answering([] { LongLookControl::close(); });
+    refusing([] { LongLookControl::close(); });
+    return nullptr;
 }
 
 nlohmann::json inspectLongLook() {

@@ -2,9 +2,9 @@
 
 // The process side of the long look, run in SpringBoard: the controls `longlook` (expand a
 // bulletin), `choose` (an entry by its title) and `close`, and the inspection `longlook`. What
-// the script's user got wrong answers {"error": message}.
+// the script's user got wrong is refused (requests::Refused).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

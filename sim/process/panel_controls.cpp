@@ -1,11 +1,14 @@
 #include "sim/process/panel_controls.h"
 
-#include "platform/frameworks/settings_app.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/settings_control.h"
+#include "platform/frameworks/settings/settings_app.h"
 #include "platform/uikit/RemoteViewService.h"
-#include "platform/uikit/UIKitControl.h"
 #include "platform/uikit/UIViewController.h"
 #include "sim/process/current_screen.h"
 #include "sim/process/view_tree.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 
@@ -26,12 +29,6 @@ nlohmann::json inspectPanel() {
 nlohmann::json inspectScreenWindows() {
     return {{"windows", visibleWindowNodes()},
             {"application", frameworks::SettingsControl::shown()}};
-}
-
-nlohmann::json hitControl(const nlohmann::json& arguments) {
-    const nlohmann::json& point = arguments.at("point");
-    return {{"hit", UIKitControl::hitTest({point.at(0).get<double>(), point.at(1).get<double>()}) !=
-                        nullptr}};
 }
 
 } // namespace sim

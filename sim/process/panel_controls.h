@@ -2,10 +2,9 @@
 
 // The process side of remote views and of a screen made of several processes' windows: the
 // inspections `panel` (the view controller this process shows for another one) and `screen` (this
-// process's windows as the screen shows them now), and the control `hit` (whether a finger at a
-// screen point meets one of this process's windows).
+// process's windows as the screen shows them now).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 
@@ -15,7 +14,5 @@ nlohmann::json inspectPanel();
 // at this instant; "application" when they are an app's, which shows under SpringBoard's windows
 // (the Settings app), not over them as a service's view does
 nlohmann::json inspectScreenWindows();
-// {"point": [x, y]} → {"hit": bool}
-nlohmann::json hitControl(const nlohmann::json& arguments);
 
 } // namespace sim

@@ -1,10 +1,12 @@
 #include "sim/process/process_controls.h"
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/notifications.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/runtime/objc.h"
 #include "sim/process/bulletin_controls.h"
 #include "sim/process/current_screen.h"
@@ -14,6 +16,8 @@
 #include "sim/process/settings_controls.h"
 #include "sim/process/system_controls.h"
 #include "sim/process/touch_controls.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -108,13 +112,7 @@ template <class Row> const Row* findRow(const std::vector<Row>& rows, std::strin
 const std::vector<ProcessControl>& processControls() {
     static const std::vector<ProcessControl> controls = {
         {"activator", "sends every Activator listener an event", &fireActivatorEvent},
-        {"tap", "taps the view \"target\" (an identifier or \"X,Y\")", &tapControl},
-        {"pan", "drags the pan gesture of \"target\" through \"points\"", &panControl},
-        {"drag", "drags a finger across the screen through \"points\"", &dragControl},
-        {"slide", "moves the slider \"target\" through \"values\"", &slideControl},
-        {"type", "types \"text\" into the field \"target\" and ends the edit", &typeControl},
         {"rotate", "turns the interface to \"orientation\"", &rotateControl},
-        {"view", "describes the view with the identifier \"id\"", &viewControl},
         {"screenshot", "draws the screen to the PNG file at the host path \"path\"",
          &takeScreenshot},
         {"record-start", "starts a recording of the screen", &startRecordingControl},
@@ -144,7 +142,6 @@ const std::vector<ProcessControl>& processControls() {
         {"dismiss", "pushes the banner on screen away, with its panel", &pushAwayControl},
         {"settings", "shows Settings' list, opens the pane \"open\", or puts it away (\"close\")",
          &settingsControl},
-        {"hit", "whether a finger at the screen point \"point\" meets a window here", &hitControl},
     };
     return controls;
 }

@@ -4,7 +4,7 @@
 // act on the platform (fire an Activator event…), inspections describe it (hooks, classes…). A new
 // control or inspection is one row in its table.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -4,8 +4,11 @@
 #include "platform/foundation/replace_file.h"
 #include "platform/platform.h"
 #include "sim/ipc/profiles.h"
+#include "sim/ipc/requests.h"
 #include "sim/process/injector.h"
 #include "sim/process/process_controls.h"
+#include "sim/process/touch_controls.h"
+#include "sim/process/view_tree.h"
 
 #include <map>
 #include <stdexcept>
@@ -53,6 +56,7 @@ protocol::Reply ProcessHost::handle(const nlohmann::json& request) {
         {protocol::opStart, &ProcessHost::start},     {protocol::opDeliver, &ProcessHost::deliver},
         {protocol::opRun, &ProcessHost::run},         {protocol::opInspect, &ProcessHost::inspect},
         {protocol::opControl, &ProcessHost::control}, {protocol::opExit, &ProcessHost::exit},
+        {protocol::opTouch, &ProcessHost::touch},
     };
     protocol::Reply reply;
     try {
@@ -64,6 +68,10 @@ protocol::Reply ProcessHost::handle(const nlohmann::json& request) {
         if (started_ && request.contains("now"))
             platform::MainQueue::shared().setNow(request.at("now").get<std::int64_t>());
         reply.result = (this->*handler->second)(request);
+    } catch (const requests::Refused& refusal) {
+        reply.ok = false;
+        reply.refused = true;
+        reply.error = refusal.what();
     } catch (const objc::NSException& exception) {
         reply.ok = false;
         reply.error = "uncaught exception " + exception.name() + ": " + exception.reason();
@@ -116,7 +124,10 @@ nlohmann::json ProcessHost::run(const nlohmann::json&) {
 }
 
 nlohmann::json ProcessHost::inspect(const nlohmann::json& request) {
-    std::string what = request.at("what").get<std::string>();
+    requests::Query query = requests::decodeQuery(request);
+    if (const auto* view = std::get_if<requests::ViewQuery>(&query))
+        return viewQuery(view->identifier);
+    const std::string& what = std::get<requests::Inspect>(query).what;
     const ProcessInspection* inspection = findProcessInspection(what);
     if (!inspection) throw std::runtime_error("no inspection " + what);
     return inspection->inspect();
@@ -127,6 +138,10 @@ nlohmann::json ProcessHost::control(const nlohmann::json& request) {
     const ProcessControl* control = findProcessControl(name);
     if (!control) throw std::runtime_error("no control " + name);
     return control->run(request.value("arguments", nlohmann::json::object()));
+}
+
+nlohmann::json ProcessHost::touch(const nlohmann::json& request) {
+    return sim::touch(requests::decodeTouch(request));
 }
 
 nlohmann::json ProcessHost::exit(const nlohmann::json&) {

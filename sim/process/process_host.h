@@ -32,6 +32,7 @@ private:
     nlohmann::json run(const nlohmann::json& request);
     nlohmann::json inspect(const nlohmann::json& request);
     nlohmann::json control(const nlohmann::json& request);
+    nlohmann::json touch(const nlohmann::json& request);
     nlohmann::json exit(const nlohmann::json& request);
 
     std::string bundleIdentifier_;

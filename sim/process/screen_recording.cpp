@@ -4,6 +4,7 @@
 #include "sim/process/painter_module.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {

@@ -3,7 +3,7 @@
 // The controls of a recording of the screen, in SpringBoard, which draws it: the device starts
 // it, hands it a frame at each instant it falls due and stops it, which writes the file.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

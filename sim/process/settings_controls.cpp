@@ -1,7 +1,11 @@
 #include "sim/process/settings_controls.h"
 
-#include "platform/frameworks/settings_app.h"
+#include "platform/control/settings_control.h"
+#include "platform/frameworks/settings/settings_app.h"
 #include "sim/ipc/protocol.h"
+#include "sim/ipc/requests.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -39,9 +43,9 @@ nlohmann::json settingsControl(const nlohmann::json& arguments) {
     std::string known;
     for (const std::string& pane : frameworks::SettingsControl::paneLabels())
         known += (known.empty() ? "" : ", ") + pane;
-    return {
-        {"error", "Settings has no pane " + label +
-                      (known.empty() ? " (no package installs one)" : " (it has " + known + ")")}};
+    throw requests::Refused(
+        "Settings has no pane " + label +
+        (known.empty() ? " (no package installs one)" : " (it has " + known + ")"));
 }
 
 nlohmann::json inspectSettings() {

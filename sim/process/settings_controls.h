@@ -2,9 +2,9 @@
 
 // The process side of the Settings app, run in com.apple.Preferences: the control `settings`
 // (show the list, open a pane by its label, or put the app away) and the inspection `settings`,
-// the page on screen as rows. What the script's user got wrong answers {"error": message}.
+// the page on screen as rows. What the script's user got wrong is refused (requests::Refused).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

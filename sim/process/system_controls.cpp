@@ -1,13 +1,16 @@
 #include "sim/process/system_controls.h"
 
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/frameworks/flipswitch.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
+#include "platform/frameworks/services/flipswitch.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/runtime/objc.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 

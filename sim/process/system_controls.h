@@ -3,7 +3,7 @@
 // The device's system services as controls of one process (Low Power Mode, brightness, the lock,
 // SpringBoard's alert items, the switches) and the parts of `show system` that describe them.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

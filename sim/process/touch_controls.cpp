@@ -1,85 +1,101 @@
 #include "sim/process/touch_controls.h"
 
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
 #include "sim/process/view_tree.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace sim {
-nlohmann::json answering(const std::function<void()>& work) {
+namespace {
+
+CGPoint cgPoint(const requests::Point& point) {
+    return {point.x, point.y};
+}
+
+// Whether a finger on the target would be this process's: a view of its identifier in this
+// process's windows, or a window of this process under the point.
+bool landsHere(const requests::Target& target) {
+    if (target.point) return UIKitControl::hitTest(cgPoint(*target.point)) != nullptr;
+    return UIKitControl::findView(target.written) != nullptr;
+}
+
+std::shared_ptr<UIView> resolve(const requests::Target& target) {
+    if (target.point) {
+        auto hit = UIKitControl::hitTest(cgPoint(*target.point));
+        if (!hit) throw std::runtime_error("nothing on the screen at " + target.written);
+        return hit;
+    }
+    auto view = UIKitControl::findView(target.written);
+    if (!view) throw std::runtime_error("no view " + target.written);
+    return view;
+}
+
+std::vector<CGPoint> cgPoints(const std::vector<requests::Point>& points) {
+    std::vector<CGPoint> converted;
+    for (const requests::Point& point : points)
+        converted.push_back(cgPoint(point));
+    return converted;
+}
+
+void take(const requests::Tap& tap) {
+    // A finger on a point where nothing reacts (the wallpaper, an icon) does nothing.
+    if (tap.target.point)
+        UIKitControl::tapAt(cgPoint(*tap.target.point));
+    else
+        UIKitControl::tap(resolve(tap.target));
+}
+
+void take(const requests::Pan& pan) {
+    UIKitControl::pan(resolve(pan.target), cgPoints(pan.points), pan.hold);
+}
+
+void take(const requests::Drag& drag) {
+    UIKitControl::drag(cgPoints(drag.points));
+}
+
+void take(const requests::Slide& slide) {
+    auto slider = UIKitControl::controlIn<UISlider>(resolve(slide.target));
+    if (!slider) throw std::runtime_error(slide.target.written + " is not a slider, nor holds one");
+    UIKitControl::slide(slider, slide.values, slide.release);
+}
+
+void take(const requests::Type& type) {
+    const std::string& target = type.target.written;
+    auto field = UIKitControl::controlIn<UITextField>(resolve(type.target));
+    if (!field) throw std::runtime_error(target + " is not a text field, nor holds one");
+    UIKitControl::type(field, type.text);
+    // The field shows what its owner took of the text (its owner may have drawn it anew);
+    // what it would not take is the script's to know.
+    std::shared_ptr<UITextField> shown;
+    if (!type.target.point)
+        shown = UIKitControl::controlIn<UITextField>(UIKitControl::findView(target));
+    if (!shown) shown = field;
+    if (shown->text() != type.text)
+        throw std::runtime_error(target + " does not take " + type.text + " (it shows " +
+                                 (shown->text().empty() ? "nothing" : shown->text()) + ")");
+}
+
+} // namespace
+
+void refusing(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::runtime_error& error) {
-        return {{"error", error.what()}};
+        throw requests::Refused(error.what());
     }
-    return nullptr;
 }
 
-nlohmann::json tapControl(const nlohmann::json& arguments) {
-    std::string target = arguments.at("target").get<std::string>();
-    double x = 0, y = 0;
-    char extra = 0;
-    return answering([&] {
-        // A finger on a point where nothing reacts (the wallpaper, an icon) does nothing.
-        if (std::sscanf(target.c_str(), "%lf,%lf%c", &x, &y, &extra) != 2)
-            UIKitControl::tap(UIKitControl::resolveTarget(target));
-        else
-            UIKitControl::tapAt({x, y});
-    });
-}
-
-nlohmann::json panControl(const nlohmann::json& arguments) {
-    std::string target = arguments.at("target").get<std::string>();
-    std::vector<CGPoint> points;
-    for (const auto& point : arguments.at("points"))
-        points.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
-    bool hold = arguments.value("hold", false);
-    return answering([&] { UIKitControl::pan(UIKitControl::resolveTarget(target), points, hold); });
-}
-
-nlohmann::json dragControl(const nlohmann::json& arguments) {
-    std::vector<CGPoint> points;
-    for (const auto& point : arguments.at("points"))
-        points.push_back({point.at(0).get<double>(), point.at(1).get<double>()});
-    return answering([&] { UIKitControl::drag(points); });
-}
-
-nlohmann::json slideControl(const nlohmann::json& arguments) {
-    std::string target = arguments.at("target").get<std::string>();
-    std::vector<float> values = arguments.at("values").get<std::vector<float>>();
-    bool release = arguments.value("release", false);
-    return answering([&] {
-        auto slider = UIKitControl::controlIn<UISlider>(UIKitControl::resolveTarget(target));
-        if (!slider) throw std::runtime_error(target + " is not a slider, nor holds one");
-        UIKitControl::slide(slider, values, release);
-    });
-}
-
-nlohmann::json typeControl(const nlohmann::json& arguments) {
-    std::string target = arguments.at("target").get<std::string>();
-    std::string text = arguments.at("text").get<std::string>();
-    return answering([&] {
-        auto field = UIKitControl::controlIn<UITextField>(UIKitControl::resolveTarget(target));
-        if (!field) throw std::runtime_error(target + " is not a text field, nor holds one");
-        UIKitControl::type(field, text);
-        // The field shows what its owner took of the text (its owner may have drawn it anew);
-        // what it would not take is the script's to know.
-        auto shown = UIKitControl::controlIn<UITextField>(UIKitControl::findView(target));
-        if (!shown) shown = field;
-        if (shown->text() != text)
-            throw std::runtime_error(target + " does not take " + text + " (it shows " +
-                                     (shown->text().empty() ? "nothing" : shown->text()) + ")");
-    });
+nlohmann::json touch(const requests::TouchRequest& request) {
+    if (request.passUnlessHere && !landsHere(requests::landingOf(request.touch)))
+        return requests::touchAnswer(true);
+    refusing([&] { std::visit([](const auto& touch) { take(touch); }, request.touch); });
+    return requests::touchAnswer(false);
 }
 
 nlohmann::json rotateControl(const nlohmann::json& arguments) {
     UIKitControl::rotate(arguments.at("orientation").get<long>());
     return nullptr;
-}
-
-nlohmann::json viewControl(const nlohmann::json& arguments) {
-    return viewQuery(arguments.at("id").get<std::string>());
 }
 
 nlohmann::json inspectWindows() {

@@ -1,33 +1,26 @@
 #pragma once
 
-// The process side of touches, rotation and view queries: the controls `tap`, `pan`, `drag`,
-// `slide`, `type`, `rotate` and `view`, and the inspection `windows`, run inside one simulated
-// process on its UIKit. A target the process cannot touch answers {"error": message}, which the
-// script reports as a bad line.
+// The process side of touches, rotation and view queries, run inside one simulated process on its
+// UIKit: the touches of requests.h, the control `rotate`, and the inspection `windows`. A touch
+// the process cannot take (no such view, nothing to slide) is refused (requests::Refused), which
+// the script reports as a bad line.
+
+#include "sim/ipc/requests.h"
 
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 
-// Runs a control's work; a std::runtime_error it raises becomes the answer {"error": message}.
-nlohmann::json answering(const std::function<void()>& work);
+// Runs a control's work; a std::runtime_error it raises (the platform's word for a touch it
+// cannot make) is the process's refusal, with the same message.
+void refusing(const std::function<void()>& work);
 
-// {"target": ID or "X,Y"}
-nlohmann::json tapControl(const nlohmann::json& arguments);
-// {"target", "points": [[x, y]…], "hold": bool}
-nlohmann::json panControl(const nlohmann::json& arguments);
-// {"points": [[x, y]…]} in screen points
-nlohmann::json dragControl(const nlohmann::json& arguments);
-// {"target", "values": [v…], "release": bool}
-nlohmann::json slideControl(const nlohmann::json& arguments);
-// {"target", "text"}: types the text into the field (or the one field the target holds) and
-// ends the edit; an error when the field then shows something else.
-nlohmann::json typeControl(const nlohmann::json& arguments);
+// Takes the touch, or passes it on untouched when it may and the touch does not land here;
+// answers requests::touchAnswer.
+nlohmann::json touch(const requests::TouchRequest& request);
 // {"orientation": N}
 nlohmann::json rotateControl(const nlohmann::json& arguments);
-// {"id": ID} → {"view": NODE or null}
-nlohmann::json viewControl(const nlohmann::json& arguments);
 // {"windows": [NODE…]}, back to front
 nlohmann::json inspectWindows();
 

@@ -1,10 +1,11 @@
 #include "sim/process/view_tree.h"
 
-#include "platform/frameworks/flipswitch.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/frameworks/services/flipswitch.h"
 #include "platform/uikit/UIKit.h"
-#include "platform/uikit/UIKitControl.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {

@@ -4,7 +4,7 @@
 // geometry, colours, gestures and what its kind shows (a label's text, a control's actions, a
 // slider's range, a toggle's switch...), children in order. Numbers are rounded to nine decimals.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 class UIView;

@@ -47,7 +47,7 @@ struct Member {
 };
 
 // Whether `path` lies inside the folder `folder`.
-bool inside(const fs::path& path, const fs::path& folder) {
+bool isWithin(const fs::path& path, const fs::path& folder) {
     auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     return end == folder.end() && path != folder;
 }
@@ -281,7 +281,8 @@ PackageEntry Unpacker::describe(archive_entry* entry, const fs::path& relative) 
         checkLink(relative, item.target);
         // An entry before it that lies inside it went there before the link did; the link would
         // stand over a folder of the package, or the entry would be moved in through the link.
-        if (auto next = seen_.upper_bound(relative); next != seen_.end() && inside(*next, relative))
+        if (auto next = seen_.upper_bound(relative);
+            next != seen_.end() && isWithin(*next, relative))
             refuse("it holds /" + next->string() + " inside its link " + item.path);
         links_.insert(relative);
         break;

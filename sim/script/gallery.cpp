@@ -38,7 +38,7 @@ std::string trimmed(const std::string& text) {
     return start == std::string::npos ? "" : text.substr(start, end - start + 1);
 }
 
-std::string number(double value) {
+std::string numberText(double value) {
     std::ostringstream out;
     out << value;
     return out.str();
@@ -62,7 +62,7 @@ std::string deviceText(const std::vector<std::string>& options) {
         if (key == "model") profile.machine = value;
     }
     std::string model = named->description.substr(0, named->description.find(", iOS"));
-    std::string screen = number(profile.screenWidth) + "×" + number(profile.screenHeight);
+    std::string screen = numberText(profile.screenWidth) + "×" + numberText(profile.screenHeight);
     for (const std::string& option : options)
         if (option.rfind("screen=", 0) == 0) {
             screen = option.substr(7);

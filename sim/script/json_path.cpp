@@ -3,6 +3,7 @@
 #include "sim/errors.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {

@@ -6,7 +6,7 @@
 // text's UTF-16 units, unless the value there is an object with a key of that name.
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,7 +2,6 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/script/touch_commands.h"
 
 namespace sim {
 
@@ -22,18 +21,18 @@ CommandAction parseLongLook(const ScriptCommand& command, const std::vector<std:
     if (!arguments.contains("section") && !arguments.empty())
         throw ScriptError(
             "title= and message= describe the bulletin section= publishes (usage: " + usage + ")");
-    return touching(Device::springBoard, "longlook", arguments);
+    return controlling(Device::springBoard, "longlook", arguments);
 }
 
 CommandAction parseChoose(const ScriptCommand& command, const std::vector<std::string>& words) {
     if (words.size() != 1)
         throw ScriptError("usage: " + command.usage + " (quote a title of several words)");
-    return touching(Device::springBoard, "choose", {{"title", words[0]}});
+    return controlling(Device::springBoard, "choose", {{"title", words[0]}});
 }
 
 CommandAction parseClose(const ScriptCommand& command, const std::vector<std::string>& words) {
     if (!words.empty()) throw command.usageError();
-    return touching(Device::springBoard, "close", nlohmann::json::object());
+    return controlling(Device::springBoard, "close", nlohmann::json::object());
 }
 
 } // namespace sim

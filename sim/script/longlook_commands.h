@@ -4,7 +4,7 @@
 // expands the newest bulletin, or a new one of that section), `choose TITLE` (an entry of the
 // open long look) and `close`, each acting in SpringBoard.
 
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 

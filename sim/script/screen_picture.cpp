@@ -2,6 +2,8 @@
 
 #include "sim/device/device.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 nlohmann::json drawScreen(Device& device, const std::filesystem::path& path) {
@@ -11,7 +13,7 @@ nlohmann::json drawScreen(Device& device, const std::filesystem::path& path) {
 
 nlohmann::json screenScene(Device& device) {
     nlohmann::json scene = device.screenLayers();
-    scene["springboard"] = device.inspect(Device::springBoard, "scene");
+    scene["springboard"] = device.query(Device::springBoard, requests::Inspect{"scene"});
     return scene;
 }
 

@@ -6,7 +6,7 @@
 // the page shows exactly what a script's picture holds.
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sim {
 

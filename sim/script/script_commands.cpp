@@ -335,18 +335,6 @@ const ScriptCommand* findScriptCommand(std::string_view name) {
     return nullptr;
 }
 
-void expectCount(const Words& words, std::size_t count, const ScriptCommand& command) {
-    if (words.size() != count) throw command.usageError();
-}
-
-std::pair<std::string, std::string> keyValue(const std::string& word,
-                                             const ScriptCommand& command) {
-    std::size_t equals = word.find('=');
-    if (equals == std::string::npos || equals == 0)
-        throw ScriptError("expected KEY=VALUE, found " + word + " (usage: " + command.usage + ")");
-    return {word.substr(0, equals), word.substr(equals + 1)};
-}
-
 std::optional<nlohmann::json> execute(Device& device, const Words& words) {
     if (words.empty()) return std::nullopt;
     if (device.hasShutDown()) throw DeviceFailure("the device has shut down");

@@ -1,45 +1,17 @@
 #pragma once
 
-// The commands of the device script, one row each: its name, how it is written, what it does,
-// when it may come, and its parser. A parser checks the words after the name and answers the
-// action to run on the device; a new command is one row and its parser. `execute` runs a line
-// through the table: the script is read here, and the device only runs what it is told.
+// The table of the device script's commands, one row each (script_command.h), filled from the
+// commands by subject; a new command is one row and its parser. `execute` runs a line through the
+// table: the script is read here, and the device only runs what it is told.
 
-#include "sim/errors.h"
+#include "sim/script/script_command.h"
 
-#include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace sim {
-
-class Device;
-
-enum class CommandPhase {
-    Setup,   // before boot only
-    Anytime, // before boot, setting up, or after it
-    Event,   // on a booted device
-};
-
-// Runs the command; answers the object a query prints, none for other commands.
-using CommandAction = std::function<std::optional<nlohmann::json>(Device&)>;
-
-struct ScriptCommand {
-    std::string name;
-    std::string usage;
-    std::string summary;
-    CommandPhase phase;
-    // Reads the words after the name, given the command's own row for its usage; raises
-    // ScriptError for words the command cannot take.
-    CommandAction (*parse)(const ScriptCommand& command, const std::vector<std::string>& arguments);
-
-    // "usage: USAGE", for words of the wrong shape.
-    ScriptError usageError() const { return ScriptError("usage: " + usage); }
-};
 
 // In the order `--help` lists them.
 const std::vector<ScriptCommand>& scriptCommands();
@@ -55,11 +27,5 @@ std::optional<nlohmann::json> execute(Device& device, const std::vector<std::str
 std::optional<nlohmann::json> execute(Device& device, std::string_view line);
 // `execute` for a line that must be a query such as "show hooks".
 nlohmann::json query(Device& device, std::string_view line);
-
-// For the parsers: the words must be `count`, or a usage error.
-void expectCount(const std::vector<std::string>& words, std::size_t count,
-                 const ScriptCommand& command);
-// A KEY=VALUE word, or an error that quotes the usage.
-std::pair<std::string, std::string> keyValue(const std::string& word, const ScriptCommand& command);
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "sim/script/settings_commands.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
@@ -30,17 +31,19 @@ nlohmann::json answerLog(Device& device, const QueryRequest& request) {
 }
 
 nlohmann::json answerHooks(Device& device, const QueryRequest& request) {
-    return device.inspect(processOf(request), "hooks");
+    return device.query(processOf(request), requests::Inspect{"hooks"});
 }
 
 nlohmann::json answerProcesses(Device& device, const QueryRequest&) {
     nlohmann::json processes = nlohmann::json::array();
     for (const ProcessInfo& process : device.processes())
-        processes.push_back({{"bundle", process.bundle},
-                             {"pid", process.pid},
-                             {"plugins", process.plugins},
-                             {"skipped", process.skipped},
-                             {"classes", device.inspect(process.bundle, "process").at("classes")}});
+        processes.push_back(
+            {{"bundle", process.bundle},
+             {"pid", process.pid},
+             {"plugins", process.plugins},
+             {"skipped", process.skipped},
+             {"classes",
+              device.query(process.bundle, requests::Inspect{"process"}).at("classes")}});
     return {{"processes", processes}};
 }
 
@@ -55,27 +58,27 @@ nlohmann::json answerNotifications(Device& device, const QueryRequest&) {
 }
 
 nlohmann::json answerSystem(Device& device, const QueryRequest& request) {
-    return {{"system", device.inspect(processOf(request), "system")}};
+    return {{"system", device.query(processOf(request), requests::Inspect{"system"})}};
 }
 
 nlohmann::json answerWindows(Device& device, const QueryRequest& request) {
-    return device.inspect(processOf(request), "windows");
+    return device.query(processOf(request), requests::Inspect{"windows"});
 }
 
 nlohmann::json answerLongLook(Device& device, const QueryRequest&) {
-    return device.inspect(Device::springBoard, "longlook");
+    return device.query(Device::springBoard, requests::Inspect{"longlook"});
 }
 
 nlohmann::json answerBulletins(Device& device, const QueryRequest&) {
-    return device.inspect(Device::springBoard, "bulletins");
+    return device.query(Device::springBoard, requests::Inspect{"bulletins"});
 }
 
 nlohmann::json answerBanner(Device& device, const QueryRequest&) {
-    return device.inspect(Device::springBoard, "banner");
+    return device.query(Device::springBoard, requests::Inspect{"banner"});
 }
 
 nlohmann::json answerView(Device& device, const QueryRequest& request) {
-    return device.control(processOf(request), "view", {{"id", request.arguments.at(0)}});
+    return device.query(processOf(request), requests::ViewQuery{request.arguments.at(0)});
 }
 
 // The panel a pulled-down banner shows, in the notification extension unless in= names another
@@ -85,7 +88,7 @@ nlohmann::json answerPanel(Device& device, const QueryRequest& request) {
     std::string process =
         given == request.options.end() ? "com.apple.mobilesms.notification" : given->second;
     if (!device.running(process)) return {{"panel", nullptr}};
-    return device.inspect(process, "panel");
+    return device.query(process, requests::Inspect{"panel"});
 }
 
 nlohmann::json answerBattery(Device& device, const QueryRequest&) {
@@ -99,7 +102,7 @@ nlohmann::json answerBattery(Device& device, const QueryRequest&) {
 // The Settings app's page on screen; null while it is not running or not shown.
 nlohmann::json answerSettings(Device& device, const QueryRequest&) {
     if (!device.running(settingsApp)) return {{"settings", nullptr}};
-    return device.inspect(settingsApp, "settings");
+    return device.query(settingsApp, requests::Inspect{"settings"});
 }
 
 nlohmann::json answerPackages(Device& device, const QueryRequest& request) {

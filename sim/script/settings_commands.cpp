@@ -16,9 +16,7 @@ CommandAction parseSettings(const ScriptCommand& command, const std::vector<std:
     return [arguments](Device& device) -> std::optional<nlohmann::json> {
         if (arguments.contains("close") && !device.running(settingsApp)) return std::nullopt;
         if (!device.running(settingsApp)) device.launch(settingsApp);
-        nlohmann::json answer = device.control(settingsApp, "settings", arguments);
-        if (answer.is_object() && answer.contains("error"))
-            throw ScriptError(answer.at("error").get<std::string>());
+        device.control(settingsApp, "settings", arguments);
         return std::nullopt;
     };
 }

@@ -4,7 +4,7 @@
 // list, launched when it is not running), `settings open NAME` (a pane of an installed package),
 // `settings close` (the app put away) and `respring`.
 
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 

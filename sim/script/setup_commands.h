@@ -5,7 +5,7 @@
 // once, into the change it makes, which runs when the line does.
 
 #include "sim/device/battery_model.h"
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 

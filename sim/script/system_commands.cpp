@@ -2,7 +2,6 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
-#include "sim/script/touch_commands.h"
 #include "sim/word_shapes.h"
 #include "sim/words.h"
 
@@ -24,11 +23,7 @@ const std::string& choice(const Words& words, std::initializer_list<const char*>
 }
 
 CommandAction control(std::string name, nlohmann::json arguments = nlohmann::json::object()) {
-    return [name = std::move(name),
-            arguments = std::move(arguments)](Device& device) -> std::optional<nlohmann::json> {
-        device.control(Device::springBoard, name, arguments);
-        return std::nullopt;
-    };
+    return controlling(Device::springBoard, std::move(name), std::move(arguments));
 }
 
 } // namespace
@@ -120,12 +115,12 @@ const Press presses[] = {
 
 CommandAction parsePullDown(const ScriptCommand& command, const Words& words) {
     if (!words.empty()) throw command.usageError();
-    return touching(Device::springBoard, "pulldown", nlohmann::json::object());
+    return control("pulldown");
 }
 
 CommandAction parseDismiss(const ScriptCommand& command, const Words& words) {
     if (!words.empty()) throw command.usageError();
-    return touching(Device::springBoard, "dismiss", nlohmann::json::object());
+    return control("dismiss");
 }
 
 std::string pressUsage() {
@@ -147,7 +142,8 @@ CommandAction parseSwitch(const ScriptCommand& command, const Words& words) {
     std::optional<bool> on = flagWord(words[1]);
     if (!on) throw ScriptError("switch takes on or off after its identifier, not " + words[1]);
     return [id = words[0], on = *on](Device& device) -> std::optional<nlohmann::json> {
-        nlohmann::json switches = device.inspect(Device::springBoard, "system").at("switches");
+        nlohmann::json switches =
+            device.query(Device::springBoard, requests::Inspect{"system"}).at("switches");
         if (!switches.contains(id)) {
             std::string known;
             for (const auto& [identifier, state] : switches.items())

@@ -4,7 +4,7 @@
 // `lock`, `unlock`, `alert lowpower|other`, `present lowpower`, `banner …`, `press …` and
 // `switch …`, each acting in SpringBoard.
 
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 

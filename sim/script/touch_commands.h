@@ -5,7 +5,7 @@
 // in=BUNDLE-ID; else SpringBoard, or the front process that has the view) and `rotate N`. TARGET
 // is a view's identifier or X,Y in screen points.
 
-#include "sim/script/script_commands.h"
+#include "sim/script/script_command.h"
 
 namespace sim {
 
@@ -15,8 +15,5 @@ CommandAction parseDrag(const ScriptCommand& command, const std::vector<std::str
 CommandAction parseSlide(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parseType(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parseRotate(const ScriptCommand& command, const std::vector<std::string>& words);
-
-// Runs `control` in `process`; an answer {"error": message} stops the script as a bad line.
-CommandAction touching(std::string process, std::string control, nlohmann::json arguments);
 
 } // namespace sim

@@ -2,14 +2,15 @@
 // elsewhere, and the panel its controller shows when the platform hosts it under a banner.
 
 #include "bannerui/tweak.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/service_messages.h"
-#include "platform/frameworks/battery_saver.h"
+#include "platform/frameworks/services/battery_saver.h"
 #include "platform/platform.h"
 #include "platform/uikit/RemoteViewService.h"
-#include "platform/uikit/UIKitControl.h"
 #include "testing/device_folder.h"
 
 #include <filesystem>

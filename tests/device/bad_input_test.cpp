@@ -5,9 +5,10 @@
 // the script, hashed before and after). Large inputs are made at test time.
 
 #include "platform/foundation/plist.h"
-#include "plist_shapes.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 #include "testing/outside_files.h"
+#include "testing/plist_shapes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -354,8 +355,7 @@ std::vector<Row> fileRows() {
          "gallery --out page.html script.sim"},
         {"GalleryOverAFile", "", 0, "", file("page.html", [] { return bytesOf("an older page"); }),
          [](const fs::path& folder) {
-             std::ifstream page(folder / "page.html");
-             std::string text(std::istreambuf_iterator<char>(page), {});
+             std::string text = fileText(folder / "page.html");
              EXPECT_NE(text.find("<html"), std::string::npos) << text;
              fs::remove(folder / "page.html");
          },
@@ -533,13 +533,6 @@ protected:
     }
     fs::path decoy() const { return folder / "decoy"; }
 
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     ScratchFolder folder{"bad-input"};
 };
 
@@ -552,7 +545,7 @@ TEST_P(BadInput, EndsAsStated) {
                           "' '" ORLET_SIM "' " + row.arguments + " >out.txt 2>err.txt </dev/null";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "orlet-sim ended by a signal";
-    std::string err = contents(folder / "err.txt");
+    std::string err = fileText(folder / "err.txt");
     fs::remove(folder / "out.txt");
     fs::remove(folder / "err.txt");
     std::string expected = row.err;

@@ -4,7 +4,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 #include "tests/device/registry_of.h"
 
 #include <filesystem>

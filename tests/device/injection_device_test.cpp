@@ -25,7 +25,7 @@ using foundation::Value;
 
 constexpr const char* plugins = "/Library/MobileSubstrate/DynamicLibraries/";
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
+std::vector<std::uint8_t> filterListBytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -102,27 +102,32 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, FilterLists,
     ::testing::Values(
         FilterCase{"TextForm",
-                   bytesOf(R"({ Filter = { Bundles = ( "com.apple.springboard" ); }; })"), true},
+                   filterListBytes(R"({ Filter = { Bundles = ( "com.apple.springboard" ); }; })"),
+                   true},
         FilterCase{"Xml", xml(springBoardOnly), true},
         FilterCase{"Binary", binary(springBoardOnly), true},
         FilterCase{"AnotherBundle",
-                   bytesOf("{ Filter = { Bundles = ( com.apple.mobilephone ); }; }"), false},
-        FilterCase{"Executable", bytesOf("{ Filter = { Executables = ( SpringBoard ); }; }"), true},
-        FilterCase{"AnotherExecutable", bytesOf("{ Filter = { Executables = ( backboardd ); }; }"),
+                   filterListBytes("{ Filter = { Bundles = ( com.apple.mobilephone ); }; }"),
                    false},
-        FilterCase{"ClassThere", bytesOf("{ Filter = { Classes = ( NSObject ); }; }"), true},
-        FilterCase{"ClassAbsent", bytesOf("{ Filter = { Classes = ( NoSuchClass ); }; }"), false},
+        FilterCase{"Executable",
+                   filterListBytes("{ Filter = { Executables = ( SpringBoard ); }; }"), true},
+        FilterCase{"AnotherExecutable",
+                   filterListBytes("{ Filter = { Executables = ( backboardd ); }; }"), false},
+        FilterCase{"ClassThere", filterListBytes("{ Filter = { Classes = ( NSObject ); }; }"),
+                   true},
+        FilterCase{"ClassAbsent", filterListBytes("{ Filter = { Classes = ( NoSuchClass ); }; }"),
+                   false},
         FilterCase{"EveryListMustMatch",
-                   bytesOf("{ Filter = { Bundles = ( com.apple.springboard ); "
-                           "Classes = ( NoSuchClass ); }; }"),
+                   filterListBytes("{ Filter = { Bundles = ( com.apple.springboard ); "
+                                   "Classes = ( NoSuchClass ); }; }"),
                    false},
         FilterCase{"ModeAnyTakesOne",
-                   bytesOf("{ Filter = { Bundles = ( com.apple.mobilephone ); "
-                           "Executables = ( SpringBoard ); Mode = Any; }; }"),
+                   filterListBytes("{ Filter = { Bundles = ( com.apple.mobilephone ); "
+                                   "Executables = ( SpringBoard ); Mode = Any; }; }"),
                    true},
         FilterCase{"OtherModesTakeAll",
-                   bytesOf("{ Filter = { Bundles = ( com.apple.mobilephone ); "
-                           "Executables = ( SpringBoard ); Mode = All; }; }"),
+                   filterListBytes("{ Filter = { Bundles = ( com.apple.mobilephone ); "
+                                   "Executables = ( SpringBoard ); Mode = All; }; }"),
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, BrokenFilterLists,
     ::testing::Values(
         BrokenCase{"NoFilterList", std::nullopt, "it has no filter list (Tweak.plist)"},
-        BrokenCase{"TextCut", bytesOf(R"({ Filter = { Bundles = ( "com.apple.spring)"),
+        BrokenCase{"TextCut", filterListBytes(R"({ Filter = { Bundles = ( "com.apple.spring)"),
                    "Tweak.plist is no property list: line 1: the text ends inside the string "
                    "opened on line 1"},
         BrokenCase{"XmlCut", cut(xml(springBoardOnly)),
@@ -176,32 +181,32 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"BinaryCut", cut(binary(springBoardOnly)),
                    "Tweak.plist is no property list: no readable binary property list, or one "
                    "that nests deeper than 512 levels or expands to more than 1048576 values"},
-        BrokenCase{"Empty", bytesOf(""),
+        BrokenCase{"Empty", filterListBytes(""),
                    "Tweak.plist is no property list: the property list is "
                    "empty"},
-        BrokenCase{"ArrayRoot", bytesOf("( com.apple.springboard )"),
+        BrokenCase{"ArrayRoot", filterListBytes("( com.apple.springboard )"),
                    "Tweak.plist's root is an array, not a dictionary"},
         BrokenCase{"NoFilter", xml(Dictionary{{"Other", 1}}),
                    "Tweak.plist has no Filter dictionary"},
-        BrokenCase{"FilterNotADictionary", bytesOf("{ Filter = ( a ); }"),
+        BrokenCase{"FilterNotADictionary", filterListBytes("{ Filter = ( a ); }"),
                    "Tweak.plist's Filter is an array, not a dictionary"},
-        BrokenCase{"FilterNamesNothing", bytesOf("{ Filter = { }; }"),
+        BrokenCase{"FilterNamesNothing", filterListBytes("{ Filter = { }; }"),
                    "Tweak.plist's Filter names no Bundles, Executables or Classes (it is empty); "
                    "a filter list can have Bundles, Executables, Classes and Mode"},
         BrokenCase{"MisspeltKeys",
-                   bytesOf("{ Filter = { Bundle = ( com.apple.springboard ); Modes = Any; }; }"),
+                   filterListBytes("{ Filter = { Bundle = ( com.apple.springboard ); Modes = Any; }; }"),
                    "Tweak.plist's Filter names no Bundles, Executables or Classes (it has Bundle, "
                    "Modes); a filter list can have Bundles, Executables, Classes and Mode"},
-        BrokenCase{"BundlesAText", bytesOf("{ Filter = { Bundles = com.apple.springboard; }; }"),
+        BrokenCase{"BundlesAText", filterListBytes("{ Filter = { Bundles = com.apple.springboard; }; }"),
                    "Tweak.plist: Filter → Bundles is a text, not an array of texts"},
         BrokenCase{"BundlesHoldANumber", xml(filter({{"Bundles", Array{"a", 3}}})),
                    "Tweak.plist: Filter → Bundles holds a number, not only texts"},
-        BrokenCase{"ClassesHoldData", bytesOf("{ Filter = { Classes = ( <00> ); }; }"),
+        BrokenCase{"ClassesHoldData", filterListBytes("{ Filter = { Classes = ( <00> ); }; }"),
                    "Tweak.plist: Filter → Classes holds data, not only texts"},
         BrokenCase{"ModeANumber",
                    binary(filter({{"Bundles", Array{"com.apple.springboard"}}, {"Mode", 1}})),
                    "Tweak.plist: Filter → Mode is a number, not a text"},
-        BrokenCase{"HundredThousandNamesAsText", bytesOf(manyNames(100000)),
+        BrokenCase{"HundredThousandNamesAsText", filterListBytes(manyNames(100000)),
                    "Tweak.plist: Filter → Bundles lists more than 10000 names"},
         BrokenCase{"HundredThousandNamesAsXml", xml(manyNamesValue(100000)),
                    "Tweak.plist is larger than 1048576 bytes"}),

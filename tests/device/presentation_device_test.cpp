@@ -2,6 +2,7 @@
 // SpringBoard's alert items and `show system`, with Orlet in SpringBoard.
 
 #include "sim/device/device.h"
+#include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_script.h"
@@ -50,6 +51,34 @@ TEST_F(SystemScript, LowPowerModeAndTheSwitchesAreTheDevicesInEveryProcess) {
     EXPECT_THROW(device.control(sim::Device::springBoard, "switch",
                                 {{"id", "com.example.none"}, {"on", true}}),
                  std::exception);
+}
+
+// What a process will not do as asked comes back one way, whatever asked it: a refusal with the
+// process's message, a bad line of the script, after which the device goes on.
+TEST_F(SystemScript, WhatAProcessRefusesIsABadLineAndTheDeviceGoesOn) {
+    run({"boot", "launch com.apple.mobilesms.notification"});
+    const std::pair<const char*, const char*> lines[] = {
+        {"tap nothing", "no view nothing"},
+        {"slide nothing 0.5 in=com.apple.mobilesms.notification", "no view nothing"},
+        {"pulldown", "there is no banner on screen to pull down"},
+        {"dismiss", "there is no banner on screen to push away"},
+        {"settings open Nothing", "Settings has no pane Nothing (it has Orlet)"},
+    };
+    for (const auto& [line, message] : lines) {
+        try {
+            run({line});
+            ADD_FAILURE() << line << " was taken";
+        } catch (const sim::ScriptError& error) {
+            EXPECT_STREQ(error.what(), message) << line;
+        }
+        EXPECT_NO_THROW(run({"lowpower on", "lowpower off"})) << "after " << line;
+    }
+    EXPECT_THROW(
+        device.touch(sim::requests::Tap{sim::requests::Target::view("nothing")}, std::nullopt),
+        sim::DeviceRefusal);
+    EXPECT_THROW(device.control(sim::Device::springBoard, "pulldown"), sim::DeviceRefusal);
+    EXPECT_THROW(device.control(sim::Device::springBoard, "no-such-control"), sim::DeviceFailure)
+        << "a request the device itself got wrong is no refusal";
 }
 
 TEST_F(SystemScript, OrletsWindowTakesTheLowBatteryAlertsPlace) {

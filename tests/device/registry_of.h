@@ -4,7 +4,7 @@
 // gauge runs it; a run that does not end with status 0 fails the test.
 
 #include "sim/device/device.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <gtest/gtest.h>
 #include <string>

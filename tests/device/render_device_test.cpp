@@ -3,7 +3,7 @@
 // are, left out when hidden or transparent, and part way along while they move.
 
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/flipswitch.h"
+#include "platform/frameworks/services/flipswitch.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"

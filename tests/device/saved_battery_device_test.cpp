@@ -7,8 +7,9 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/battery_device.h"
 #include "testing/device_folder.h"
-#include "tests/battery_device.h"
+#include "testing/files.h"
 #include "tests/device/registry_of.h"
 
 #include <filesystem>
@@ -21,18 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path fixtures = ORLET_BATTERY_FIXTURES;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::uint8_t> bytesOf(const fs::path& file) {
-    std::string text = contents(file);
-    return {text.begin(), text.end()};
-}
 
 void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -79,7 +68,7 @@ TEST(SavedBattery, TheAlertsDetailsShowWhatAPhonesFiguresGive) {
     ScratchFolder scratch{"saved-battery"};
     // The binary form of the same status, as a phone also writes it.
     std::optional<foundation::Value> status =
-        foundation::parsePropertyList(bytesOf(fixtures / "iphone6s-ios9-status.plist"));
+        foundation::parsePropertyList(fileBytes(fixtures / "iphone6s-ios9-status.plist"));
     ASSERT_TRUE(status);
     std::vector<std::uint8_t> binary =
         foundation::serializePropertyList(*status, foundation::PlistFormat::Binary);
@@ -141,9 +130,9 @@ TEST(SavedBattery, LaterBatteryLinesChangeOnlyWhatTheyName) {
     sim::Device device;
     sim::execute(device, "device model=iPhone9,1 battery-registry=" + registry.string());
     sim::execute(device, "boot");
-    EXPECT_EQ(registryOf(device), contents(registry));
+    EXPECT_EQ(registryOf(device), fileText(registry));
     sim::execute(device, "battery charging=yes cycles=190 design=2000");
-    std::string expected = contents(registry);
+    std::string expected = fileText(registry);
     for (auto [from, to] : {std::pair{"\"ExternalConnected\" = No", "\"ExternalConnected\" = Yes"},
                             {"\"IsCharging\" = No", "\"IsCharging\" = Yes"},
                             {"\"CycleCount\" = 189", "\"CycleCount\" = 190"},

@@ -9,6 +9,7 @@
 #include "sim/root/root_refusal.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <csignal>
 #include <filesystem>
@@ -418,8 +419,8 @@ TEST_F(PreferencesFileTest, RawBytesAreWrittenAsTheyAreAndChangedAsTheirDictiona
     fromFolder.scriptFolder = folder.string();
     sim::Device device(fromFolder);
     sim::execute(device, "prefs-raw garbage.plist");
-    std::ifstream written(device.root().hostPath(sim::Preferences::devicePath));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "not a property list");
+    EXPECT_EQ(fileText(device.root().hostPath(sim::Preferences::devicePath)),
+              "not a property list");
 
     sim::execute(device, "prefs-raw dark.plist");
     sim::execute(device, "prefs enabled=true");

@@ -8,6 +8,7 @@
 #include "sim/script/script_runner.h"
 #include "sim/script/system_commands.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,15 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string textOf(const char* path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string guide() {
-    return textOf(ORLET_SCRIPT_GUIDE);
+    return fileText(ORLET_SCRIPT_GUIDE);
 }
 
 // Whether the guide names `word` in code: a backtick, the word, then a blank or a backtick.
@@ -63,10 +57,9 @@ TEST(ScriptGuide, NamesEveryPartOfShowSystem) {
 // The guide's plain code blocks that boot a device: its example scripts.
 std::vector<std::string> exampleScripts(const std::string& text) {
     std::vector<std::string> scripts;
-    std::istringstream lines(text);
-    std::string line, block;
+    std::string block;
     bool inBlock = false, plain = false, boots = false;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : linesOf(text)) {
         if (line.starts_with("```")) {
             if (inBlock && plain && boots) scripts.push_back(block);
             inBlock = !inBlock;
@@ -85,7 +78,7 @@ TEST(ScriptGuide, ItsExamplesAndTheReadmesRunAndPass) {
     ScratchFolder folder{"guide"};
     std::vector<std::string> scripts = exampleScripts(guide());
     EXPECT_GE(scripts.size(), 5u);
-    std::vector<std::string> readme = exampleScripts(textOf(ORLET_README));
+    std::vector<std::string> readme = exampleScripts(fileText(ORLET_README));
     EXPECT_GE(readme.size(), 1u);
     scripts.insert(scripts.end(), readme.begin(), readme.end());
     for (std::string script : scripts) {

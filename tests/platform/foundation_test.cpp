@@ -8,8 +8,9 @@
 #include "platform/foundation/replace_file.h"
 #include "platform/foundation/value.h"
 #include "platform/platform.h"
-#include "plist_shapes.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
+#include "testing/plist_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,11 +365,6 @@ TEST(Log, KeepsEscapesAndStripsThemForReading) {
     EXPECT_EQ(lines[0].text, "\x1b[1;36m[Orlet] \x1b[mhello");
     EXPECT_EQ(platform::withoutEscapes(lines[0].text), "[Orlet] hello");
     EXPECT_TRUE(platform::Log::shared().take().empty());
-}
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::set<std::string> names(const std::filesystem::path& folder) {

@@ -6,6 +6,7 @@
 #include "platform/foundation/preferences_service.h"
 #include "platform/platform.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,10 +29,7 @@ protected:
     }
 
     fs::path file() const { return root.preferencesFile(); }
-    std::vector<std::uint8_t> bytes() const {
-        std::ifstream in(file(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::vector<std::uint8_t> bytes() const { return fileBytes(file()); }
     // Every entry of the preferences folder: the file, and nothing left beside it.
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
@@ -88,8 +86,7 @@ TEST_F(PreferencesFiles, ALinkAtTheFileIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(service().value(domain, "enabled"), Value()) << "a link is not read either";
     set("enabled", Value(false));
     EXPECT_FALSE(fs::is_symlink(file()));
-    std::ifstream target(elsewhere);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "the link's target");
+    EXPECT_EQ(fileText(elsewhere), "the link's target");
     EXPECT_EQ(service().value(domain, "enabled"), Value(false));
 }
 

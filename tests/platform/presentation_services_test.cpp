@@ -1,16 +1,18 @@
 // The services SpringBoard and Orlet's window rely on: Low Power Mode, display brightness, template
 // bundles and switches, the lock screen, alert items and the low-battery alert, without Orlet.
 
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/frameworks/flipswitch.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
+#include "platform/frameworks/services/flipswitch.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIKitControl.h"
 #include "testing/device_folder.h"
 
 #include <cmath>

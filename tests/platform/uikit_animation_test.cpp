@@ -1,4 +1,4 @@
-#include "uikit_fixture.h"
+#include "testing/uikit_fixture.h"
 
 #include <string>
 #include <vector>

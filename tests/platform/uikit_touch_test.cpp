@@ -1,5 +1,5 @@
 #include "platform/foundation/value.h"
-#include "uikit_fixture.h"
+#include "testing/uikit_fixture.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "testing/device_folder.h"
-#include "uikit_fixture.h"
+#include "testing/uikit_fixture.h"
 
 #include <cmath>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/script/setup_commands.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 #include "tools/ioreg/registry_text.h"
 
 #include <filesystem>

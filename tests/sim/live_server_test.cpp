@@ -6,6 +6,7 @@
 #include "sim/live/live_server.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,21 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Memory this process holds now, in KiB.
 long residentKilobytes() {
@@ -360,7 +346,7 @@ TEST_F(LiveBannerTest, ThePictureIsWhatAScreenshotDraws) {
         sim::execute(device, line);
     fs::path file = folder / "screenshot.png";
     sim::execute(device, "screenshot " + file.string());
-    EXPECT_EQ(page, contents(file)) << "the page's picture differs from the screenshot";
+    EXPECT_EQ(page, fileText(file)) << "the page's picture differs from the screenshot";
     fs::remove(file);
 
     // A finger dragged across the panel's slider reaches it in the extension, by the same
@@ -452,12 +438,12 @@ TEST_F(LiveServerTest, ASavedSessionReplaysExactly) {
     }
     std::string command =
         "cd '" + folder.string() + "' && '" ORLET_SIM "' run session.sim >replay.out 2>replay.err";
-    ASSERT_EQ(std::system(command.c_str()), 0) << contents(folder / "replay.err");
-    std::vector<std::string> printed = linesOf(contents(folder / "replay.out"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << fileText(folder / "replay.err");
+    std::vector<std::string> printed = linesOf(fileText(folder / "replay.out"));
     ASSERT_EQ(printed.size(), 3u);
     EXPECT_EQ(Json::parse(printed[0]), ask("show system"));
     EXPECT_EQ(Json::parse(printed[1]), ask("show windows"));
-    EXPECT_EQ(contents(folder / "replay.png"), screen());
+    EXPECT_EQ(fileText(folder / "replay.png"), screen());
     for (const char* file : {"session.sim", "replay.out", "replay.err", "replay.png"})
         fs::remove(folder / file);
 }

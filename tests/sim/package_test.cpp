@@ -8,6 +8,7 @@
 #include "sim/root/packages.h"
 #include "sim/script/script_commands.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 #include "testing/outside_files.h"
 
 #include <archive.h>
@@ -201,8 +202,7 @@ protected:
         return entries;
     }
     static std::string read(const sim::Device& device, const std::string& devicePath) {
-        std::ifstream file(device.root().hostPath(devicePath));
-        return std::string(std::istreambuf_iterator<char>(file), {});
+        return fileText(device.root().hostPath(devicePath));
     }
 
     ScratchFolder scratch{"package-test"};
@@ -223,8 +223,8 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
 
     // dpkg-deb's list of the data, as "./PATH" each; the device installed exactly these.
     std::set<std::string> listed;
-    std::istringstream contents(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t"));
-    for (std::string line; std::getline(contents, line);)
+    for (const std::string& line :
+         linesOf(output("dpkg-deb --fsys-tarfile '" + deb + "' | tar -t")))
         if (line != "./")
             listed.insert(line.substr(1, line.back() == '/' ? line.size() - 2 : std::string::npos));
     for (const std::string name :
@@ -292,8 +292,7 @@ TEST_F(PackageTest, BuiltPackagesCarryStrippedPluginsThatKeepTheirNamesToThemsel
             auto [symbols, nmStatus] =
                 run("nm -D --defined-only --format=posix '" + plugin.string() + "'");
             ASSERT_EQ(nmStatus, 0) << name << ": " << symbols;
-            std::istringstream lines(symbols);
-            for (std::string line; std::getline(lines, line);) {
+            for (const std::string& line : linesOf(symbols)) {
                 std::string symbol = line.substr(0, line.find(' '));
                 EXPECT_TRUE(std::regex_match(symbol, standardLibrary))
                     << name << " exports " << symbol;
@@ -304,8 +303,7 @@ TEST_F(PackageTest, BuiltPackagesCarryStrippedPluginsThatKeepTheirNamesToThemsel
             EXPECT_NE(dynamic.find("Shared library: [liborlet_platform.so]"), std::string::npos)
                 << name << " needs the platform\n"
                 << dynamic;
-            std::istringstream entries(dynamic);
-            for (std::string line; std::getline(entries, line);) {
+            for (const std::string& line : linesOf(dynamic)) {
                 if (line.find("(RPATH)") == std::string::npos &&
                     line.find("(RUNPATH)") == std::string::npos)
                     continue;
@@ -544,8 +542,7 @@ const fs::perms executable = fs::perms(0755);
 TEST_F(PackageTest, ATweakOfTheTemplatesLayoutInstallsBesideOrlet) {
     fs::path ran = scratch / "postinst-ran";
     const std::string postinst = "#!/bin/sh\ntouch '" + ran.string() + "'\n";
-    std::ifstream fixture(ORLET_SIM_FIXTURE, std::ios::binary);
-    const std::string library(std::istreambuf_iterator<char>(fixture), {});
+    const std::string library = fileText(ORLET_SIM_FIXTURE);
     const std::string folder = "Library/MobileSubstrate/DynamicLibraries/";
     std::string file = dpkgDeb(
         scratch.path(), "com.example.mytweak_0.0.1_" ORLET_DEVICE_ARCHITECTURE ".deb",
@@ -670,8 +667,7 @@ TEST_F(PackageTest, APackageTheDeviceCannotTakeIsABadLineAndLeavesNothing) {
          "it is no Debian package"},
         {"truncated",
          [](const sim::Device& device) {
-             std::ifstream file(builtPackage(device), std::ios::binary);
-             std::string bytes(std::istreambuf_iterator<char>(file), {});
+             std::string bytes = fileText(builtPackage(device));
              return bytes.substr(0, bytes.size() / 2);
          },
          "the package is damaged"},
@@ -868,8 +864,7 @@ protected:
                               (scratch / "tmp").string() +
                               "' '" ORLET_SIM "' run script.sim >/dev/null 2>err.txt </dev/null";
         int status = std::system(command.c_str());
-        std::ifstream err(scratch / "err.txt");
-        std::string text(std::istreambuf_iterator<char>(err), {});
+        std::string text = fileText(scratch / "err.txt");
         fs::remove(scratch / "err.txt");
         EXPECT_TRUE(fs::is_empty(scratch / "tmp")) << "a temporary device was left behind";
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
@@ -1291,8 +1286,7 @@ TEST_F(ReachTest, AStopSignalEndsALargeInstallAndLeavesNothing) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    std::ifstream said(err);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(said), {}), "");
+    EXPECT_EQ(fileText(err), "");
     // Removed by a process of its own once the run has ended.
     for (int tries = 0; tries < 60000 && !fs::is_empty(scratch / "tmp"); ++tries)
         usleep(1000);

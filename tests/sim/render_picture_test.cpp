@@ -3,6 +3,7 @@
 
 #include "sim/painter/render.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 #include "testing/picture_pixels.h"
 
 #include <array>
@@ -72,8 +73,7 @@ protected:
     std::string pngOf(const sim::ScreenPicture& drawn, const std::string& name = "bytes.png") {
         fs::path file = folder_ / name;
         drawn.writePng(file.string());
-        std::ifstream in(file, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = fileText(file);
         fs::remove(file);
         return bytes;
     }
@@ -523,10 +523,8 @@ TEST_F(RenderPictureTest, PicturesDrawnAtOnceInThreadsAreWhole) {
                 fs::path file = folder_ / ("thread-" + std::to_string(t) + ".png");
                 picture.writePng(file.string());
                 if (own.width != screen.width) continue;
-                std::ifstream in(file, std::ios::binary);
-                std::string bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-                if (bytes != alone) drawn[t] = "round " + std::to_string(round) + " differs";
+                if (fileText(file) != alone)
+                    drawn[t] = "round " + std::to_string(round) + " differs";
             }
             fs::remove(folder_ / ("thread-" + std::to_string(t) + ".png"));
         });

@@ -9,6 +9,7 @@
 #include "sim/words.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -2,13 +2,14 @@
 // form, and what each kind of view adds to it (a scroll view's offset, a chevron's state and
 // colour, a control's actions and their weakly held targets, a switch button's switch and bundle).
 
-#include "platform/foundation/value.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/value.h"
 #include "sim/process/view_tree.h"
 #include "testing/device_folder.h"
-#include "tests/platform/uikit_fixture.h"
+#include "testing/uikit_fixture.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -2,9 +2,10 @@
 // transaction, and the grabber strip's drag and tap.
 
 #include "alert_fixture.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
 
 #include <array>
 #include <cmath>

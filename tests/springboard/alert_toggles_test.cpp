@@ -2,8 +2,9 @@
 // per page, each button placed by the grid rule and flipping its switch when tapped.
 
 #include "alert_fixture.h"
-#include "platform/frameworks/flipswitch.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/flipswitch.h"
 
 #include <vector>
 

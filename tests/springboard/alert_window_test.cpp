@@ -2,8 +2,9 @@
 // through showing and hiding to release, its runtime messages, rotation and live update.
 
 #include "alert_fixture.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery_saver.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
 
@@ -460,29 +461,30 @@ TEST_F(AlertTest, ALateSecondCompletionLeavesTheNextAlertAlone) {
     OrletAlert::registerClass();
     loadSettings();
     showAlert();
-    Id first = orletAlert;
+    Id first = orlet::state.orletAlert;
     ASSERT_TRUE(first.as<OrletAlert>());
     UIKitControl::tap(first.as<OrletAlert>()->window()->viewWithAccessibilityIdentifier("swiper"));
     advance(0.05);
     removeAlert();
     advance(0);
-    EXPECT_FALSE(orletAlert) << "the first report clears the state";
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(orlet::state.orletAlert) << "the first report clears the state";
+    EXPECT_FALSE(orlet::state.active);
     showAlert();
-    Id second = orletAlert;
+    Id second = orlet::state.orletAlert;
     ASSERT_TRUE(second.as<OrletAlert>());
     EXPECT_FALSE(second == first);
     advance(0.2);
-    EXPECT_TRUE(orletAlert == second) << "the first window's late report changes nothing";
-    EXPECT_TRUE(active);
+    EXPECT_TRUE(orlet::state.orletAlert == second)
+        << "the first window's late report changes nothing";
+    EXPECT_TRUE(orlet::state.active);
     auto window = second.as<OrletAlert>()->window();
     EXPECT_FALSE(window->isHidden());
     EXPECT_EQ(window->subviews().size(), 2u);
     first = Id();
     removeAlert();
     advance(0.2);
-    EXPECT_FALSE(orletAlert);
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(orlet::state.orletAlert);
+    EXPECT_FALSE(orlet::state.active);
 }
 
 // ---- Rotation and live update.

@@ -1,12 +1,13 @@
 // The gauge reader against the device's registry tool and the host's grep and sed, and the two
 // samplings of the battery snapshot.
 
-#include "platform/frameworks/battery.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "platform/runtime/objc.h"
 #include "springboard/gauge.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,10 +118,10 @@ TEST(GaugeReader, LeavesNoProgramBehind) {
     EXPECT_LE(childProcesses(), 3);
 }
 
+const BatterySnapshot& sampled = orlet::state.snapshot;
+
 void resetSnapshot(std::int64_t figure, bool flag) {
-    fullyCharged = flag;
-    currentCapacity = maxCapacity = instantAmperage = designCapacity = temperature = cycleCount =
-        figure;
+    orlet::state.snapshot = {flag, figure, figure, figure, figure, figure, figure};
 }
 
 TEST(BatterySnapshot, SamplesTheGaugeFromTen) {
@@ -132,13 +133,13 @@ TEST(BatterySnapshot, SamplesTheGaugeFromTen) {
     device.boot(iOS10());
     resetSnapshot(-1, false);
     sampleBatteryGauge();
-    EXPECT_TRUE(fullyCharged);
-    EXPECT_EQ(currentCapacity, 523);
-    EXPECT_EQ(maxCapacity, 620);
-    EXPECT_EQ(instantAmperage, 1200);
-    EXPECT_EQ(designCapacity, 810);
-    EXPECT_EQ(temperature, 945);
-    EXPECT_EQ(cycleCount, 321);
+    EXPECT_TRUE(sampled.fullyCharged);
+    EXPECT_EQ(sampled.currentCapacity, 523);
+    EXPECT_EQ(sampled.maxCapacity, 620);
+    EXPECT_EQ(sampled.instantAmperage, 1200);
+    EXPECT_EQ(sampled.designCapacity, 810);
+    EXPECT_EQ(sampled.temperature, 945);
+    EXPECT_EQ(sampled.cycleCount, 321);
 }
 
 TEST(BatterySnapshot, SamplesTheStatusDictionaryBelowTen) {
@@ -146,14 +147,14 @@ TEST(BatterySnapshot, SamplesTheStatusDictionaryBelowTen) {
     device.boot();
     resetSnapshot(-1, true);
     sampleBatteryStatus(Value(frameworks::BatteryControl::status()));
-    EXPECT_FALSE(fullyCharged);
-    EXPECT_EQ(currentCapacity, 523);
-    EXPECT_EQ(maxCapacity, 620);
+    EXPECT_FALSE(sampled.fullyCharged);
+    EXPECT_EQ(sampled.currentCapacity, 523);
+    EXPECT_EQ(sampled.maxCapacity, 620);
     // A number in the dictionary, not the registry's unsigned text: the sign survives.
-    EXPECT_EQ(instantAmperage, -300);
-    EXPECT_EQ(designCapacity, 810);
-    EXPECT_EQ(temperature, 945);
-    EXPECT_EQ(cycleCount, 321);
+    EXPECT_EQ(sampled.instantAmperage, -300);
+    EXPECT_EQ(sampled.designCapacity, 810);
+    EXPECT_EQ(sampled.temperature, 945);
+    EXPECT_EQ(sampled.cycleCount, 321);
 }
 
 TEST(BatterySnapshot, StoresZeroForWhatTheStatusLacks) {
@@ -161,47 +162,26 @@ TEST(BatterySnapshot, StoresZeroForWhatTheStatusLacks) {
     foundation::Dictionary status{{"AppleRawCurrentCapacity", Value(900)},
                                   {"Temperature", Value("2750")}};
     sampleBatteryStatus(Value(status));
-    EXPECT_FALSE(fullyCharged);
-    EXPECT_EQ(currentCapacity, 900);
-    EXPECT_EQ(temperature, 2750);
-    EXPECT_EQ(cycleCount, 0);
-    EXPECT_EQ(designCapacity, 0);
+    EXPECT_FALSE(sampled.fullyCharged);
+    EXPECT_EQ(sampled.currentCapacity, 900);
+    EXPECT_EQ(sampled.temperature, 2750);
+    EXPECT_EQ(sampled.cycleCount, 0);
+    EXPECT_EQ(sampled.designCapacity, 0);
 }
 
 TEST(BatterySnapshot, WidensNegativeFiguresBySignExtension) {
     resetSnapshot(0, false);
     sampleBatteryStatus(Value(foundation::Dictionary{{"InstantAmperage", Value(-2147483648LL)},
                                                      {"Temperature", Value(-5)}}));
-    EXPECT_EQ(instantAmperage, -2147483648LL);
-    EXPECT_EQ(temperature, -5);
-}
-
-TEST(BatterySnapshot, HandsOnEveryFigureAsOneValue) {
-    fullyCharged = true;
-    currentCapacity = 1;
-    maxCapacity = 2;
-    instantAmperage = -3;
-    designCapacity = 4;
-    temperature = 5;
-    cycleCount = 6;
-    isCharging = true;
-    BatterySnapshot snapshot = batterySnapshot();
-    EXPECT_TRUE(snapshot.fullyCharged);
-    EXPECT_EQ(snapshot.currentCapacity, 1);
-    EXPECT_EQ(snapshot.maxCapacity, 2);
-    EXPECT_EQ(snapshot.instantAmperage, -3);
-    EXPECT_EQ(snapshot.designCapacity, 4);
-    EXPECT_EQ(snapshot.temperature, 5);
-    EXPECT_EQ(snapshot.cycleCount, 6);
-    EXPECT_TRUE(snapshot.isCharging);
-    fullyCharged = isCharging = false;
-    EXPECT_FALSE(batterySnapshot().fullyCharged || batterySnapshot().isCharging);
+    EXPECT_EQ(sampled.instantAmperage, -2147483648LL);
+    EXPECT_EQ(sampled.temperature, -5);
 }
 
 // The figures in the order they are sampled, flags as 0 and 1.
 std::vector<std::int64_t> snapshotFigures() {
-    return {fullyCharged,   currentCapacity, maxCapacity, instantAmperage,
-            designCapacity, temperature,     cycleCount};
+    return {sampled.fullyCharged,    sampled.currentCapacity, sampled.maxCapacity,
+            sampled.instantAmperage, sampled.designCapacity,  sampled.temperature,
+            sampled.cycleCount};
 }
 
 const char* const gaugeProperties[] = {"FullyCharged",        "AppleRawCurrentCapacity",

@@ -6,13 +6,15 @@
 #include "springboard/schedule.h"
 #include "springboard/settings.h"
 #include "springboard/state.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <gtest/gtest.h>
 
 using foundation::Value;
 
 namespace {
+
+using orlet::state;
 
 class DarkSchedule : public ::testing::Test {
 protected:
@@ -21,7 +23,7 @@ protected:
         // Half-hour offset: a time of day read in UTC instead would be wrong at every case.
         profile.timeZone = "Asia/Kolkata";
         device.boot(profile);
-        darkMode = 2;
+        state.settings.darkMode = 2;
     }
 
     // A moment at local HH:MM on another day than the device's: only its time of day counts.
@@ -47,7 +49,7 @@ TEST_F(DarkSchedule, FollowsTheModeWhenNotOnASchedule) {
     const std::pair<std::int64_t, bool> cases[] = {
         {1, true}, {3, false}, {0, false}, {4, false}, {-1, false}};
     for (const auto& [mode, dark] : cases) {
-        darkMode = mode;
+        state.settings.darkMode = mode;
         EXPECT_EQ(darkModeAlert(), dark) << mode;
     }
 }

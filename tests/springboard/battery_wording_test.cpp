@@ -1,13 +1,14 @@
 // The alert's wording and the alert record: titles, messages, the time to a full charge and the
 // record's texts, to the character.
 
-#include "platform/frameworks/battery.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "springboard/alert_record.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
 #include "springboard/wording.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -20,23 +21,29 @@ namespace {
 class Wording : public ::testing::Test {
 protected:
     void SetUp() override {
+        orlet::state = {};
         device.boot();
-        darkMode = 3;
-        switchesPerPage = 5;
+        orlet::state.settings.darkMode = 3;
+        orlet::state.settings.switchesPerPage = 5;
     }
 
-    // SpringBoard's charger state and percentage, and the figures of the snapshot handed to
+    // The wording for SpringBoard's charger state and the figures of the snapshot handed to
     // getTitles.
-    void battery(bool charging, std::int32_t level, std::int64_t current = 0, std::int64_t max = 0,
-                 std::int64_t amperage = 0, bool full = false) {
-        frameworks::BatteryState state;
-        state.charging = charging;
-        state.level = level;
-        frameworks::BatteryControl::apply(state);
+    AlertWording titles(bool charging, std::int32_t level, std::int64_t current = 0,
+                        std::int64_t max = 0, std::int64_t amperage = 0, bool full = false) {
         snapshot.currentCapacity = current;
         snapshot.maxCapacity = max;
         snapshot.instantAmperage = amperage;
         snapshot.fullyCharged = full;
+        return getTitles(snapshot, Charger{charging, level});
+    }
+
+    // SpringBoard's charger state as the device's battery gives it.
+    static void springBoardBattery(bool charging, std::int32_t level) {
+        frameworks::BatteryState state;
+        state.charging = charging;
+        state.level = level;
+        frameworks::BatteryControl::apply(state);
     }
 
     BatteryDevice device;
@@ -61,11 +68,10 @@ TEST_F(Wording, PicksTheLevelTitle) {
     };
     for (const auto& [level, title] : cases) {
         SCOPED_TRACE(level);
-        battery(false, level);
-        getTitles(snapshot);
-        EXPECT_EQ(batteryLevel, level);
-        EXPECT_EQ(titleB, Value(title));
-        EXPECT_EQ(titleA, Value(title));
+        AlertWording wording = titles(false, level);
+        EXPECT_EQ(wording.charger.batteryLevel, level);
+        EXPECT_EQ(wording.titleB, Value(title));
+        EXPECT_EQ(wording.titleA, Value(title));
     }
 }
 
@@ -109,105 +115,110 @@ TEST_F(Wording, EstimatesTheTimeToAFullCharge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.duration);
-        battery(true, 50, c.current, c.max, c.amperage);
-        getTitles(snapshot);
+        AlertWording wording = titles(true, 50, c.current, c.max, c.amperage);
         std::string message = std::string("Time left to charge \u2245 ") + c.duration;
-        EXPECT_EQ(messageA, Value(message));
-        EXPECT_EQ(messageB, Value(message));
-        EXPECT_EQ(titleA, Value("Half Full Battery 50%"));
-        EXPECT_EQ(titleB, Value("Half Full Battery"));
+        EXPECT_EQ(wording.messageA, Value(message));
+        EXPECT_EQ(wording.messageB, Value(message));
+        EXPECT_EQ(wording.titleA, Value("Half Full Battery 50%"));
+        EXPECT_EQ(wording.titleB, Value("Half Full Battery"));
     }
 }
 
-TEST_F(Wording, AskForTheChargerToBeUnpluggedWhenFull) {
-    battery(true, 100, 1810, 1810, 20, true);
-    getTitles(snapshot);
-    EXPECT_TRUE(isCharging);
-    EXPECT_EQ(titleB, Value("Full Battery"));
-    EXPECT_EQ(titleA, Value("Full Battery 100%"));
-    EXPECT_EQ(messageA, Value("Unplug device from charger"));
-    EXPECT_EQ(messageB, Value("Unplug device from charger"));
+// Full on the charger the messages ask for the charger to be unplugged; on battery, full or not,
+// they tell the percentage and the window's title is the level title alone.
+TEST_F(Wording, ComposesTheTextsOfAFullChargeAndOfTheBattery) {
+    struct Case {
+        bool charging;
+        std::int32_t level;
+        std::int64_t figures, amperage;
+        const char *titleA, *titleB, *message;
+    };
+    const Case cases[] = {
+        {true, 100, 1810, 20, "Full Battery 100%", "Full Battery", "Unplug device from charger"},
+        {false, 15, 0, 0, "Low Battery", "Low Battery", "15% of battery remaining"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        AlertWording wording = titles(c.charging, c.level, c.figures, c.figures, c.amperage, true);
+        EXPECT_EQ(wording.charger.isCharging, c.charging);
+        EXPECT_EQ(wording.titleA, Value(c.titleA));
+        EXPECT_EQ(wording.titleB, Value(c.titleB));
+        EXPECT_EQ(wording.messageA, Value(c.message));
+        EXPECT_EQ(wording.messageB, Value(c.message));
+    }
 }
 
-TEST_F(Wording, TellsThePercentageLeftOnBattery) {
-    battery(false, 15, 0, 0, 0, true);
-    getTitles(snapshot);
-    EXPECT_FALSE(isCharging);
-    EXPECT_EQ(titleA, Value("Low Battery"));
-    EXPECT_EQ(titleB, Value("Low Battery"));
-    EXPECT_EQ(messageA, Value("15% of battery remaining"));
-    EXPECT_EQ(messageB, Value("15% of battery remaining"));
+TEST_F(Wording, ReadsSpringBoardsChargerState) {
+    for (const auto& [charging, level] : {std::pair{true, 84}, {false, 7}, {true, 100}}) {
+        springBoardBattery(charging, level);
+        Charger charger = readCharger();
+        EXPECT_EQ(charger.isCharging, charging);
+        EXPECT_EQ(charger.batteryLevel, level);
+    }
 }
 
 TEST_F(Wording, ReadsNoChargerAtLevelZeroWithoutSpringBoardsController) {
     platform::Profile profile;
     profile.lacking = {"SBUIController"};
     device.boot(profile);
-    frameworks::BatteryState state;
-    state.charging = true;
-    frameworks::BatteryControl::apply(state);
-    getTitles(snapshot);
-    EXPECT_FALSE(isCharging);
-    EXPECT_EQ(batteryLevel, 0);
-    EXPECT_EQ(titleA, Value("Low Battery"));
-    EXPECT_EQ(messageA, Value("0% of battery remaining"));
+    springBoardBattery(true, 100);
+    Charger charger = readCharger();
+    EXPECT_FALSE(charger.isCharging);
+    EXPECT_EQ(charger.batteryLevel, 0);
+    AlertWording wording = getTitles(snapshot, charger);
+    EXPECT_EQ(wording.titleA, Value("Low Battery"));
+    EXPECT_EQ(wording.messageA, Value("0% of battery remaining"));
 }
 
 TEST_F(Wording, ReadsTheCurvedPercentageBelowEight) {
     platform::Profile profile;
     profile.systemVersion = "7.1.2";
     device.boot(profile);
-    battery(false, 47);
-    getTitles(snapshot);
-    EXPECT_EQ(titleA, Value("Half Full Battery"));
-    EXPECT_EQ(messageA, Value("47% of battery remaining"));
+    springBoardBattery(false, 47);
+    EXPECT_EQ(readCharger().batteryLevel, 47);
 }
 
-// getTitles composes from the snapshot it is handed, and answers it with the charger state it read
-// and the window's texts it stored.
-TEST_F(Wording, ComposesFromTheSnapshotItIsHandedAndAnswersIt) {
-    fullyCharged = true;
-    currentCapacity = 0;
-    maxCapacity = 9000;
-    instantAmperage = 1;
-    isCharging = false;
-    battery(true, 50, 1500, 2000, -1000);
-    snapshot.designCapacity = 810;
-    snapshot.temperature = 945;
-    snapshot.cycleCount = 321;
-    AlertWording wording = getTitles(snapshot);
-    EXPECT_EQ(messageA, Value("Time left to charge \u2245 21min 00sec"))
+// composeTitles composes from the snapshot it is handed with SpringBoard's charger state, and the
+// wording it answers is the current one from then on.
+TEST_F(Wording, ComposesWithSpringBoardsChargerStateAndKeepsTheWording) {
+    orlet::state.snapshot = {true, 0, 9000, 1, 0, 0, 0};
+    springBoardBattery(true, 50);
+    snapshot.currentCapacity = 1500;
+    snapshot.maxCapacity = 2000;
+    snapshot.instantAmperage = -1000;
+    AlertWording wording = composeTitles(snapshot);
+    EXPECT_EQ(wording.messageA, Value("Time left to charge \u2245 21min 00sec"))
         << "not the process's figures";
-    EXPECT_TRUE(isCharging);
-    EXPECT_EQ(wording.title, titleA);
-    EXPECT_EQ(wording.message, messageA);
-    EXPECT_TRUE(wording.snapshot.isCharging) << "SpringBoard's charger state, as read";
-    EXPECT_FALSE(wording.snapshot.fullyCharged);
-    EXPECT_EQ(wording.snapshot.currentCapacity, 1500);
-    EXPECT_EQ(wording.snapshot.maxCapacity, 2000);
-    EXPECT_EQ(wording.snapshot.instantAmperage, -1000);
-    EXPECT_EQ(wording.snapshot.designCapacity, 810);
-    EXPECT_EQ(wording.snapshot.temperature, 945);
-    EXPECT_EQ(wording.snapshot.cycleCount, 321);
+    EXPECT_TRUE(wording.charger.isCharging);
+    EXPECT_EQ(wording.charger.batteryLevel, 50);
+    EXPECT_EQ(orlet::state.wording.titleA, Value("Half Full Battery 50%"));
+    EXPECT_EQ(orlet::state.wording.titleB, Value("Half Full Battery"));
+    EXPECT_EQ(orlet::state.wording.messageB, wording.messageB);
 
-    battery(false, 50);
-    EXPECT_FALSE(getTitles(snapshot).snapshot.isCharging);
-    EXPECT_FALSE(isCharging);
+    springBoardBattery(false, 30);
+    EXPECT_FALSE(composeTitles(snapshot).charger.isCharging);
+    EXPECT_FALSE(orlet::state.wording.charger.isCharging);
+    EXPECT_EQ(orlet::state.wording.titleB, Value("Partially Low Battery"));
+    EXPECT_EQ(orlet::state.wording.messageB, Value("30% of battery remaining"));
 }
 
 class AlertRecord : public Wording {
 protected:
-    // A wording with the record's figures and texts of its own.
-    static AlertWording wordingOf(std::int64_t current, std::int64_t max, std::int64_t design,
-                                  std::int64_t hundredths, std::int64_t cycles) {
+    // The record's figures, and a wording with texts of its own.
+    static BatterySnapshot figures(std::int64_t current, std::int64_t max, std::int64_t design,
+                                   std::int64_t hundredths, std::int64_t cycles) {
+        BatterySnapshot figures;
+        figures.currentCapacity = current;
+        figures.maxCapacity = max;
+        figures.designCapacity = design;
+        figures.temperature = hundredths;
+        figures.cycleCount = cycles;
+        return figures;
+    }
+    static AlertWording lowBattery() {
         AlertWording wording;
-        wording.snapshot.currentCapacity = current;
-        wording.snapshot.maxCapacity = max;
-        wording.snapshot.designCapacity = design;
-        wording.snapshot.temperature = hundredths;
-        wording.snapshot.cycleCount = cycles;
-        wording.title = Value("Low Battery");
-        wording.message = Value("20% of battery remaining");
+        wording.titleA = Value("Low Battery");
+        wording.messageA = Value("20% of battery remaining");
         return wording;
     }
     static std::string text(const Value& record, const char* key) {
@@ -216,15 +227,15 @@ protected:
 };
 
 TEST_F(AlertRecord, HoldsElevenEntriesMadeFromTheSnapshot) {
-    battery(true, 84, 523, 620, 1000);
+    AlertWording wording = titles(true, 84, 523, 620, 1000);
     snapshot.designCapacity = 810;
     snapshot.temperature = 945;
     snapshot.cycleCount = 321;
-    Value record = alertRecord(getTitles(snapshot));
+    Value record = alertRecord(snapshot, wording);
     ASSERT_TRUE(record.dictionary());
     EXPECT_EQ(record.dictionary()->size(), 11u);
-    EXPECT_EQ(record.objectForKey("alertTitle"), titleA);
-    EXPECT_EQ(record.objectForKey("alertMessage"), messageA);
+    EXPECT_EQ(record.objectForKey("alertTitle"), Value("Partially Full Battery 84%"));
+    EXPECT_EQ(record.objectForKey("alertMessage"), wording.messageA);
     EXPECT_EQ(record.objectForKey("isCharging"), Value(true));
     EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: 523 mAh");
     EXPECT_EQ(text(record, "maxCapacity"), "Max Capacity: 620 mAh");
@@ -236,17 +247,18 @@ TEST_F(AlertRecord, HoldsElevenEntriesMadeFromTheSnapshot) {
     EXPECT_EQ(record.objectForKey("appsPerRow"), Value(5));
 }
 
-// The texts, the charger state and the figures are the wording's, whatever the process-wide
-// values hold by the time the record is built.
-TEST_F(AlertRecord, TakesEverythingButTheSettingsFromTheWordingItIsHanded) {
-    battery(false, 15);
-    getTitles(snapshot);
-    currentCapacity = maxCapacity = designCapacity = 1;
-    AlertWording wording = wordingOf(523, 620, 810, 945, 321);
-    wording.title = Value("Half Full Battery 50%");
-    wording.message = Value("Unplug device from charger");
-    wording.snapshot.isCharging = true;
-    Value record = alertRecord(wording);
+// The window's texts, the charger state and the figures are those handed, whatever the process's
+// snapshot and current wording hold by the time the record is built.
+TEST_F(AlertRecord, TakesEverythingButTheSettingsFromWhatItIsHanded) {
+    composeTitles(snapshot);
+    orlet::state.snapshot = figures(1, 1, 1, 1, 1);
+    AlertWording wording = lowBattery();
+    wording.titleA = Value("Half Full Battery 50%");
+    wording.messageA = Value("Unplug device from charger");
+    wording.titleB = Value("Half Full Battery");
+    wording.messageB = Value("not the window's");
+    wording.charger.isCharging = true;
+    Value record = alertRecord(figures(523, 620, 810, 945, 321), wording);
     EXPECT_EQ(record.objectForKey("alertTitle"), Value("Half Full Battery 50%"));
     EXPECT_EQ(record.objectForKey("alertMessage"), Value("Unplug device from charger"));
     EXPECT_EQ(record.objectForKey("isCharging"), Value(true));
@@ -265,13 +277,14 @@ TEST_F(AlertRecord, RendersEveryWearLevel) {
             {0, 0, "Wear Level: nan%"}, // 0 / 0, which x86 makes a negative NaN
         };
     for (const auto& c : cases)
-        EXPECT_EQ(text(alertRecord(wordingOf(0, c.max, c.design, 0, 0)), "wearLevel"), c.text)
+        EXPECT_EQ(text(alertRecord(figures(0, c.max, c.design, 0, 0), lowBattery()), "wearLevel"),
+                  c.text)
             << c.max << "/" << c.design;
 }
 
 TEST_F(AlertRecord, ShowsZerosBeforeAnySampling) {
-    battery(false, 100);
-    Value record = alertRecord(getTitles(BatterySnapshot{}));
+    springBoardBattery(false, 100);
+    Value record = alertRecord(BatterySnapshot{}, composeTitles(BatterySnapshot{}));
     EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: 0 mAh");
     EXPECT_EQ(text(record, "maxCapacity"), "Max Capacity: 0 mAh");
     EXPECT_EQ(text(record, "designCapacity"), "Design Capacity: 0 mAh");
@@ -281,7 +294,7 @@ TEST_F(AlertRecord, ShowsZerosBeforeAnySampling) {
 }
 
 TEST_F(AlertRecord, RendersNegativeAndHalfFigures) {
-    Value record = alertRecord(wordingOf(-1, 2147483647, 1, -1005, 0));
+    Value record = alertRecord(figures(-1, 2147483647, 1, -1005, 0), lowBattery());
     EXPECT_EQ(text(record, "currentCapacity"), "Current Capacity: -1 mAh");
     EXPECT_EQ(text(record, "maxCapacity"), "Max Capacity: 2147483647 mAh");
     EXPECT_EQ(text(record, "temprature"),
@@ -293,16 +306,16 @@ TEST_F(AlertRecord, KeepsTheLowThirtyTwoBitsOfSwitchesPerPage) {
     const std::pair<std::int64_t, int> cases[] = {
         {5, 5}, {0, 0}, {-1, -1}, {(std::int64_t{1} << 32) + 7, 7}, {0x80000000LL, -2147483648}};
     for (const auto& [setting, perRow] : cases) {
-        switchesPerPage = setting;
-        EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("appsPerRow"), Value(perRow)) << setting;
+        orlet::state.settings.switchesPerPage = setting;
+        EXPECT_EQ(alertRecord({}, {}).objectForKey("appsPerRow"), Value(perRow)) << setting;
     }
 }
 
 TEST_F(AlertRecord, AsksForTheDarkAppearanceWhenBuilt) {
-    darkMode = 1;
-    EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("darkMode"), Value(true));
-    darkMode = 3;
-    EXPECT_EQ(alertRecord(AlertWording{}).objectForKey("darkMode"), Value(false));
+    orlet::state.settings.darkMode = 1;
+    EXPECT_EQ(alertRecord({}, {}).objectForKey("darkMode"), Value(true));
+    orlet::state.settings.darkMode = 3;
+    EXPECT_EQ(alertRecord({}, {}).objectForKey("darkMode"), Value(false));
 }
 
 } // namespace

@@ -17,6 +17,8 @@ using objc::Id;
 
 namespace {
 
+using orlet::state;
+
 namespace fs = std::filesystem;
 
 constexpr const char* orletFolder = "Library/Application Support/Orlet";
@@ -102,7 +104,7 @@ TEST_P(BulletinIcon, FollowsTheRule) {
     Id bulletin = objc::msgSend<Id>(Id(objc::objc_getClass("BBBulletinRequest")), "new");
     objc::msgSend<void>(bulletin, "setSectionID:", foundation::CFSTR(given.section));
     objc::msgSend<void>(bulletin, "setTitle:", foundation::CFSTR(given.title));
-    titleB = foundation::Value(given.currentTitle);
+    state.wording.titleB = foundation::Value(given.currentTitle);
 
     auto icon = objc::msgSend<Id>(bulletin, "sectionIconImageWithFormat:", 0).as<UIImage>();
     ASSERT_TRUE(icon);

@@ -3,16 +3,18 @@
 // transaction. The bulletin is any object that answers `section`, `title` and `message`.
 
 #include "common/grid.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/frameworks/longlook.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
+#include "platform/frameworks/springboard/longlook.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIInterfaceAction.h"
 #include "platform/uikit/UIKit.h"
-#include "platform/uikit/UIKitControl.h"
 #include "springboard/tweak.h"
 #include "testing/device_folder.h"
 

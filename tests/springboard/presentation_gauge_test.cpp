@@ -3,15 +3,18 @@
 // them fresh; from 10.0 the figures stay those sampled when the alert was raised, while the texts
 // and the charger state follow every change.
 
-#include "platform/frameworks/battery.h"
-#include "platform/uikit/UIKitControl.h"
+#include "platform/control/UIKitControl.h"
+#include "platform/control/service_controls.h"
+#include "platform/frameworks/services/battery.h"
 #include "platform/uikit/UILabel.h"
 #include "springboard/tweak.h"
-#include "tests/battery_device.h"
+#include "testing/battery_device.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using orlet::state;
 
 std::string labelText(const char* identifier) {
     auto label = std::dynamic_pointer_cast<UILabel>(UIKitControl::findView(identifier));
@@ -32,14 +35,14 @@ TEST(PresentationGauge, ALiveUpdateRefreshesTheFiguresOnlyWhereTheStatusCarriesT
         platform::Profile profile;
         profile.systemVersion = c.version;
         device.boot(profile);
-        shouldShowBanner = false;
-        orletAlert = Id();
-        active = false;
+        state.shouldShowBanner = false;
+        state.orletAlert = Id();
+        state.active = false;
         OrletStartup();
         frameworks::BatteryControl::apply(battery); // SpringBoard hears of the battery first
-        shouldShowBanner = true;
+        state.shouldShowBanner = true;
         OrletAction();
-        ASSERT_TRUE(orletAlert);
+        ASSERT_TRUE(state.orletAlert);
         EXPECT_EQ(labelText("maxAmps"), "Max Capacity: 620 mAh");
         std::string messageBefore = labelText("messageLabel");
 
@@ -49,7 +52,7 @@ TEST(PresentationGauge, ALiveUpdateRefreshesTheFiguresOnlyWhereTheStatusCarriesT
         frameworks::BatteryControl::apply(battery);
         EXPECT_EQ(labelText("maxAmps"), c.maxAfter);
         EXPECT_NE(labelText("messageLabel"), messageBefore) << "the texts follow the charger";
-        orletAlert = Id();
+        state.orletAlert = Id();
     }
 }
 

@@ -2,13 +2,15 @@
 // triggers and live updates, the commands and SpringBoard's buttons, rotation, brightness and Low
 // Power Mode. The window here is a stand-in that records what it is told.
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/display_brightness.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/services/display_brightness.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
@@ -28,6 +30,8 @@ using objc::Id;
 using objc::SEL;
 
 namespace {
+
+using orlet::state;
 
 // What an alert window was told, in order.
 class FakeAlert final : public objc::Object {
@@ -51,7 +55,7 @@ Id fakeInit(Id self, SEL, Id record, long orientation) {
     auto alert = self.as<FakeAlert>();
     alert->record = foundation::unbox(record);
     alert->orientation = orientation;
-    alert->dueWhenMade = shouldShowBanner;
+    alert->dueWhenMade = state.shouldShowBanner;
     madeAlerts().push_back(alert);
     return self;
 }
@@ -90,7 +94,7 @@ void registerFakeAlert() {
 class Presentation : public ::testing::Test {
 protected:
     void SetUp() override { boot(); }
-    void TearDown() override { orletAlert = Id(); }
+    void TearDown() override { state.orletAlert = Id(); }
 
     void boot(std::string version = "9.3.5") {
         platform::Profile profile;
@@ -98,10 +102,10 @@ protected:
         platform::setUp(profile, root.string(), "com.apple.springboard");
         registerFakeAlert();
         madeAlerts().clear();
-        shouldShowBanner = false;
-        orletAlert = Id();
-        active = false;
-        orlet::_transaction = nullptr;
+        state.shouldShowBanner = false;
+        state.orletAlert = Id();
+        state.active = false;
+        orlet::state._transaction = nullptr;
         OrletActivatorLoad();
         OrletStartup();
         SpringBoardControl::actions().clear();
@@ -160,25 +164,25 @@ TEST_F(Presentation, DeliveryFollowsTheBannerModeAndTheLock) {
     };
     for (const Case& c : cases) {
         boot();
-        bannerMode = c.mode;
+        state.settings.bannerMode = c.mode;
         SpringBoardControl::setLocked(c.locked);
-        shouldShowBanner = c.due;
+        state.shouldShowBanner = c.due;
         OrletAction();
         SCOPED_TRACE("bannerMode " + std::to_string(c.mode) + (c.locked ? " locked" : ""));
         EXPECT_EQ(alertsMade(), c.windowShown ? 1u : 0u);
-        EXPECT_EQ(active, c.windowShown);
-        EXPECT_EQ(shouldShowBanner, c.dueAfter);
+        EXPECT_EQ(state.active, c.windowShown);
+        EXPECT_EQ(state.shouldShowBanner, c.dueAfter);
     }
 }
 
 TEST_F(Presentation, OneWindowAtATimeAndAFreshOneAfterItsCompletion) {
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     auto first = alert(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->shows, 1);
     EXPECT_TRUE(first->dueWhenMade);
-    EXPECT_EQ(orletAlert, Id(first));
+    EXPECT_EQ(state.orletAlert, Id(first));
     EXPECT_EQ(first->record.dictionary()->size(), 11u);
     EXPECT_NE(first->record.objectForKey("alertTitle").textOr(""), "");
 
@@ -186,22 +190,22 @@ TEST_F(Presentation, OneWindowAtATimeAndAFreshOneAfterItsCompletion) {
     frameworks::BatteryState battery = frameworks::BatteryControl::state();
     battery.level = 42;
     frameworks::BatteryControl::apply(battery);
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     EXPECT_EQ(alertsMade(), 1u);
-    EXPECT_FALSE(shouldShowBanner);
-    EXPECT_EQ(batteryLevel, 42);
+    EXPECT_FALSE(state.shouldShowBanner);
+    EXPECT_EQ(state.wording.charger.batteryLevel, 42);
 
     removeAlert();
-    EXPECT_TRUE(active) << "on its way out until the fade ends";
+    EXPECT_TRUE(state.active) << "on its way out until the fade ends";
     settle();
-    EXPECT_FALSE(orletAlert);
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(state.orletAlert);
+    EXPECT_FALSE(state.active);
     first.reset();
     EXPECT_FALSE(alert(0)) << "the window object is released";
 
     UIApplication::setInterfaceOrientation(3);
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     ASSERT_EQ(alertsMade(), 2u);
     EXPECT_EQ(alert(1)->orientation, 3);
@@ -210,27 +214,27 @@ TEST_F(Presentation, OneWindowAtATimeAndAFreshOneAfterItsCompletion) {
 // A tap and then a button both hide the window; each hide reports. Only the report of the window
 // still held clears the state, so a newer window outlives an older window's late report.
 TEST_F(Presentation, ALateCompletionOfAnOlderWindowLeavesTheNewOneAlone) {
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     auto first = alert(0);
     objc::msgSend<void>(Id(first), "_hideAlert");
     objc::msgSend<void>(Id(first), "_hideAlert");
     settle();
-    EXPECT_FALSE(orletAlert);
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(state.orletAlert);
+    EXPECT_FALSE(state.active);
 
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     auto second = alert(1);
     ASSERT_TRUE(second);
     first->completion(); // the first window's fade reports once more
-    EXPECT_EQ(orletAlert, Id(second));
-    EXPECT_TRUE(active);
+    EXPECT_EQ(state.orletAlert, Id(second));
+    EXPECT_TRUE(state.active);
 
     removeAlert();
     EXPECT_EQ(second->hides, 1) << "the new window can still be dismissed";
     settle();
-    EXPECT_FALSE(orletAlert);
+    EXPECT_FALSE(state.orletAlert);
 }
 
 TEST_F(Presentation, ARequestWhileLockedIsHeldUntilACallWhileUnlocked) {
@@ -250,11 +254,11 @@ TEST_F(Presentation, ARequestWhileLockedIsHeldUntilACallWhileUnlocked) {
         SpringBoardControl::activateAlert(true);
         post("com.brennix.OrletPrefs.showAlert");
         EXPECT_EQ(alertsMade(), 0u);
-        EXPECT_TRUE(shouldShowBanner);
+        EXPECT_TRUE(state.shouldShowBanner);
         SpringBoardControl::setLocked(false);
         c.call();
         EXPECT_EQ(alertsMade(), 1u);
-        EXPECT_FALSE(shouldShowBanner);
+        EXPECT_FALSE(state.shouldShowBanner);
         EXPECT_EQ(SpringBoardControl::stockAlerts(), 0);
     }
 }
@@ -266,7 +270,7 @@ TEST_F(Presentation, TheShowAlertNotificationAloneShowsNothing) {
 
 TEST_F(Presentation, TheLowPowerItemGivesWayOtherItemsAreSpringBoards) {
     SpringBoardControl::activateAlert(false);
-    EXPECT_FALSE(shouldShowBanner);
+    EXPECT_FALSE(state.shouldShowBanner);
     EXPECT_EQ(alertsMade(), 0u);
     EXPECT_EQ(actions(), (std::vector<std::string>{"activateAlertItem:SBAlertItem",
                                                    "alertWillPresent:SBAlertItem"}));
@@ -296,12 +300,12 @@ TEST_F(Presentation, ASubclassOfTheLowPowerItemCountsAndWithoutTheClassNoItemDoe
     platform::setUp(lacking, root.string(), "com.apple.springboard");
     registerFakeAlert();
     madeAlerts().clear();
-    orletAlert = Id();
-    active = false;
+    state.orletAlert = Id();
+    state.active = false;
     OrletStartup();
     SpringBoardControl::activateAlert(false);
     EXPECT_EQ(alertsMade(), 0u);
-    EXPECT_FALSE(shouldShowBanner);
+    EXPECT_FALSE(state.shouldShowBanner);
     EXPECT_EQ(actions().front(), "activateAlertItem:SBAlertItem");
 
     // Started again on a system that has the class: the class kept from the first start is it.
@@ -316,7 +320,7 @@ TEST_F(Presentation, FallingToTwentyPercentShowsOrletsWindowAndNotTheStockAlert)
     setBattery(20, false);
     EXPECT_EQ(alertsMade(), 1u);
     EXPECT_EQ(SpringBoardControl::stockAlerts(), 0);
-    EXPECT_EQ(batteryLevel, 20);
+    EXPECT_EQ(state.wording.charger.batteryLevel, 20);
 }
 
 TEST_F(Presentation, LiveUpdatesComeAfterSpringBoardsOwnHandling) {
@@ -326,7 +330,7 @@ TEST_F(Presentation, LiveUpdatesComeAfterSpringBoardsOwnHandling) {
               (std::vector<std::string>{"batteryStatusDidChange", "batterySaverModeChanged:1"}))
         << "without a window only SpringBoard acts";
 
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     SpringBoardControl::actions().clear();
     setBattery(35, true);
@@ -338,24 +342,24 @@ TEST_F(Presentation, LiveUpdatesComeAfterSpringBoardsOwnHandling) {
     ASSERT_EQ(window->updates.size(), 2u);
     EXPECT_TRUE(window->updates[0].objectForKey("isCharging").boolValue());
     EXPECT_EQ(window->updates[0].dictionary()->size(), 11u);
-    EXPECT_EQ(batteryLevel, 35);
+    EXPECT_EQ(state.wording.charger.batteryLevel, 35);
 }
 
 TEST_F(Presentation, ScreenChangedHidesAShownWindowOnly) {
     post("com.apple.springboard.screenchanged");
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     auto window = alert(0);
     post("com.apple.springboard.screenchanged");
     EXPECT_EQ(window->hides, 1);
-    EXPECT_FALSE(orletAlert);
+    EXPECT_FALSE(state.orletAlert);
 }
 
 TEST_F(Presentation, TwoActivatorEventsWithAWindowShownKeepTheOneWindow) {
     frameworks::ActivatorControl::fireEvent();
     frameworks::ActivatorControl::fireEvent();
     EXPECT_EQ(alertsMade(), 1u);
-    EXPECT_FALSE(shouldShowBanner);
+    EXPECT_FALSE(state.shouldShowBanner);
     EXPECT_EQ(alert(0)->shows, 1);
 }
 
@@ -375,12 +379,12 @@ TEST_F(Presentation, TheHomeButtonOnlyPutsTheWindowAwayTheOthersAlsoActAsUsual) 
     for (const Case& c : cases) {
         boot();
         SCOPED_TRACE(c.selector);
-        shouldShowBanner = true;
+        state.shouldShowBanner = true;
         OrletAction();
         auto window = alert(0);
         send(c.selector);
         EXPECT_EQ(window->hides, 1);
-        EXPECT_FALSE(orletAlert);
+        EXPECT_FALSE(state.orletAlert);
         send(c.selector);
         EXPECT_EQ(window->hides, 1);
         std::vector<std::string> stock(c.stockWithWindow ? 2 : 1, c.stock);
@@ -395,7 +399,7 @@ TEST_F(Presentation, TheWindowTurnsAfterSpringBoard) {
         "activeInterfaceOrientationDidChangeToOrientation:willAnimateWithDuration:fromOrientation:";
     objc::msgSend<void>(wallpaper, rotation, 3L, 0.4, 1L);
     settle();
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     auto window = alert(0);
     objc::msgSend<void>(wallpaper, rotation, 4L, 0.4, 3L);
@@ -416,7 +420,7 @@ TEST_F(Presentation, SpringBoardsOrientationChangeTurnsAShownWindowToTheStatusBa
         objc::msgSend<void>(SpringBoardControl::application(), "orientationChange:", Id());
     };
     turn(); // without a window nothing happens
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     UIApplication::setInterfaceOrientation(4);
     turn();
@@ -487,10 +491,10 @@ TEST_F(Presentation, LowPowerModeTogglesFromEitherCommand) {
 
 TEST_F(Presentation, AFailedGaugeReadingKeepsTheRequestDue) {
     boot("10.2"); // the device has no registry tool here, so sampling the gauge fails
-    shouldShowBanner = true;
+    state.shouldShowBanner = true;
     OrletAction();
     EXPECT_EQ(alertsMade(), 0u);
-    EXPECT_TRUE(shouldShowBanner);
+    EXPECT_TRUE(state.shouldShowBanner);
 }
 
 TEST_F(Presentation, TheLockScreenOfOldSystemsIsTheAwayController) {

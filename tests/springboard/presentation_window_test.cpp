@@ -2,9 +2,9 @@
 // then a button while the first fade runs) reports twice, and the late report must leave a newer
 // window alone.
 
+#include "platform/control/UIKitControl.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/platform.h"
-#include "platform/uikit/UIKitControl.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
 #include "testing/device_folder.h"
@@ -14,16 +14,18 @@
 
 namespace {
 
+using orlet::state;
+
 class PresentationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setUp({}, root.string(), "com.apple.springboard");
-        shouldShowBanner = false;
-        orletAlert = Id();
-        active = false;
+        state.shouldShowBanner = false;
+        state.orletAlert = Id();
+        state.active = false;
         OrletStartup();
     }
-    void TearDown() override { orletAlert = Id(); }
+    void TearDown() override { state.orletAlert = Id(); }
 
     // Advances the clock, running what falls due on the way.
     static void wait(double seconds) {
@@ -31,9 +33,9 @@ protected:
     }
 
     static Id showRequested() {
-        shouldShowBanner = true;
+        state.shouldShowBanner = true;
         OrletAction();
-        return orletAlert;
+        return state.orletAlert;
     }
 
     static std::size_t windowsOnScreen() { return UIKitControl::visibleWindows().size(); }
@@ -51,20 +53,20 @@ TEST_F(PresentationWindow, ASecondHideDuringTheFadeCannotTakeANewerWindowAway) {
     wait(0.1);
     removeAlert(); // a button while the fade runs: the first fade stops and reports
     wait(0);
-    EXPECT_FALSE(orletAlert);
-    EXPECT_FALSE(active);
+    EXPECT_FALSE(state.orletAlert);
+    EXPECT_FALSE(state.active);
 
     Id second = showRequested();
     ASSERT_TRUE(second);
     EXPECT_FALSE(second == first);
     wait(0.3); // the first window's restarted fade ends and reports again
-    EXPECT_EQ(orletAlert, second);
-    EXPECT_TRUE(active);
+    EXPECT_EQ(state.orletAlert, second);
+    EXPECT_TRUE(state.active);
     EXPECT_EQ(windowsOnScreen(), 1u);
 
     removeAlert();
     wait(0.3);
-    EXPECT_FALSE(orletAlert) << "the newer window can still be dismissed";
+    EXPECT_FALSE(state.orletAlert) << "the newer window can still be dismissed";
     first = Id();
     second = Id();
     EXPECT_EQ(windowsOnScreen(), 0u);

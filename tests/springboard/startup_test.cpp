@@ -1,14 +1,16 @@
 // Orlet's settings and start-up, run in this process on a fresh platform for each case.
 
+#include "platform/control/service_controls.h"
+#include "platform/control/springboard_controls.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/plist.h"
-#include "platform/frameworks/activator.h"
-#include "platform/frameworks/battery.h"
-#include "platform/frameworks/battery_saver.h"
-#include "platform/frameworks/longlook.h"
-#include "platform/frameworks/springboard.h"
+#include "platform/frameworks/services/activator.h"
+#include "platform/frameworks/services/battery.h"
+#include "platform/frameworks/services/battery_saver.h"
+#include "platform/frameworks/springboard/longlook.h"
+#include "platform/frameworks/springboard/springboard.h"
 #include "platform/platform.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
@@ -26,6 +28,8 @@
 using foundation::Value;
 
 namespace {
+
+using orlet::state;
 
 using frameworks::SpringBoardControl;
 
@@ -54,8 +58,8 @@ void putUpWindowSpy() {
             "v@:qc");
     }
     told().clear();
-    orletAlert = cls->createInstance();
-    active = true;
+    state.orletAlert = cls->createInstance();
+    state.active = true;
 }
 
 void settle() {
@@ -91,14 +95,14 @@ bool putsTheWindowAway(const char* selector) {
 // the gauge can be read (the registry tool is not in this device).
 bool orletInsteadOfTheStockAlert() {
     settle();
-    return (orletAlert || shouldShowBanner) && SpringBoardControl::stockAlerts() == 0;
+    return (state.orletAlert || state.shouldShowBanner) && SpringBoardControl::stockAlerts() == 0;
 }
 
 Id orletsBulletin() {
-    getTitles(batterySnapshot());
+    composeTitles(state.snapshot);
     Id bulletin = objc::msgSend<Id>(Id(objc::objc_getClass("BBBulletinRequest")), "new");
     objc::msgSend<void>(bulletin, "setSectionID:", foundation::CFSTR("com.apple.Preferences"));
-    objc::msgSend<void>(bulletin, "setTitle:", foundation::box(titleB));
+    objc::msgSend<void>(bulletin, "setTitle:", foundation::box(state.wording.titleB));
     return bulletin;
 }
 
@@ -214,16 +218,16 @@ const Probe probes[] = {
 class Orlet : public ::testing::Test {
 protected:
     void TearDown() override {
-        orletAlert = Id();
+        state.orletAlert = Id();
         frameworks::LongLookControl::reset();
         platform::MainQueue::shared().clear();
     }
 
     void boot(platform::Profile profile = {}) {
         platform::setUp(profile, root.string(), "com.apple.springboard");
-        orletAlert = Id();
-        active = false;
-        shouldShowBanner = false;
+        state.orletAlert = Id();
+        state.active = false;
+        state.shouldShowBanner = false;
         OrletActivatorLoad();
         OrletStartup();
         SpringBoardControl::actions().clear();
@@ -259,13 +263,13 @@ protected:
 
 TEST_F(Orlet, SettingsDefaultWithoutAFile) {
     boot();
-    EXPECT_TRUE(enabled);
-    EXPECT_TRUE(pullDown);
-    EXPECT_FALSE(notifyWhenFull);
-    EXPECT_EQ(darkMode, 3);
-    EXPECT_EQ(bannerMode, 0);
-    EXPECT_EQ(switchesPerPage, 5);
-    EXPECT_EQ(switchesPerPageNC, 5);
+    EXPECT_TRUE(state.settings.enabled);
+    EXPECT_TRUE(state.settings.pullDown);
+    EXPECT_FALSE(state.settings.notifyWhenFull);
+    EXPECT_EQ(state.settings.darkMode, 3);
+    EXPECT_EQ(state.settings.bannerMode, 0);
+    EXPECT_EQ(state.settings.switchesPerPage, 5);
+    EXPECT_EQ(state.settings.switchesPerPageNC, 5);
 }
 
 TEST_F(Orlet, SettingsReadEveryKeyWithThePlatformsConversions) {
@@ -280,47 +284,48 @@ TEST_F(Orlet, SettingsReadEveryKeyWithThePlatformsConversions) {
                      foundation::PlistFormat::Binary);
     platform::setUp({}, root.string(), "com.apple.springboard");
     loadSettings();
-    EXPECT_FALSE(enabled);
-    EXPECT_FALSE(pullDown);
-    EXPECT_TRUE(notifyWhenFull);
-    EXPECT_EQ(darkMode, 2);
-    EXPECT_EQ(bannerMode, 1);
-    EXPECT_EQ(switchesPerPage, 0);
-    EXPECT_EQ(switchesPerPageNC, -7);
-    EXPECT_TRUE(customTMB);
+    EXPECT_FALSE(state.settings.enabled);
+    EXPECT_FALSE(state.settings.pullDown);
+    EXPECT_TRUE(state.settings.notifyWhenFull);
+    EXPECT_EQ(state.settings.darkMode, 2);
+    EXPECT_EQ(state.settings.bannerMode, 1);
+    EXPECT_EQ(state.settings.switchesPerPage, 0);
+    EXPECT_EQ(state.settings.switchesPerPageNC, -7);
+    EXPECT_TRUE(state.settings.customTMB);
 
     writePreferences({{"bannerMode", Value(1)}, {"switchesPerPage", Value(8589934597LL)}});
     loadSettings();
-    EXPECT_TRUE(enabled);
-    EXPECT_EQ(bannerMode, 1);
-    EXPECT_EQ(darkMode, 3);
-    EXPECT_EQ(switchesPerPage, 8589934597LL);
-    EXPECT_FALSE(customTMB);
+    EXPECT_TRUE(state.settings.enabled);
+    EXPECT_EQ(state.settings.bannerMode, 1);
+    EXPECT_EQ(state.settings.darkMode, 3);
+    EXPECT_EQ(state.settings.switchesPerPage, 8589934597LL);
+    EXPECT_FALSE(state.settings.customTMB);
 }
 
 TEST_F(Orlet, AnUnusableFileReadsAsEmpty) {
     for (const char* bytes : {"garbage", "<plist><array><true/></array></plist>"}) {
         std::ofstream(root.preferencesFile()) << bytes;
-        enabled = false;
-        bannerMode = 2;
+        state.settings.enabled = false;
+        state.settings.bannerMode = 2;
         loadSettings();
-        EXPECT_TRUE(enabled);
-        EXPECT_EQ(bannerMode, 0);
+        EXPECT_TRUE(state.settings.enabled);
+        EXPECT_EQ(state.settings.bannerMode, 0);
     }
 }
 
 TEST_F(Orlet, ARemovedKeyReturnsToItsDefaultAfterChanged) {
     writePreferences({{"notifyWhenFull", Value(true)}, {"darkMode", Value(1)}});
     boot();
-    EXPECT_TRUE(notifyWhenFull);
+    EXPECT_TRUE(state.settings.notifyWhenFull);
     writePreferences({{"darkMode", Value(1)}});
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          foundation::CFSTR("com.brennix.OrletPrefs.Changed"),
                                          nullptr, nullptr, true);
-    EXPECT_TRUE(notifyWhenFull) << "observers run on the main queue, not inside the posting";
+    EXPECT_TRUE(state.settings.notifyWhenFull)
+        << "observers run on the main queue, not inside the posting";
     platform::MainQueue::shared().runDue();
-    EXPECT_FALSE(notifyWhenFull);
-    EXPECT_EQ(darkMode, 1);
+    EXPECT_FALSE(state.settings.notifyWhenFull);
+    EXPECT_EQ(state.settings.darkMode, 1);
 }
 
 struct SystemCase {
@@ -381,7 +386,7 @@ TEST_F(Orlet, DisabledChangesNothingYetTheListenerRegisters) {
     // SpringBoard's own low-battery alert comes up as it would without Orlet.
     SpringBoardControl::activateAlert(true);
     EXPECT_EQ(SpringBoardControl::stockAlerts(), 1);
-    EXPECT_FALSE(orletAlert);
+    EXPECT_FALSE(state.orletAlert);
 }
 
 TEST_F(Orlet, AMissingClassLeavesOnlyItsChangesOut) {

@@ -4,7 +4,7 @@
 // its own location.
 
 #include "platform/foundation/replace_file.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 #include "tools/ioreg/registry_text.h"
 
 #include <cstdio>

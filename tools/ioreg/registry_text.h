@@ -6,7 +6,7 @@
 // decimal, a negative integer as its unsigned 64-bit form, texts in double quotes.
 
 #include "platform/foundation/value.h"
-#include "platform/frameworks/battery_state.h"
+#include "platform/frameworks/services/battery_state.h"
 
 #include <string>
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// The Settings app (com.apple.Preferences) with PreferenceLoader's part in it: its list shows the
+// system's own rows, then a row for each pane an installed package adds; a pane is drawn from its
+// bundle's specifier list (settings_pages.h) as the platform's grouped table (settings_table.h).
+// A pane's bundle may carry a library: it is loaded when the pane first opens, and an instance of
+// its principal class (a PSListController) is the pane's controller, which answers the data
+// sources and button actions its specifiers name.
+//
+// A change a row makes is written as the platform's preferences service writes (the domain's
+// whole file, binary, replaced in one step) and posts the row's notification once; a row whose
+// value does not change writes and posts nothing. The system's own rows are there to be seen: a
+// tap on one opens nothing.
+
+#include "platform/frameworks/settings/settings_pages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frameworks {
+
+// Shows the app on its list, made afresh from the panes installed now.
+void openSettingsList();
+// The list, then the pane of that label; false (the list shown) when no pane has it.
+bool openSettingsPane(const std::string& label);
+// The labels of the panes installed now.
+std::vector<std::string> settingsPaneLabels();
+// The app's window leaves the screen.
+void closeSettings();
+bool settingsShown();
+// The page on screen; none while the app is not shown.
+std::optional<settings::Page> settingsPage();
+
+// PSListController (the base of a pane's controller) and the app's own controller.
+void registerSettingsClasses();
+
+} // namespace frameworks

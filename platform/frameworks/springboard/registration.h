@@ -1,0 +1,14 @@
+#pragma once
+
+// The SpringBoard group's part of setting a process up: SpringBoard itself (its application
+// object, the lock screen, its low-power alert), BulletinBoard, the banners and what they host
+// (a pulled-down banner's remote view, the long look, ChatKit's inline reply), with nothing on
+// screen.
+
+#include "platform/foundation/environment.h"
+
+namespace frameworks {
+
+void registerSpringBoardGroupClasses(const platform::Profile& profile);
+
+} // namespace frameworks

@@ -1,0 +1,3 @@
+#include "springboard/state.h"
+
+constinit orlet::State orlet::state;
