@@ -131,6 +131,44 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// `Classes` matches the classes of each process's own system image: SpringBoard's in SpringBoard,
+// the Settings app's in Settings, ChatKit's in the Messages extension; UIKit's and the services'
+// everywhere.
+struct ClassesCase {
+    const char* name;
+    std::vector<std::string> loadedIn;
+};
+
+class ClassesFilter : public Injection, public ::testing::WithParamInterface<ClassesCase> {};
+
+const std::vector<std::string> everyProcess = {"com.apple.springboard", "com.apple.Preferences",
+                                               "com.apple.mobilesms.notification",
+                                               "com.apple.mobilephone"};
+
+TEST_P(ClassesFilter, LoadsWhereTheProcessHasTheClass) {
+    boot(filterListBytes(std::string("{ Filter = { Classes = ( ") + GetParam().name + " ); }; }"));
+    for (std::size_t i = 1; i < everyProcess.size(); ++i)
+        sim::execute(device, "launch " + everyProcess[i]);
+    std::vector<std::string> loadedIn;
+    nlohmann::json processes = sim::query(device, "show processes")["processes"];
+    for (const nlohmann::json& process : processes)
+        for (const nlohmann::json& name : process["plugins"])
+            if (name == "Tweak") loadedIn.push_back(process["bundle"]);
+    EXPECT_EQ(loadedIn, GetParam().loadedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ClassesFilter,
+    ::testing::Values(ClassesCase{"SBLowPowerAlertItem", {"com.apple.springboard"}},
+                      ClassesCase{"SpringBoard", {"com.apple.springboard"}},
+                      ClassesCase{"SBUIController", {"com.apple.springboard"}},
+                      ClassesCase{"PSListController", {"com.apple.Preferences"}},
+                      ClassesCase{"CKInlineReplyViewController",
+                                  {"com.apple.mobilesms.notification"}},
+                      ClassesCase{"UIView", everyProcess},
+                      ClassesCase{"FSSwitchPanel", everyProcess}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct BrokenCase {
     const char* name;
     std::optional<std::vector<std::uint8_t>> filterList;
@@ -193,11 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FilterNamesNothing", filterListBytes("{ Filter = { }; }"),
                    "Tweak.plist's Filter names no Bundles, Executables or Classes (it is empty); "
                    "a filter list can have Bundles, Executables, Classes and Mode"},
-        BrokenCase{"MisspeltKeys",
-                   filterListBytes("{ Filter = { Bundle = ( com.apple.springboard ); Modes = Any; }; }"),
-                   "Tweak.plist's Filter names no Bundles, Executables or Classes (it has Bundle, "
-                   "Modes); a filter list can have Bundles, Executables, Classes and Mode"},
-        BrokenCase{"BundlesAText", filterListBytes("{ Filter = { Bundles = com.apple.springboard; }; }"),
+        BrokenCase{
+            "MisspeltKeys",
+            filterListBytes("{ Filter = { Bundle = ( com.apple.springboard ); Modes = Any; }; }"),
+            "Tweak.plist's Filter names no Bundles, Executables or Classes (it has Bundle, "
+            "Modes); a filter list can have Bundles, Executables, Classes and Mode"},
+        BrokenCase{"BundlesAText",
+                   filterListBytes("{ Filter = { Bundles = com.apple.springboard; }; }"),
                    "Tweak.plist: Filter → Bundles is a text, not an array of texts"},
         BrokenCase{"BundlesHoldANumber", xml(filter({{"Bundles", Array{"a", 3}}})),
                    "Tweak.plist: Filter → Bundles holds a number, not only texts"},

@@ -85,7 +85,10 @@ void registerBatteryClasses(const platform::Profile& profile) {
     if (!root.empty())
         if (auto fromDevice = readBatteryState(root)) currentState() = *fromDevice;
 
-    if (!platform::systemHasClass(profile, "SBUIController")) return;
+    // SpringBoard's own controller, in SpringBoard alone.
+    if (!platform::systemHasClass(profile, "SBUIController") ||
+        platform::Environment::current().bundleIdentifier != "com.apple.springboard")
+        return;
     auto& runtime = objc::Runtime::shared();
     objc::Class controller = runtime.registerClass("SBUIController", "NSObject");
     runtime.defineClassMethod(controller, "sharedInstance", &sharedInstanceMethod, "@@:");

@@ -6,6 +6,7 @@
 #include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/frameworks/springboard/longlook.h"
 #include "platform/frameworks/springboard/springboard.h"
+#include "platform/uikit/UIApplication.h"
 
 namespace frameworks {
 
@@ -15,7 +16,15 @@ void registerSpringBoardGroupClasses(const platform::Profile& profile) {
     registerBannerControllerClasses(profile);
     BannerPullDown::reset();
     registerLongLookClasses(profile);
+}
+
+void registerMessagesClasses() {
     registerChatKitClasses();
+}
+
+void startApplication() {
+    objc::Class application = objc::objc_getClass("UIApplication");
+    UIApplication::setSharedApplication(application ? application->createInstance() : objc::Id());
 }
 
 } // namespace frameworks

@@ -9,6 +9,11 @@
 
 namespace frameworks {
 
+// SpringBoard's own: in SpringBoard alone, whose application object it makes.
 void registerSpringBoardGroupClasses(const platform::Profile& profile);
+// ChatKit, which the Messages app and its extensions link.
+void registerMessagesClasses();
+// Any process but SpringBoard: its application object, a plain UIApplication.
+void startApplication();
 
 } // namespace frameworks
