@@ -212,8 +212,15 @@ void ScreenExpectation::check(Device& device) const {
         else
             std::cerr << "orlet-sim: " << message << '\n';
     };
+    std::error_code error;
+    // What an earlier failure left beside the picture, once the picture holds.
+    auto removeStale = [&] {
+        for (const fs::path& stale : {actualFile, diffFile})
+            if (fs::is_regular_file(fs::symlink_status(stale, error))) fs::remove(stale, error);
+    };
     auto replaceSaved = [&](const std::string& why) {
         writeFile(saved, drawn);
+        removeStale();
         say("expect screen: " + shown + ": " + why + ": saved the screen in its place");
     };
     auto fail = [&](const std::string& why) {
@@ -222,7 +229,6 @@ void ScreenExpectation::check(Device& device) const {
                                 "in " + actualShown);
     };
 
-    std::error_code error;
     fs::file_status status = fs::symlink_status(saved, error);
     if (!fs::exists(status)) {
         if (settings.update) return replaceSaved("there was no saved picture");
@@ -254,12 +260,7 @@ void ScreenExpectation::check(Device& device) const {
                               "x" + std::to_string(actual.height) + " pixels");
     }
     PictureDifference difference = comparePixels(expected, actual, tolerance_, region);
-    if (difference.count == 0) {
-        // What an earlier failure left beside the picture no longer holds.
-        for (const fs::path& stale : {actualFile, diffFile})
-            if (fs::is_regular_file(fs::symlink_status(stale, error))) fs::remove(stale, error);
-        return;
-    }
+    if (difference.count == 0) return removeStale();
     std::string counted = std::to_string(difference.count) +
                           (difference.count == 1 ? " pixel differs" : " pixels differ") +
                           " by more than " + std::to_string(tolerance_) + " in the box " +
