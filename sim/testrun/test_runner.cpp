@@ -53,6 +53,23 @@ std::string firstFailure(const std::string& errors, const std::string& script) {
     return own;
 }
 
+// The device's processes run in process groups of their own, so that a terminal's Ctrl-C reaches
+// orlet-sim alone: ending a run's group does not end them. Each names its device's folder, which
+// lies in the run's own folder, on its command line; those still there once the run has ended
+// are ended with their groups (what they started).
+void endProcessesNaming(const std::string& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fileText(entry.path() / "cmdline").find(folder) == std::string::npos) continue;
+        pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid()) continue;
+        if (getpgid(pid) == pid) kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+}
+
 struct Running {
     std::size_t index;
     pid_t pid;
@@ -158,7 +175,8 @@ std::vector<TestResult> TestRun::run(const std::vector<TestCase>& cases,
                         ? "ended with status " + std::to_string(result.status)
                         : "was killed by signal " + std::to_string(WTERMSIG(waitStatus));
         }
-        // Its temporary device, if the run could not remove it.
+        // Its temporary device, if the run could not remove it, and what ran there.
+        endProcessesNaming((run.folder / "tmp").string() + "/");
         fs::remove_all(run.folder / "tmp", ignored);
         results[run.index] = std::move(result);
         while (reportedUpTo < results.size() && results[reportedUpTo])
@@ -168,9 +186,11 @@ std::vector<TestResult> TestRun::run(const std::vector<TestCase>& cases,
     auto endAll = [&] {
         for (Running& run : running)
             kill(-run.pid, SIGKILL);
-        for (Running& run : running)
+        for (Running& run : running) {
             while (waitpid(run.pid, nullptr, 0) < 0 && errno == EINTR) {
             }
+            endProcessesNaming((run.folder / "tmp").string() + "/");
+        }
         running.clear();
     };
 
