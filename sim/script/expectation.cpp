@@ -196,6 +196,8 @@ ScreenExpectation ScreenExpectation::parse(const std::vector<std::string>& argum
 }
 
 void ScreenExpectation::check(Device& device) const {
+    if (!device.booted())
+        throw ScriptError("expect screen comes after boot: only a booted device has a screen");
     const PictureSettings& settings = pictureSettings();
     fs::path named = settings.profile.empty() ? file_ : withSuffix(file_, settings.profile);
     fs::path saved = named;

@@ -92,6 +92,7 @@ TEST_F(ScreenExpectation, OnePixelChangedFailsWithItsCountBoxAndDiffPicture) {
 }
 
 TEST_F(ScreenExpectation, ASavedPictureThatCannotServeFailsNamingIt) {
+    EXPECT_THROW(sim::execute(device, "expect screen small.png"), sim::ScriptError);
     sim::execute(device, "boot");
     save(folder / "small.png", sim::Pixels{4, 2, std::vector<std::uint8_t>(32, 255)});
     std::ofstream(folder / "text.png") << "not a picture\n";
