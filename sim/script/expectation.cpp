@@ -226,9 +226,13 @@ void ScreenExpectation::check(Device& device) const {
         say("expect screen: " + shown + ": " + why + ": saved the screen in its place");
     };
     auto fail = [&](const std::string& why) {
-        writeFile(actualFile, drawn);
-        throw ExpectationFailed("expect screen failed: " + shown + ": " + why + "; the screen is " +
-                                "in " + actualShown);
+        std::string where = "; the screen is in " + actualShown;
+        try {
+            writeFile(actualFile, drawn);
+        } catch (const std::exception& unwritable) { // the failure matters more than the file
+            where = "; the screen could not be kept: " + std::string(unwritable.what());
+        }
+        throw ExpectationFailed("expect screen failed: " + shown + ": " + why + where);
     };
 
     fs::file_status status = fs::symlink_status(saved, error);

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 class ScreenExpectation : public ::testing::Test {
 protected:
-    ScreenExpectation() : device(options()) {}
+    // Whatever ORLET_UPDATE_PICTURES says, each test sets what it means.
+    ScreenExpectation() : device(options()) { sim::pictureSettings() = {}; }
     ~ScreenExpectation() override { sim::pictureSettings() = {}; }
 
     sim::DeviceOptions options() {
