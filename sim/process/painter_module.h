@@ -4,6 +4,7 @@
 // and the font, image and X libraries they bring load into a process when it first takes a
 // screenshot, not on every start of every process.
 
+#include "sim/painter/contact_sheet.h"
 #include "sim/painter/screen.h"
 
 #include <cstdint>
@@ -43,6 +44,9 @@ struct PainterModule {
                                    const std::string& hostPath) = nullptr;
     // A new recording, with no frame yet.
     std::unique_ptr<ScreenRecorder> (*startRecording)() = nullptr;
+    // Draws the last screens of a test's runs in a grid to the PNG file at `hostPath`
+    // (sim/painter/contact_sheet.h). Raises std::runtime_error when it cannot.
+    void (*writeContactSheet)(const ContactSheet& sheet, const std::string& hostPath) = nullptr;
 };
 
 inline constexpr const char* painterModuleName = "orlet-painter.so";

@@ -154,6 +154,14 @@ CommandAction parseShow(const ScriptCommand&, const Words& words) {
 }
 
 CommandAction parseExpect(const ScriptCommand&, const Words& words) {
+    if (!words.empty() && words.front() == "screen") {
+        ScreenExpectation expectation =
+            ScreenExpectation::parse(Words(words.begin() + 1, words.end()));
+        return [expectation](Device& device) -> std::optional<nlohmann::json> {
+            expectation.check(device);
+            return std::nullopt;
+        };
+    }
     Expectation expectation = Expectation::parse(words);
     return [expectation](Device& device) -> std::optional<nlohmann::json> {
         expectation.check(answerQuery(device, expectation.query()));
@@ -321,9 +329,13 @@ const std::vector<ScriptCommand>& scriptCommands() {
          &parseClose},
         {"show", "show QUERY [in=BUNDLE-ID]", "prints a query's JSON object on one line",
          CommandPhase::Anytime, &parseShow},
-        {"expect", "expect QUERY PATH OP VALUE",
+        {"expect",
+         "expect QUERY PATH OP VALUE | expect screen FILE.png [tolerance=N] "
+         "[region=X,Y,W,H]",
          "checks a query: PATH such as hooks[0].class or log.length, OP one of == != < >, VALUE "
-         "JSON or a text",
+         "JSON or a text; or compares the screen with a saved picture pixel by pixel, allowing "
+         "N in a channel within the region (pixels), writing FILE.actual.png and FILE.diff.png "
+         "beside it when they differ",
          CommandPhase::Anytime, &parseExpect},
     };
     return commands;

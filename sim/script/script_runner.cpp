@@ -2,7 +2,9 @@
 
 #include "sim/device/device.h"
 #include "sim/errors.h"
+#include "sim/host_files.h"
 #include "sim/ipc/channel.h"
+#include "sim/script/screen_picture.h"
 #include "sim/script/script_commands.h"
 #include "sim/stop_request.h"
 #include "sim/words.h"
@@ -62,6 +64,10 @@ int ScriptRunner::run(std::istream& script) {
              << (count == 1 ? " plug-in or pane" : " plug-ins or panes") << " did not load\n";
         status = ExitExpectationFailed;
     }
+    if (!lastScreen_.empty() && device_.booted() && !device_.hasShutDown()) try {
+            drawScreen(device_, writableRegularFile(lastScreen_));
+        } catch (const std::exception&) { // a device that failed has no screen to show
+        }
     try {
         device_.shutDown();
     } catch (const DeviceFailure& failure) {
@@ -73,6 +79,7 @@ int ScriptRunner::run(std::istream& script) {
 
 int ScriptRunner::runLines(std::istream& script) {
     std::string line;
+    if (!profile_.empty()) execute(device_, {"device", "profile=" + profile_});
     for (int number = 1; std::getline(script, line); ++number) {
         if (stopSignal_ && *stopSignal_) return 128 + *stopSignal_;
         if (number == 1 && line.starts_with(byteOrderMark)) line.erase(0, byteOrderMark.size());
@@ -88,6 +95,11 @@ int ScriptRunner::runLines(std::istream& script) {
         };
         try {
             std::vector<std::string> words = splitWords(line);
+            if (!profile_.empty() && !words.empty() && words.front() == "device") {
+                std::erase_if(words,
+                              [](const std::string& word) { return word.starts_with("profile="); });
+                words.insert(words.begin() + 1, "profile=" + profile_);
+            }
             if (!words.empty() && words.front() == "expect") queried_ = true;
             if (std::optional<nlohmann::json> answer = execute(device_, words)) {
                 queried_ = true;

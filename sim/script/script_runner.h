@@ -32,6 +32,13 @@ public:
     void setStrict(bool strict) { strict_ = strict; }
     // The script's file as the user named it, to place errors in it.
     void setFileName(std::string name) { fileName_ = std::move(name); }
+    // A named profile (sim/ipc/profiles.h) that takes the place of the script's own: the device
+    // starts from it, and every `device` line's profile= names it (one is added where the line
+    // names none).
+    void setProfile(std::string name) { profile_ = std::move(name); }
+    // Where the screen as the script left it is drawn at the end of `run`, whether the script
+    // passed or not, when the device booted; a screen that cannot be drawn is skipped.
+    void setLastScreen(std::string hostPath) { lastScreen_ = std::move(hostPath); }
 
 private:
     Device& device_;
@@ -39,6 +46,8 @@ private:
     std::ostream& err_;
     const volatile std::sig_atomic_t* stopSignal_ = nullptr;
     std::string fileName_;
+    std::string profile_;
+    std::string lastScreen_;
     bool queried_ = false; // a line asked a query or an expectation
     bool strict_ = false;
 };

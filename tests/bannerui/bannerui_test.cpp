@@ -11,6 +11,7 @@
 #include "platform/frameworks/services/battery_saver.h"
 #include "platform/platform.h"
 #include "platform/uikit/RemoteViewService.h"
+#include "testing/case_names.h"
 #include "testing/device_folder.h"
 
 #include <filesystem>
@@ -261,7 +262,8 @@ TEST_P(PanelWidths, TheControlsFollowTheWidth) {
 INSTANTIATE_TEST_SUITE_P(Widths, PanelWidths,
                          ::testing::Values(WidthCase{320, {15, 76, 137, 198, 259}},
                                            WidthCase{375, {15, 90, 165, 240, 315}},
-                                           WidthCase{375.9, {15, 90, 165, 240, 315}}));
+                                           WidthCase{375.9, {15, 90, 165, 240, 315}}),
+                         [](const auto& info) { return caseName("width ", info.param.width); });
 
 struct ToggleCase {
     const char* what;
@@ -318,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToggleCase{"fewer than none",
                    {{"switchesPerPageNC", -3}},
                    kDefaultIdentifiers,
-                   {15, 76, 137, 198, 259}}));
+                   {15, 76, 137, 198, 259}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST_F(BannerUI, ThePowerButtonPostsAndFlipsItsTitle) {
     boot();
@@ -488,12 +491,19 @@ TEST_P(PanelLooks, ColorBannersGivesTheWhiteLook) {
               given.white ? whiteButton : separator);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColorBanners, PanelLooks,
-                         ::testing::Values(LookCase{true, File::Missing, true},
-                                           LookCase{true, File::Enabled, true},
-                                           LookCase{true, File::Disabled, false},
-                                           LookCase{true, File::WithoutKey, false},
-                                           LookCase{false, File::Missing, false},
-                                           LookCase{false, File::Enabled, false}));
+INSTANTIATE_TEST_SUITE_P(
+    ColorBanners, PanelLooks,
+    ::testing::Values(LookCase{true, File::Missing, true}, LookCase{true, File::Enabled, true},
+                      LookCase{true, File::Disabled, false},
+                      LookCase{true, File::WithoutKey, false},
+                      LookCase{false, File::Missing, false}, LookCase{false, File::Enabled, false}),
+    [](const auto& info) {
+        File file = info.param.file;
+        return caseName(info.param.library ? "library " : "no library ", "file ",
+                        file == File::Missing    ? "missing"
+                        : file == File::Enabled  ? "enabled"
+                        : file == File::Disabled ? "disabled"
+                                                 : "without key");
+    });
 
 } // namespace

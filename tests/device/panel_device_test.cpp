@@ -5,6 +5,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/script_commands.h"
+#include "testing/case_names.h"
 #include "testing/device_script.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoPanel{"iOS 10 has no action", {"device profile=iphone7", "prefs bannerMode=1"}},
         NoPanel{"the extension lacks the class",
                 {"prefs bannerMode=1",
-                 "remove /Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.plist"}}));
+                 "remove /Library/MobileSubstrate/DynamicLibraries/OrletBannerUI.plist"}}),
+    [](const auto& info) { return caseName(info.param.what); });
 
 TEST_F(PanelScript, WithoutABannerThereIsNothingToPull) {
     run({"boot"});

@@ -4,6 +4,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
+#include "testing/case_names.h"
 #include "testing/device_script.h"
 
 #include <algorithm>
@@ -201,7 +202,10 @@ TEST_P(DarkSchedule, TimesTypedInThePaneDecideTheAlertsLook) {
 INSTANTIATE_TEST_SUITE_P(Settings, DarkSchedule,
                          ::testing::Values(Schedule{"09:00", "11:00", true},
                                            Schedule{"22:00", "10:00", true},
-                                           Schedule{"10:00", "22:00", false}));
+                                           Schedule{"10:00", "22:00", false}),
+                         [](const auto& info) {
+                             return caseName("from ", info.param.from, " till ", info.param.till);
+                         });
 
 TEST_F(SettingsScript, ReorderingTheSwitchesChangesTheAlertsRow) {
     run({"battery level=25", "boot", "settings open Orlet", "tap cell.EnabledIdentifiers",

@@ -7,6 +7,7 @@
 #include "platform/frameworks/services/battery_saver.h"
 #include "springboard/settings.h"
 #include "springboard/tweak.h"
+#include "testing/case_names.h"
 
 #include <numbers>
 #include <string_view>
@@ -202,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Alert, AlertLayout,
                                            // The model list is matched whole and
                                            // case-sensitively.
                                            SizeCase{"iphone6,2", 375, 667, 300, 12},
-                                           SizeCase{"iPod7,1", 320, 568, 275, 11}));
+                                           SizeCase{"iPod7,1", 320, 568, 275, 11}),
+                         [](const auto& info) {
+                             const SizeCase& c = info.param;
+                             return caseName(c.machine, " ", c.screenWidth, "x", c.screenHeight);
+                         });
 
 TEST_F(AlertTest, BuiltHiddenTransparentAndEnlarged) {
     boot();

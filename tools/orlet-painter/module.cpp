@@ -1,6 +1,7 @@
 // orlet-painter.so: the painter of the device's pictures, loaded by a process when it first takes
 // a screenshot (see sim/process/painter_module.h).
 
+#include "sim/painter/contact_sheet.h"
 #include "sim/painter/render.h"
 #include "sim/painter/webp_recording.h"
 #include "sim/process/painter_module.h"
@@ -31,7 +32,7 @@ std::unique_ptr<sim::ScreenRecorder> startRecording() {
     return std::make_unique<WebpRecorder>();
 }
 
-const sim::PainterModule painter{writeScreenshot, startRecording};
+const sim::PainterModule painter{writeScreenshot, startRecording, sim::writeContactSheet};
 
 } // namespace
 

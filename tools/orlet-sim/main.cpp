@@ -8,12 +8,14 @@
 #include "sim/ipc/channel.h"
 #include "sim/ipc/profiles.h"
 #include "sim/live/serve.h"
+#include "sim/script/expectation.h"
 #include "sim/script/gallery.h"
 #include "sim/script/script_commands.h"
 #include "sim/script/script_queries.h"
 #include "sim/script/script_runner.h"
 #include "sim/script/stop_signal.h"
 #include "sim/stop_request.h"
+#include "sim/testrun/test_command.h"
 #include "sim/words.h"
 
 #include <CLI/CLI.hpp>
@@ -65,7 +67,13 @@ std::string scriptHelp() {
     return help.str();
 }
 
-int runScript(const std::string& file, const std::string& root, bool strict, bool confined) {
+struct RunSettings {
+    std::string profile;
+    std::string lastScreen;
+};
+
+int runScript(const std::string& file, const std::string& root, bool strict, bool confined,
+              const RunSettings& settings) {
     std::ifstream input;
     std::istream* script = &std::cin;
     sim::DeviceOptions options;
@@ -91,6 +99,8 @@ int runScript(const std::string& file, const std::string& root, bool strict, boo
         runner.stopWhenSignalled(&sim::stopSignal);
         runner.setStrict(strict);
         if (file != "-") runner.setFileName(file);
+        if (!settings.profile.empty()) runner.setProfile(settings.profile);
+        if (!settings.lastScreen.empty()) runner.setLastScreen(settings.lastScreen);
         return runner.run(*script);
     } catch (const sim::Stopped& stopped) {
         return 128 + stopped.signal();
@@ -280,7 +290,66 @@ int main(int argc, char** argv) {
                   "Run the device's processes unconfined: a package's plug-ins and panes can then "
                   "read, write and reach anything this user can (confined to the device "
                   "otherwise)");
+    RunSettings runSettings;
+    run->add_option("--profile", runSettings.profile,
+                    "Run on the named profile in place of the script's own: the device starts "
+                    "from it, it takes the place of each device line's profile=, and expect screen "
+                    "compares with FILE.NAME.png")
+        ->type_name("NAME")
+        ->check([](const std::string& name) {
+            return sim::findProfile(name)
+                       ? std::string()
+                       : "unknown profile " + name + " (orlet-sim profiles lists them)";
+        });
+    bool updatePictures = false;
+    run->add_flag("--update-pictures", updatePictures,
+                  "Let expect screen save the screen in place of a saved picture it differs "
+                  "from, and say so, instead of failing (also ORLET_UPDATE_PICTURES=1)");
+    run->add_option("--last-screen", runSettings.lastScreen,
+                    "Draw the screen as the script left it to FILE.png at the end, passed or not")
+        ->type_name("FILE.png");
     run->footer("See orlet-sim --help for the commands and queries of a script.");
+
+    CLI::App* testCommand = app.add_subcommand(
+        "test", "Runs scripts at once, each on its own temporary device, as a CI runs tests");
+    sim::TestCommand test;
+    testCommand->add_option("SCRIPT", test.inputs, "Scripts, and folders whose *.sim files to run")
+        ->type_name("FILE.sim|DIR")
+        ->required();
+    testCommand->add_option("--jobs,-j", test.jobs,
+                            "Run at most N scripts at once (default: the free cores)");
+    testCommand
+        ->add_option("--timeout", test.timeoutSeconds,
+                     "Stop a script still running after S seconds, its processes ended, and "
+                     "count it failed")
+        ->type_name("S")
+        ->capture_default_str();
+    testCommand
+        ->add_option("--profiles", test.profiles,
+                     "Run each script once a profile, in place of its own: all, or NAME,NAME…")
+        ->type_name("all|LIST");
+    testCommand
+        ->add_option("--shard", test.shard,
+                     "Run only the K-th of N equal shares of the runs, in a stable order")
+        ->type_name("K/N");
+    testCommand->add_option("--junit", test.junit, "Write a JUnit XML report")
+        ->type_name("FILE.xml");
+    testCommand->add_flag("--tap", test.tap, "Print TAP (version 13) in place of the lines");
+    testCommand
+        ->add_option("--contact-sheet", test.contactSheet,
+                     "Draw the last screen of each run in a labelled grid: a row a script, a "
+                     "column a profile")
+        ->type_name("FILE.png");
+    testCommand->add_flag("--update-pictures", test.updatePictures,
+                          "Let expect screen save the screen in place of a saved picture it "
+                          "differs from (also ORLET_UPDATE_PICTURES=1)");
+    bool testNoSandbox = false;
+    testCommand->add_flag("--no-sandbox", testNoSandbox,
+                          "Run the devices' processes unconfined, as run --no-sandbox does");
+    testCommand->add_flag("--strict", test.strict, "Run each script as run --strict does");
+    testCommand->footer("Prints a line a run (ok or FAIL, its time, where it failed as "
+                        "FILE:N: message) and N passed, N failed. Exit status: 0 every run "
+                        "passed; 1 one failed; 2 a command that cannot run.");
 
     CLI::App* serveCommand = app.add_subcommand(
         "serve", "Runs a device behind a web page on 127.0.0.1, to use with the mouse");
@@ -351,5 +420,13 @@ int main(int argc, char** argv) {
     if (profilesCommand->parsed()) return listProfiles(profilesJson);
     if (galleryCommand->parsed())
         return listOnly ? listPictures(scriptFiles) : writeGallery(galleryFile, scriptFiles);
-    return runScript(file, root, strict, !noSandbox);
+    if (testCommand->parsed()) {
+        std::error_code error;
+        test.program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        test.confined = !testNoSandbox;
+        return sim::runTestCommand(test, std::cout, std::cerr);
+    }
+    sim::pictureSettings().update = sim::pictureSettings().update || updatePictures;
+    sim::pictureSettings().profile = runSettings.profile;
+    return runScript(file, root, strict, !noSandbox, runSettings);
 }
