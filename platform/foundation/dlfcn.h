@@ -6,10 +6,13 @@
 // what it is. The modes are the host's RTLD_LAZY and RTLD_NOW, which have the platform's values.
 
 #include <dlfcn.h>
+#include <string>
 
 namespace platform {
 
 // The library's handle, or none when there is no loadable library at the device path.
 void* dlopen(const char* devicePath, int mode);
+// Why the last `dlopen` answered none.
+std::string dlerror();
 
 } // namespace platform

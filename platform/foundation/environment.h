@@ -5,6 +5,7 @@
 // nothing a plug-in does reaches the host's own folders.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     Profile profile;
     // The simulated user's home, as a device path.
     std::string home = "/var/mobile";
+    // On a machine that cannot confine a package's code: the only device paths whose code may
+    // load, and why any other does not; none loads whatever it is asked to.
+    std::optional<std::vector<std::string>> onlyCode;
+    std::string onlyCodeWhy;
 
     // The host path of a device path.
     std::string hostPath(std::string_view devicePath) const;

@@ -37,6 +37,8 @@ constexpr const char* drawnSystemAssets = "system-assets";
 constexpr const char* systemAssetFolder =
     "/System/Library/PrivateFrameworks/BulletinBoard.framework";
 constexpr const char* profilePath = "/.device/profile.json";
+// How the Settings app begins its line about a pane whose code did not load.
+constexpr std::string_view paneProblemPrefix = "PreferenceLoader: ";
 // Where a process writes a file the device then puts where the user asked (a screenshot, a
 // recording): beneath the device, where a confined process may write.
 constexpr const char* scratchFolder = ".device/scratch";
@@ -81,8 +83,8 @@ Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
       packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
     if (options_.confined) {
-        unconfinedBecause_ = options_.cannotConfine ? options_.cannotConfine
-                                                    : sandbox::whyNotConfinable();
+        unconfinedBecause_ =
+            options_.cannotConfine ? options_.cannotConfine : sandbox::whyNotConfinable();
         if (unconfinedBecause_)
             warn("this machine cannot confine a package's code (" + *unconfinedBecause_ +
                  "): only the built package's plug-ins load; --no-sandbox loads every package's "
@@ -357,6 +359,8 @@ void Device::startProcess(const std::string& bundleIdentifier) {
                                                    "): run with --no-sandbox to load it"});
         for (const std::string& name : trustedPlugins())
             confinement.insert(confinement.end(), {"--only-load", name});
+        for (const std::string& file : trustedPaneFiles())
+            confinement.insert(confinement.end(), {"--only-code", file});
     } else if (options_.confined) {
         confinement.push_back("--confine");
         // A library the device links to from outside the build (a test's fixture) is read there.
@@ -397,6 +401,18 @@ std::vector<std::string> Device::trustedPlugins() const {
         }
     }
     return names;
+}
+
+// The built package's files of its settings pane, while the device has it.
+std::vector<std::string> Device::trustedPaneFiles() const {
+    std::vector<std::string> files;
+    if (!builtByDefault_) return files;
+    nlohmann::json listed = packages_.toJson(true).at("packages");
+    for (const nlohmann::json& package : listed)
+        if (package.at("package") == *builtByDefault_)
+            for (const std::string file : package.at("files"))
+                if (file.starts_with("/Library/PreferenceBundles/")) files.push_back(file);
+    return files;
 }
 
 void Device::post(const platform::Posting& posting) {
@@ -636,8 +652,14 @@ protocol::Reply Device::exchange(Process& process, nlohmann::json request, bool 
     request["now"] = now_;
     protocol::Reply reply = process.child->request(request);
     const std::string& bundle = process.child->bundleIdentifier();
-    for (platform::LogLine& line : reply.log)
+    for (platform::LogLine& line : reply.log) {
+        // The Settings app says once of each pane whose code did not load: a finding.
+        if (line.level == 4 && line.text.starts_with(paneProblemPrefix)) {
+            findings_.push_back(bundle + ": " + line.text.substr(paneProblemPrefix.size()));
+            warn(findings_.back());
+        }
         log_.push_back({bundle, line.level, std::move(line.text)});
+    }
     for (nlohmann::json& posting : reply.postings)
         pending_.push_back({std::move(posting), bundle});
     for (nlohmann::json& message : reply.messages) {

@@ -189,8 +189,9 @@ public:
     std::vector<ProcessInfo> processes() const;
     bool running(std::string_view bundleIdentifier) const;
     const DeviceRoot& root() const { return root_; }
-    // What did not load so far, a line each: every plug-in skipped, with its reason, said once
-    // in the log and on standard error as it is found.
+    // What did not load so far, a line each: every plug-in skipped, with its reason, and every
+    // pane whose code did not load, each said once in the log and on standard error as it is
+    // found.
     const std::vector<std::string>& findings() const { return findings_; }
     const DeviceOptions& options() const { return options_; }
     // The folder of orlet-process, the built package and the drawn images.
@@ -240,6 +241,7 @@ private:
     // Starts a process with its plug-ins, without running the device on.
     void startProcess(const std::string& bundleIdentifier);
     std::vector<std::string> trustedPlugins() const;
+    std::vector<std::string> trustedPaneFiles() const;
     void restartSpringBoard();
     void warn(const std::string& message) const;
     // The instant of a recording's frame, from its start.

@@ -51,6 +51,8 @@ std::string executableOf(const std::string& bundleIdentifier);
 struct LoadPolicy {
     std::optional<std::vector<std::string>> only; // plug-in names; none: every plug-in
     std::string why;
+    // With `only`, the device paths of the other code that may load (a pane's library).
+    std::vector<std::string> code;
 };
 
 // `folder` is the host path of the plug-ins' folder; a missing folder injects nothing.

@@ -93,6 +93,10 @@ protocol::Reply ProcessHost::handle(const nlohmann::json& request) {
 nlohmann::json ProcessHost::start(const nlohmann::json& request) {
     if (started_) throw std::runtime_error("the process has already started");
     platform::setUp(readProfile(deviceRoot_), deviceRoot_, bundleIdentifier_);
+    if (policy_.only) {
+        platform::Environment::current().onlyCode = policy_.code;
+        platform::Environment::current().onlyCodeWhy = policy_.why;
+    }
     platform::NotificationHub::shared().router = [this](const platform::Posting& posting) {
         outgoing_.push_back(protocol::encodePosting(posting));
     };

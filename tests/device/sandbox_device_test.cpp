@@ -176,6 +176,55 @@ TEST(SandboxUnavailable, OnlyTheBuiltPackagesCodeLoadsAndTheDeviceSaysWhyOnce) {
     sim::execute(device, "battery level=20");
     sim::execute(device, "wait 1");
     EXPECT_EQ(sim::query(device, "show windows").at("windows").size(), 1u) << "Orlet still works";
+
+    // The pane's library is refused too, and the pane says so in its first row.
+    sim::execute(device, "settings");
+    sim::execute(device, "tap cell.Escape");
+    nlohmann::json first = sim::query(device, "show settings").at("settings").at("cells")[0];
+    EXPECT_EQ(first.at("title"),
+              "This pane's code did not load: its executable Escape does not load: this machine "
+              "cannot confine a package's code (this kernel has no Landlock): run with "
+              "--no-sandbox to load it");
+    for (const sim::LogEntry& entry : device.log())
+        EXPECT_FALSE(entry.text.starts_with("escape ")) << entry.text;
+    sim::execute(device, "settings open Orlet");
+    EXPECT_FALSE(sim::query(device, "show settings")
+                     .at("settings")
+                     .at("cells")[0]
+                     .at("title")
+                     .get<std::string>()
+                     .starts_with("This pane's code"))
+        << "the built package's pane loads";
+    EXPECT_EQ(device.findings().size(), 2u) << "the plug-in and the pane";
+}
+
+TEST(PaneProblems, APaneWithoutItsExecutableSaysSoInARowAndOnceInTheLog) {
+    ScratchFolder folder{"pane-problem"};
+    sim::DeviceOptions options;
+    options.binDir = fs::path(ORLET_SIM).parent_path().string();
+    options.warn = [](const std::string&) {};
+    sim::Device device(options);
+    fs::path root = device.root().path();
+    fs::path bundle = root / "Library/PreferenceBundles/Broken.bundle";
+    fs::create_directories(bundle);
+    writeBytes(bundle / "Info.plist",
+               packagePlist(Value(Dictionary{{"CFBundleExecutable", "Broken"}})));
+    writeBytes(bundle / "Root.plist",
+               packagePlist(Value(Dictionary{{"items", foundation::Array{}}})));
+    writeBytes(root / "Library/PreferenceLoader/Preferences/Broken.plist",
+               packagePlist(Value(Dictionary{{"entry", Value(Dictionary{{"bundle", "Broken"},
+                                                                        {"cell", "PSLinkCell"},
+                                                                        {"isController", true},
+                                                                        {"label", "Broken"}})}})));
+    for (const char* line : {"boot", "settings", "tap cell.Broken", "tap back", "tap cell.Broken"})
+        sim::execute(device, line);
+    nlohmann::json first = sim::query(device, "show settings").at("settings").at("cells")[0];
+    EXPECT_EQ(first.at("title"),
+              "This pane's code did not load: its bundle has no Broken, the executable it names");
+    EXPECT_EQ(device.findings(),
+              std::vector<std::string>{"com.apple.Preferences: the Broken pane: its bundle has no "
+                                       "Broken, the executable it names"})
+        << "said once";
 }
 
 } // namespace

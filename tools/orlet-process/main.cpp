@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> onlyLoad;
     app.add_option("--only-load", onlyLoad,
                    "With --only-load-why, the plug-ins (by name) that may load");
+    std::vector<std::string> onlyCode;
+    app.add_option("--only-code", onlyCode,
+                   "With --only-load-why, the device paths of other code that may load (a "
+                   "pane's library)");
     std::string onlyLoadWhy;
     app.add_option("--only-load-why", onlyLoadWhy,
                    "Load only the plug-ins --only-load names (none when it names none), skipping "
@@ -62,6 +66,6 @@ int main(int argc, char** argv) {
     // would not see this process end.
     fcntl(ipcFd, F_SETFD, FD_CLOEXEC);
     sim::ProcessHost host(bundle, root, ipcFd);
-    if (!onlyLoadWhy.empty()) host.setLoadPolicy({onlyLoad, onlyLoadWhy});
+    if (!onlyLoadWhy.empty()) host.setLoadPolicy({onlyLoad, onlyLoadWhy, onlyCode});
     return host.serve();
 }

@@ -2,12 +2,16 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/dlfcn.h"
+#include "platform/foundation/environment.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
 #include "platform/frameworks/settings/settings_table.h"
 #include "platform/uikit/UIKit.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 
 using objc::Id;
 using objc::SEL;
@@ -30,6 +34,7 @@ struct OpenPane {
     settings::PaneEntry entry;
     settings::SpecifierList list;
     Id controller;
+    std::string problem; // why its bundle's code did not load; empty when it did or has none
 };
 
 struct App {
@@ -41,6 +46,7 @@ struct App {
     double offset = 0;
     double dragStart = 0;
     settings::Page page;
+    std::set<std::string> saidProblems; // the panes whose problem the log has said
 };
 
 App& app() {
@@ -84,6 +90,13 @@ void show() {
         state.page = settings::panePage(state.pane->entry.label, state.pane->list, source);
     else
         state.page = settings::listPage(state.panes);
+    if (state.pane && !state.choices && !state.pane->problem.empty()) {
+        settings::Cell said;
+        said.identifier = "cell.problem";
+        said.title = "This pane's code did not load: " + state.pane->problem;
+        said.enabled = false;
+        state.page.cells.insert(state.page.cells.begin(), said);
+    }
     if (!state.window) {
         state.window = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
         state.window->setAccessibilityIdentifier("settingsWindow");
@@ -96,7 +109,8 @@ void show() {
 }
 
 // The controller of a pane: its principal class, from the library its bundle names, or the base.
-Id controllerFor(const settings::PaneEntry& entry) {
+// `problem` gets why the library did not load.
+Id controllerFor(const settings::PaneEntry& entry, std::string& problem) {
     std::string principal;
     if (auto bundle = NSBundle::bundleWithPath(entry.bundlePath)) {
         const Value& info = bundle->infoDictionary();
@@ -104,8 +118,12 @@ Id controllerFor(const settings::PaneEntry& entry) {
         if (!executable.empty() && executable.find('/') == std::string::npos && executable != "." &&
             executable != "..") {
             std::string path = entry.bundlePath + "/" + executable;
+            std::error_code missing;
             // Loaded for good, as the system keeps a bundle's code; its load-time routines run.
-            platform::dlopen(path.c_str(), RTLD_NOW);
+            if (!std::filesystem::exists(platform::Environment::current().hostPath(path), missing))
+                problem = "its bundle has no " + executable + ", the executable it names";
+            else if (!platform::dlopen(path.c_str(), RTLD_NOW))
+                problem = "its executable " + executable + " does not load: " + platform::dlerror();
         }
         principal = info.objectForKey("NSPrincipalClass").textOr("");
     }
@@ -119,8 +137,11 @@ Id controllerFor(const settings::PaneEntry& entry) {
 
 void openEntry(const settings::PaneEntry& entry) {
     App& state = app();
-    state.pane = OpenPane{entry, settings::readSpecifierList(entry.bundlePath), Id()};
-    state.pane->controller = controllerFor(entry);
+    state.pane = OpenPane{entry, settings::readSpecifierList(entry.bundlePath), Id(), {}};
+    state.pane->controller = controllerFor(entry, state.pane->problem);
+    // Said once a pane; the device counts these lines as findings.
+    if (!state.pane->problem.empty() && state.saidProblems.insert(entry.bundlePath).second)
+        CFLog(4, "PreferenceLoader: the %@ pane: %@", entry.label, state.pane->problem);
     state.choices.reset();
     state.offset = 0;
     show();
