@@ -1,5 +1,10 @@
 #include "prefs/pane.h"
 
+#include "common/grid.h"
+#include "platform/foundation/preferences_service.h"
+
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,6 +20,7 @@ const std::vector<Addition>& additions() {
         {"switchValues", &OrletPrefsListController_switchValues, "@@:"},
         {"switchTitles", &OrletPrefsListController_switchTitles, "@@:"},
         {"respring", &OrletPrefsListController_respring, "v@:"},
+        {"readPreferenceValue:", &OrletPrefsListController_readPreferenceValue, "@@:@"},
     };
     return rows;
 }
@@ -51,6 +57,20 @@ void OrletPrefsListController_respring(Id, SEL) {
     Id service = objc::msgSend<Id>(Id(objc::objc_getClass("FBSSystemService")), "sharedService");
     objc::msgSend<void, Id, Id>(
         service, "sendActions:withResult:", foundation::arrayOfObjects({action}), Id());
+}
+
+Id OrletPrefsListController_readPreferenceValue(Id, SEL, Id specifier) {
+    foundation::Value given = foundation::unbox(specifier);
+    std::string key = given.objectForKey("key").textOr("");
+    std::string domain = given.objectForKey("defaults").textOr("");
+    if (key.empty() || domain.empty()) return Id();
+    Id stored = CFPreferencesCopyAppValue(foundation::CFSTR(key.c_str()),
+                                          foundation::CFSTR(domain.c_str()));
+    if (stored && (key == "switchesPerPage" || key == "switchesPerPageNC")) {
+        auto count = static_cast<std::int32_t>(foundation::unbox(stored).integerValue());
+        if (effectiveSwitchesPerPage(count) != count) return Id();
+    }
+    return stored;
 }
 
 void OrletPrefsStartup() {

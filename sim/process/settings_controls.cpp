@@ -24,6 +24,8 @@ nlohmann::json cellNode(const settings::Cell& cell) {
         {"value", value},
         {"enabled", cell.enabled}};
     if (cell.kind == settings::CellKind::Choice) node["checked"] = cell.checked;
+    // A stored value the pane does not take: the row shows its default, stored once changed.
+    if (cell.storedValueUnused) node["stored"] = false;
     return node;
 }
 

@@ -180,6 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"bannerMode", 1}, {"darkMode", 1}, {"notifyWhenFull", true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The pane shows the value Orlet uses: a count of toggles below one is none to Orlet, which uses
+// its default, so the row shows that default and says nothing is stored for it.
+struct PerPage {
+    const char* stored;
+    int shown;
+    bool storedUsed;
+};
+
+class StoredOutOfRange : public SettingsScript, public ::testing::WithParamInterface<PerPage> {};
+
+TEST_P(StoredOutOfRange, ThePaneShowsWhatOrletUses) {
+    run({std::string("prefs switchesPerPage=") + GetParam().stored, "boot", "settings open Orlet"});
+    json row = cell("switchesPerPage");
+    EXPECT_EQ(row.at("value"), GetParam().shown);
+    EXPECT_EQ(row.contains("stored"), !GetParam().storedUsed) << row.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StoredOutOfRange,
+                         ::testing::Values(PerPage{"0", 5, false}, PerPage{"-3", 5, false},
+                                           PerPage{"4294967296", 5, false}, PerPage{"7", 7, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.stored[0] == '-' ? "Negative" : "") +
+                                    (info.param.stored[0] == '-' ? info.param.stored + 1
+                                                                 : info.param.stored);
+                         });
+
 struct Schedule {
     const char* from;
     const char* till;

@@ -80,8 +80,27 @@ settings::DataSource sourceOf(const Id& controller) {
     return [controller](const std::string& selector) { return dataSource(controller, selector); };
 }
 
+// A row's stored value as the pane's controller reads it (`readPreferenceValue:`, which a pane
+// may replace), its specifier given as a dictionary.
+Value readPreferenceValue(Id specifier) {
+    Value given = foundation::unbox(specifier);
+    auto text = [&](const char* key) { return given.objectForKey(key).textOr(""); };
+    return platform::PreferencesService::shared().value(text("defaults"), text("key"));
+}
+
+Id readPreferenceValueMethod(Id, SEL, Id specifier) {
+    return foundation::box(readPreferenceValue(specifier));
+}
+
 void show() {
     App& state = app();
+    Id controller = state.pane ? state.pane->controller : Id();
+    settings::useValueReader(
+        controller ? settings::ValueReader([controller](const Dictionary& specifier) {
+            return foundation::unbox(objc::msgSend<Id, Id>(
+                controller, "readPreferenceValue:", foundation::box(Value(specifier))));
+        })
+                   : settings::ValueReader());
     settings::DataSource source = sourceOf(state.pane ? state.pane->controller : Id());
     if (state.pane && state.choices)
         state.page = settings::choicesPage(state.pane->entry.label, state.pane->list,
@@ -318,6 +337,7 @@ void registerSettingsClasses() {
     objc::Class list =
         runtime.registerClass("PSListController", "NSObject", objc::factoryFor<PSListController>());
     runtime.define(list, "bundle", &bundleOf, "@@:");
+    runtime.define(list, "readPreferenceValue:", &readPreferenceValueMethod, "@@:@");
     objc::Class own = runtime.registerClass("PSUIPrefsListController", list);
     runtime.define(own, "cellTapped:", &cellTapped, "v@:@");
     runtime.define(own, "sliderMoved:", &sliderMoved, "v@:@");

@@ -16,6 +16,12 @@
 namespace frameworks::settings {
 namespace {
 
+// The reader the pages built now ask for a row's stored value (useValueReader).
+ValueReader& valueReader() {
+    static ValueReader reader;
+    return reader;
+}
+
 namespace fs = std::filesystem;
 using foundation::Array;
 using foundation::Dictionary;
@@ -175,6 +181,10 @@ Cell cellOf(const Dictionary& specifier, std::size_t item, const DataSource& sou
     if (cell.key.empty() || !platform::PreferencesService::isDomain(textOf(specifier, "defaults")))
         cell.enabled = false;
     cell.value = currentValue(specifier);
+    cell.storedValueUnused = valueReader() && valueReader()(specifier).isNone() &&
+                             !platform::PreferencesService::shared()
+                                  .value(textOf(specifier, "defaults"), textOf(specifier, "key"))
+                                  .isNone();
     switch (cell.kind) {
     case CellKind::List: {
         Choices choices = choicesOf(specifier, source);
@@ -198,6 +208,7 @@ Cell cellOf(const Dictionary& specifier, std::size_t item, const DataSource& sou
         cell.segmented = entryOf(specifier, "isSegmented").boolValue();
         cell.value = slid(specifier, cell.value.doubleValue());
         cell.detail = valueText(cell.value);
+        if (cell.storedValueUnused) cell.detail += " (default)";
         break;
     case CellKind::Text:
         cell.detail = cell.value.textOr("");
@@ -392,9 +403,14 @@ Page choicesPage(const std::string& paneTitle, const SpecifierList& list, std::s
     return page;
 }
 
+void useValueReader(ValueReader reader) {
+    valueReader() = std::move(reader);
+}
+
 Value currentValue(const Dictionary& specifier) {
-    Value stored = platform::PreferencesService::shared().value(textOf(specifier, "defaults"),
-                                                                textOf(specifier, "key"));
+    Value stored = valueReader() ? valueReader()(specifier)
+                                 : platform::PreferencesService::shared().value(
+                                       textOf(specifier, "defaults"), textOf(specifier, "key"));
     Value value = stored.isNone() ? entryOf(specifier, "default") : stored;
     switch (kindOf(textOf(specifier, "cell"))) {
     case CellKind::Switch:

@@ -73,6 +73,9 @@ struct Cell {
     double minimum = 0, maximum = 1; // a slider's range
     bool segmented = false;
     std::size_t item = 0; // the specifier it was made from, in its list
+    // A value is stored for it that the pane's controller does not take: it shows its default,
+    // and nothing is stored for it until it is changed.
+    bool storedValueUnused = false;
 };
 
 struct Page {
@@ -84,6 +87,12 @@ struct Page {
 // What a pane's controller answers for a specifier's data sources (`valuesDataSource`…): the
 // array the named method answers, empty when it has none.
 using DataSource = std::function<foundation::Array(const std::string& selector)>;
+
+// What a pane's controller answers for a row's stored value (`readPreferenceValue:`): none when
+// it takes nothing as stored, so that the row shows its default. The pages built after
+// `useValueReader` ask it; without one, the preferences file answers.
+using ValueReader = std::function<foundation::Value(const foundation::Dictionary& specifier)>;
+void useValueReader(ValueReader reader);
 
 // The app's list: its own rows, then a group of the installed panes.
 Page listPage(const std::vector<PaneEntry>& panes);
