@@ -81,8 +81,8 @@ Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
       packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
     if (options_.confined) {
-        unconfinedBecause_ = options_.cannotConfine ? options_.cannotConfine
-                                                    : sandbox::whyNotConfinable();
+        unconfinedBecause_ =
+            options_.cannotConfine ? options_.cannotConfine : sandbox::whyNotConfinable();
         if (unconfinedBecause_)
             warn("this machine cannot confine a package's code (" + *unconfinedBecause_ +
                  "): only the built package's plug-ins load; --no-sandbox loads every package's "
@@ -574,6 +574,18 @@ std::vector<std::string> Device::touchOrder(const requests::Target& landing) con
 
 nlohmann::json Device::query(const std::string& bundleIdentifier, const requests::Query& query) {
     return exchange(processFor(bundleIdentifier), requests::encode(query)).result;
+}
+
+nlohmann::json Device::hit(const requests::Point& point) {
+    std::ostringstream written;
+    written << point.x << ',' << point.y;
+    for (const std::string& bundle : touchOrder(requests::Target::at(point, written.str()))) {
+        protocol::Reply reply =
+            exchange(processFor(bundle), requests::encode(requests::HitQuery{point}), true);
+        if (reply.refused) throw DeviceRefusal(reply.error);
+        if (!reply.result.at("hit").is_null()) return reply.result;
+    }
+    return {{"hit", nullptr}};
 }
 
 void Device::settle() {

@@ -1,8 +1,10 @@
 #include "sim/process/touch_controls.h"
 
 #include "platform/control/UIKitControl.h"
+#include "platform/uikit/UIScreen.h"
 #include "sim/process/view_tree.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -11,6 +13,14 @@ namespace {
 
 CGPoint cgPoint(const requests::Point& point) {
     return {point.x, point.y};
+}
+
+// Every point the finger goes through, in screen points.
+std::vector<requests::Point> screenPointsOf(const requests::Touch& touch) {
+    if (const auto* drag = std::get_if<requests::Drag>(&touch)) return drag->points;
+    requests::Target landing = requests::landingOf(touch);
+    if (landing.point) return {*landing.point};
+    return {};
 }
 
 // Whether a finger on the target would be this process's: a view of its identifier in this
@@ -86,7 +96,24 @@ void refusing(const std::function<void()>& work) {
     }
 }
 
+void requireOnScreen(const requests::Point& point) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    if (point.x >= 0 && point.y >= 0 && point.x <= screen.size.width &&
+        point.y <= screen.size.height)
+        return;
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    throw requests::Refused(number(point.x) + "," + number(point.y) +
+                            " is outside the screen, which is " + number(screen.size.width) +
+                            " x " + number(screen.size.height) + " points");
+}
+
 nlohmann::json touch(const requests::TouchRequest& request) {
+    for (const requests::Point& point : screenPointsOf(request.touch))
+        requireOnScreen(point);
     if (request.passUnlessHere && !landsHere(requests::landingOf(request.touch)))
         return requests::touchAnswer(true);
     refusing([&] { std::visit([](const auto& touch) { take(touch); }, request.touch); });

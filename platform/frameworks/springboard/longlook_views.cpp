@@ -71,9 +71,8 @@ std::shared_ptr<UIView> customRow(const UIInterfaceAction& action) {
 // 0 x 0 grows to the row, its subviews moved by their autoresizing), so a finger on what it shows
 // reaches it.
 void fillRow(UIView& content, CGSize row) {
-    content.setFrame(
-        CGRectMake(kCustomContentInset, 0, std::max(row.width - kCustomContentInset, 0.0),
-                   row.height));
+    content.setFrame(CGRectMake(kCustomContentInset, 0,
+                                std::max(row.width - kCustomContentInset, 0.0), row.height));
 }
 
 } // namespace
