@@ -92,6 +92,24 @@ TEST_F(TouchScript, PointsOffTheScreenAndOverlongDragsAreBadLines) {
     }
 }
 
+TEST_F(TouchScript, DragsOnTheBannerAndFromTheTopEdgeAreThePhonesGestures) {
+    run({"prefs bannerMode=1", "boot", "battery level=20", "wait 0.5", "drag 160,30 160,50"});
+    EXPECT_EQ(answer("banner").at("pulledDown"), false) << "20 points is short of a pull";
+    run({"drag 160,30 160,120"});
+    EXPECT_EQ(answer("banner").at("pulledDown"), true);
+    EXPECT_EQ(answer("panel").at("controller"), "OrletBannerViewController");
+    run({"drag 160,40 160,5"});
+    EXPECT_EQ(answer("banner").at("kind"), "none");
+    EXPECT_EQ(answer("panel"), nullptr);
+}
+
+TEST_F(TouchScript, ADragDownOnAnIOS10BannerExpandsItsLongLook) {
+    run({"device model=iPhone9,1", "prefs bannerMode=1", "boot", "battery level=20", "wait 0.5",
+         "drag 180,30 180,150"});
+    EXPECT_EQ(answer("longlook").at("open"), true);
+    EXPECT_EQ(answer("longlook").at("section"), "com.apple.Preferences");
+}
+
 // Rectangles in one view's coordinates, (x, y, width, height).
 struct Box {
     double x = 0, y = 0, width = 0, height = 0;
