@@ -592,6 +592,18 @@ nlohmann::json Device::query(const std::string& bundleIdentifier, const requests
     return exchange(processFor(bundleIdentifier), requests::encode(query)).result;
 }
 
+nlohmann::json Device::hit(const requests::Point& point) {
+    std::ostringstream written;
+    written << point.x << ',' << point.y;
+    for (const std::string& bundle : touchOrder(requests::Target::at(point, written.str()))) {
+        protocol::Reply reply =
+            exchange(processFor(bundle), requests::encode(requests::HitQuery{point}), true);
+        if (reply.refused) throw DeviceRefusal(reply.error);
+        if (!reply.result.at("hit").is_null()) return reply.result;
+    }
+    return {{"hit", nullptr}};
+}
+
 void Device::settle() {
     for (int round = 0;; ++round) {
         if (round == settleRoundLimit)

@@ -179,6 +179,9 @@ public:
     void touch(const requests::Touch& touch, const std::optional<std::string>& bundleIdentifier);
     // A query of sim/process/process_controls.h, answered by one process.
     nlohmann::json query(const std::string& bundleIdentifier, const requests::Query& query);
+    // `{"hit":…}` of the front-most process with a window under the screen point, as a touch
+    // there would go; `{"hit":null}` when none has. A point off the screen is refused.
+    nlohmann::json hit(const requests::Point& point);
     // Runs every process until nothing is due at the current instant.
     void settle();
 

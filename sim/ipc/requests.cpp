@@ -120,12 +120,17 @@ TouchRequest decodeTouch(const json& request) {
 json encode(const Query& query) {
     if (const auto* view = std::get_if<ViewQuery>(&query))
         return {{"op", protocol::opInspect}, {"view", view->identifier}};
+    if (const auto* hit = std::get_if<HitQuery>(&query))
+        return {{"op", protocol::opInspect}, {"hit", {hit->point.x, hit->point.y}}};
     return {{"op", protocol::opInspect}, {"what", std::get<Inspect>(query).what}};
 }
 
 Query decodeQuery(const json& request) {
     try {
         if (request.contains("view")) return ViewQuery{request.at("view").get<std::string>()};
+        if (request.contains("hit"))
+            return HitQuery{
+                {request.at("hit").at(0).get<double>(), request.at("hit").at(1).get<double>()}};
         return Inspect{request.at("what").get<std::string>()};
     } catch (const json::exception& error) {
         throw std::runtime_error(std::string("not a query: ") + error.what());

@@ -90,7 +90,12 @@ struct ViewQuery {
     std::string identifier;
     bool operator==(const ViewQuery&) const = default;
 };
-using Query = std::variant<Inspect, ViewQuery>;
+// The view a finger at the point (screen points) would touch in this process, if any.
+struct HitQuery {
+    Point point;
+    bool operator==(const HitQuery&) const = default;
+};
+using Query = std::variant<Inspect, ViewQuery, HitQuery>;
 
 // What a process will not do as asked.
 class Refused : public std::runtime_error {

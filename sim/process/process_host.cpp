@@ -131,6 +131,10 @@ nlohmann::json ProcessHost::inspect(const nlohmann::json& request) {
     requests::Query query = requests::decodeQuery(request);
     if (const auto* view = std::get_if<requests::ViewQuery>(&query))
         return viewQuery(view->identifier);
+    if (const auto* hit = std::get_if<requests::HitQuery>(&query)) {
+        requireOnScreen(hit->point);
+        return hitQuery({hit->point.x, hit->point.y});
+    }
     const std::string& what = std::get<requests::Inspect>(query).what;
     const ProcessInspection* inspection = findProcessInspection(what);
     if (!inspection) throw std::runtime_error("no inspection " + what);

@@ -1,8 +1,14 @@
 #include "sim/process/touch_controls.h"
 
 #include "platform/control/UIKitControl.h"
+#include "platform/control/springboard_controls.h"
+#include "platform/foundation/environment.h"
+#include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/uikit/UIScreen.h"
+#include "sim/process/longlook_controls.h"
 #include "sim/process/view_tree.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -11,6 +17,14 @@ namespace {
 
 CGPoint cgPoint(const requests::Point& point) {
     return {point.x, point.y};
+}
+
+// Every point the finger goes through, in screen points.
+std::vector<requests::Point> screenPointsOf(const requests::Touch& touch) {
+    if (const auto* drag = std::get_if<requests::Drag>(&touch)) return drag->points;
+    requests::Target landing = requests::landingOf(touch);
+    if (landing.point) return {*landing.point};
+    return {};
 }
 
 // Whether a finger on the target would be this process's: a view of its identifier in this
@@ -50,7 +64,50 @@ void take(const requests::Pan& pan) {
     UIKitControl::pan(resolve(pan.target), cgPoints(pan.points), pan.hold);
 }
 
+// SpringBoard's own gestures, which the finger makes before any view's: a drag that starts on a
+// banner pulls it down (below iOS 10, into its panel) or expands it into its long look (iOS 10),
+// or, upwards, puts it away; a drag down from the top edge opens Notification Centre, and a drag
+// up closes it. Each takes a travel of kSystemDragTravel points. Answers whether one was made.
+constexpr double kTopEdge = 20; // the status bar's height: where a drag from the top starts
+constexpr double kSystemDragTravel = 30; // how far the finger must go up or down
+
+bool systemDrag(const std::vector<requests::Point>& points) {
+    using frameworks::BannerKind;
+    using frameworks::BulletinBoardControl;
+    if (platform::Environment::current().bundleIdentifier != "com.apple.springboard") return false;
+    const requests::Point& first = points.front();
+    double travel = points.back().y - first.y;
+    bool down = travel >= kSystemDragTravel, up = travel <= -kSystemDragTravel;
+    const frameworks::BannerOnScreen& banner = BulletinBoardControl::banner();
+    if (banner.kind == BannerKind::Bulletin && !banner.leaving &&
+        first.y <= frameworks::BannerPullDown::bannerHeight) {
+        if (up) {
+            BulletinBoardControl::removeBanner();
+            return true;
+        }
+        if (!down) return false;
+        int major = 0;
+        std::sscanf(platform::Environment::current().profile.systemVersion.c_str(), "%d", &major);
+        if (major >= 10)
+            longLookControl(nlohmann::json::object());
+        else if (!frameworks::BannerPullDown::pulledDown())
+            frameworks::BannerPullDown::pullDown();
+        return true;
+    }
+    bool open = BulletinBoardControl::notificationCentreOpen();
+    if (!open && down && first.y <= kTopEdge) {
+        BulletinBoardControl::setNotificationCentreOpen(true);
+        return true;
+    }
+    if (open && up) {
+        BulletinBoardControl::setNotificationCentreOpen(false);
+        return true;
+    }
+    return false;
+}
+
 void take(const requests::Drag& drag) {
+    if (systemDrag(drag.points)) return;
     UIKitControl::drag(cgPoints(drag.points));
 }
 
@@ -86,7 +143,24 @@ void refusing(const std::function<void()>& work) {
     }
 }
 
+void requireOnScreen(const requests::Point& point) {
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    if (point.x >= 0 && point.y >= 0 && point.x <= screen.size.width &&
+        point.y <= screen.size.height)
+        return;
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    throw requests::Refused(number(point.x) + "," + number(point.y) +
+                            " is outside the screen, which is " + number(screen.size.width) +
+                            " x " + number(screen.size.height) + " points");
+}
+
 nlohmann::json touch(const requests::TouchRequest& request) {
+    for (const requests::Point& point : screenPointsOf(request.touch))
+        requireOnScreen(point);
     if (request.passUnlessHere && !landsHere(requests::landingOf(request.touch)))
         return requests::touchAnswer(true);
     refusing([&] { std::visit([](const auto& touch) { take(touch); }, request.touch); });

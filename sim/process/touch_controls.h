@@ -16,6 +16,8 @@ namespace sim {
 // cannot make) is the process's refusal, with the same message.
 void refusing(const std::function<void()>& work);
 
+// Refuses a point off the screen, naming the screen's size in points.
+void requireOnScreen(const requests::Point& point);
 // Takes the touch, or passes it on untouched when it may and the touch does not land here;
 // answers requests::touchAnswer.
 nlohmann::json touch(const requests::TouchRequest& request);

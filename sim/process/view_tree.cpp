@@ -1,6 +1,7 @@
 #include "sim/process/view_tree.h"
 
 #include "platform/control/UIKitControl.h"
+#include "platform/foundation/environment.h"
 #include "platform/frameworks/services/flipswitch.h"
 #include "platform/uikit/UIKit.h"
 
@@ -147,6 +148,18 @@ void describeKind(const UIView& view, json& node) {
     }
 }
 
+// A view in a path: its identifier, or its class and its place among its parent's subviews.
+std::string stepName(const UIView& view) {
+    if (!view.accessibilityIdentifier().empty()) return view.accessibilityIdentifier();
+    std::string name = objc::class_getName(view.isa());
+    auto parent = view.superview();
+    if (!parent) return name;
+    const auto& siblings = parent->subviews();
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == &view) return name + "[" + std::to_string(i) + "]";
+    return name;
+}
+
 } // namespace
 
 nlohmann::json viewNode(const UIView& view) {
@@ -183,6 +196,27 @@ nlohmann::json windowsQuery() {
     for (const auto& window : UIKitControl::visibleWindows())
         windows.push_back(viewNode(*window));
     return {{"windows", std::move(windows)}};
+}
+
+nlohmann::json hitQuery(CGPoint point) {
+    auto hit = UIKitControl::hitTest(point);
+    if (!hit) return {{"hit", nullptr}};
+    std::string path;
+    std::shared_ptr<const UIView> window;
+    for (std::shared_ptr<const UIView> v = hit; v; v = v->superview()) {
+        if (!v->superview()) {
+            window = v;
+            break;
+        }
+        path = stepName(*v) + (path.empty() ? "" : "/") + path;
+    }
+    const std::string& id = hit->accessibilityIdentifier();
+    return {{"hit",
+             {{"process", platform::Environment::current().bundleIdentifier},
+              {"window", window ? stepName(*window) : std::string()},
+              {"view", path},
+              {"class", objc::class_getName(hit->isa())},
+              {"id", id.empty() ? json(nullptr) : json(id)}}}};
 }
 
 nlohmann::json viewQuery(std::string_view identifier) {

@@ -4,6 +4,8 @@
 // geometry, colours, gestures and what its kind shows (a label's text, a control's actions, a
 // slider's range, a toggle's switch...), children in order. Numbers are rounded to nine decimals.
 
+#include "platform/uikit/CGGeometry.h"
+
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
@@ -18,5 +20,10 @@ nlohmann::json viewNode(const UIView& view);
 nlohmann::json windowsQuery();
 // `{"view":NODE}` of the view with the identifier, null when there is no such view.
 nlohmann::json viewQuery(std::string_view identifier);
+// `{"hit":{"process","window","view","class","id"}}` of the view a finger at the screen point
+// touches in this process's windows, front to back; `{"hit":null}` when no window of it is there.
+// `window` names the window, `view` the path to the view from it: each step its identifier, or
+// its class and place among its parent's subviews (`UIView[2]`).
+nlohmann::json hitQuery(CGPoint point);
 
 } // namespace sim

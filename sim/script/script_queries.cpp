@@ -4,6 +4,7 @@
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/script/settings_commands.h"
+#include "sim/script/touch_commands.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -109,6 +110,10 @@ nlohmann::json answerPackages(Device& device, const QueryRequest& request) {
     return device.packages().toJson(request.has("files"));
 }
 
+nlohmann::json answerHit(Device& device, const QueryRequest& request) {
+    return device.hit(parsePoint(request.arguments.at(0), "show hit X,Y"));
+}
+
 const ScriptQuery* findQuery(std::string_view name) {
     for (const ScriptQuery& query : scriptQueries())
         if (query.name == name) return &query;
@@ -185,6 +190,14 @@ const std::vector<ScriptQuery>& scriptQueries() {
          "the view with the accessibility identifier ID and its subviews (null when there is none)",
          {"in"},
          &answerView,
+         1},
+        {"hit",
+         "show hit X,Y",
+         "the view a finger at X,Y (screen points) would touch, in the front-most process with a "
+         "window there: process, window, view (its path from the window), class and id; null "
+         "when no window is under the point",
+         {},
+         &answerHit,
          1},
         {"bulletins",
          "show bulletins",

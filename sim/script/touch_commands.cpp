@@ -13,6 +13,10 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+// The most points one drag or pan goes through: more than a finger makes in minutes on the
+// screen, and each is a request to the process.
+constexpr std::size_t kMostTouchPoints = 10000;
+
 double number(const std::string& text, const std::string& usage) {
     errno = 0;
     char* end = nullptr;
@@ -78,6 +82,10 @@ CommandAction touching(std::optional<std::string> process, requests::Touch touch
 
 } // namespace
 
+requests::Point parsePoint(const std::string& word, const std::string& usage) {
+    return point(word, usage);
+}
+
 CommandAction parseTap(const ScriptCommand& command, const Words& words) {
     TouchWords touch = touchWords(words, nullptr, command.usage);
     if (!touch.rest.empty()) throw command.usageError();
@@ -87,6 +95,9 @@ CommandAction parseTap(const ScriptCommand& command, const Words& words) {
 CommandAction parsePan(const ScriptCommand& command, const Words& words) {
     TouchWords touch = touchWords(words, "hold", command.usage);
     if (touch.rest.empty()) throw command.usageError();
+    if (touch.rest.size() > kMostTouchPoints)
+        throw ScriptError("a pan goes through at most " + std::to_string(kMostTouchPoints) +
+                          " points, found " + std::to_string(touch.rest.size()));
     return touching(touch.process,
                     requests::Pan{touch.target, points(touch.rest, command.usage), touch.flag});
 }
@@ -113,7 +124,12 @@ CommandAction parseType(const ScriptCommand& command, const Words& words) {
 
 CommandAction parseDrag(const ScriptCommand& command, const Words& words) {
     TouchWords touch = touchWords(words, nullptr, command.usage);
-    if (touch.rest.empty() || !touch.target.point) throw command.usageError();
+    if (!touch.target.point) throw command.usageError();
+    // A finger put down and lifted at one point has tapped there.
+    if (touch.rest.empty()) return touching(touch.process, requests::Tap{touch.target});
+    if (touch.rest.size() + 1 > kMostTouchPoints)
+        throw ScriptError("a drag goes through at most " + std::to_string(kMostTouchPoints) +
+                          " points, found " + std::to_string(touch.rest.size() + 1));
     std::vector<requests::Point> through = {*touch.target.point};
     for (const requests::Point& next : points(touch.rest, command.usage))
         through.push_back(next);

@@ -5,9 +5,13 @@
 // in=BUNDLE-ID; else SpringBoard, or the front process that has the view) and `rotate N`. TARGET
 // is a view's identifier or X,Y in screen points.
 
+#include "sim/ipc/requests.h"
 #include "sim/script/script_command.h"
 
 namespace sim {
+
+// X,Y in points; raises ScriptError naming `usage` for anything else.
+requests::Point parsePoint(const std::string& word, const std::string& usage);
 
 CommandAction parseTap(const ScriptCommand& command, const std::vector<std::string>& words);
 CommandAction parsePan(const ScriptCommand& command, const std::vector<std::string>& words);

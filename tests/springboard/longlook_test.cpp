@@ -333,8 +333,12 @@ TEST_F(LongLook, TheSliderStartsAtTheBrightnessBelowItsMaximumWithItsIconsOutsid
                   UIColor::whiteColor()->components());
         EXPECT_EQ(slider->minimumTrackTintColor()->components(),
                   UIColor::blackColor()->components());
-        EXPECT_EQ(view("containerView")->bounds().size, CGSizeMake(0, 0))
-            << "a title entry has no content view to take the size from";
+        // Made 0 x 0 (a title entry has no content view to take the size from), the container
+        // is then sized by the action list to its row, right of the row's inset; the slider,
+        // whose margins share the growth, stays at the container's left edge.
+        auto container = view("containerView");
+        CGSize row = container->superview()->bounds().size;
+        EXPECT_EQ(container->frame(), CGRectMake(45, 0, row.width - 45, row.height));
         const std::pair<const char*, CGRect> icons[] = {
             {"lowBright", CGRectMake(-40, 10, 20, 20)},
             {"highBright", CGRectMake(270, 10, 20, 20)},

@@ -59,15 +59,20 @@ std::shared_ptr<UIView> titleRow(const UIInterfaceAction& action, const Id& cont
     return button;
 }
 
-// A custom entry's row holds its view at the custom inset; the view's controls take touches
-// whether or not the entry can be chosen.
+// A custom entry's row holds its view, which the layout sizes to the row; the view's controls
+// take touches whether or not the entry can be chosen.
 std::shared_ptr<UIView> customRow(const UIInterfaceAction& action) {
     auto row = makeView<UIView>();
-    auto content = action.customContentView();
-    CGRect frame = content->frame();
-    content->setFrame(CGRectMake(kCustomContentInset, 0, frame.size.width, frame.size.height));
-    row->addSubview(content);
+    row->addSubview(action.customContentView());
     return row;
+}
+
+// A custom view fills its row from the custom inset, whatever size it was made with (a view made
+// 0 x 0 grows to the row, its subviews moved by their autoresizing), so a finger on what it shows
+// reaches it.
+void fillRow(UIView& content, CGSize row) {
+    content.setFrame(CGRectMake(kCustomContentInset, 0,
+                                std::max(row.width - kCustomContentInset, 0.0), row.height));
 }
 
 } // namespace
@@ -163,8 +168,11 @@ void NCNotificationLongLookView::layoutSubviews() {
     double y = 0;
     const auto& entries = interfaceActions_->objects();
     for (std::size_t i = 0; i < rows_.size() && i < entries.size(); ++i) {
-        double height = rowHeight(actionOf(entries[i]).get());
+        auto action = actionOf(entries[i]);
+        double height = rowHeight(action.get());
         rows_[i]->setFrame(CGRectMake(0, y, width, height));
+        if (action && action->customContentView())
+            fillRow(*action->customContentView(), {width, height});
         y += height;
     }
     actionsPlatter->setHidden(rows_.empty());
