@@ -96,6 +96,10 @@ TEST_P(StopSignal, EndsTheProgramAndItsDevice) {
     std::string err = fileText(folder / "err");
     EXPECT_EQ(err.find("killed"), std::string::npos) << err;
     EXPECT_EQ(err.find("signal"), std::string::npos) << err;
+    // What the run could not remove in its quarter of a second (a loaded machine) a process of
+    // its own removes just after.
+    for (int tries = 0; tries < 3000 && !fs::is_empty(temporary); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::is_empty(temporary)) << "the temporary device was left behind";
     EXPECT_EQ(processesNaming(temporary.string()), 0) << "the device's processes live on";
 }
