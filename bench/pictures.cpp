@@ -1,6 +1,7 @@
-// orlet-bench-frames: the frames of the device's recordings, for scripts/bench.
+// orlet-bench-pictures: the device's pictures compared by what they show, for scripts/bench.
 //
-//   compare A B         whether two animated WebP files show the same pixels for the same time,
+//   pixels A B          whether two PNG files hold the same pixels (exit status 1 when not)
+//   frames A B          whether two animated WebP files show the same pixels for the same time,
 //                       frame by frame (exit status 1 when they do not)
 //   dump FILE DIR       writes each frame's canvas to DIR as a PAM file and prints the arguments
 //                       that give img2webp the same frames for the same time, one a line
@@ -11,6 +12,7 @@
 // Frames are compared as they are shown (the whole canvas, for its time on screen), so two files
 // that store them differently but show the same thing compare equal.
 
+#include "testing/picture_pixels.h"
 #include "testing/webp_frames.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +29,7 @@ namespace {
 WebpAnimation readOrExit(const std::string& file) {
     std::optional<WebpAnimation> animation = readWebpAnimation(file);
     if (!animation) {
-        std::cerr << "orlet-bench-frames: " << file << " is no animated WebP\n";
+        std::cerr << "orlet-bench-pictures: " << file << " is no animated WebP\n";
         std::exit(2);
     }
     return std::move(*animation);
@@ -73,6 +75,32 @@ int compare(const std::string& first, const std::string& second) {
     return 0;
 }
 
+int comparePixels(const std::string& first, const std::string& second) {
+    Surface a = readPng(first), b = readPng(second);
+    for (const auto& [surface, file] : {std::pair{a.get(), &first}, std::pair{b.get(), &second}})
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            std::cerr << "orlet-bench-pictures: " << *file << " is no PNG\n";
+            return 2;
+        }
+    int width = cairo_image_surface_get_width(a.get()),
+        height = cairo_image_surface_get_height(a.get());
+    if (width != cairo_image_surface_get_width(b.get()) ||
+        height != cairo_image_surface_get_height(b.get())) {
+        std::cout << "different sizes\n";
+        return 1;
+    }
+    long differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += pixelValue(a.get(), x, y) != pixelValue(b.get(), x, y);
+    if (differing) {
+        std::cout << differing << " pixels differ\n";
+        return 1;
+    }
+    std::cout << "same pixels (" << width << "x" << height << ")\n";
+    return 0;
+}
+
 int dump(const std::string& file, const std::string& folder) {
     WebpAnimation animation = readOrExit(file);
     int start = 0, index = 0;
@@ -86,7 +114,7 @@ int dump(const std::string& file, const std::string& folder) {
         out.write(reinterpret_cast<const char*>(span.rgba->data()),
                   static_cast<std::streamsize>(span.rgba->size()));
         if (!out) {
-            std::cerr << "orlet-bench-frames: cannot write " << path << "\n";
+            std::cerr << "orlet-bench-pictures: cannot write " << path << "\n";
             return 2;
         }
         std::cout << "-d\n" << span.end - start << "\n" << path << "\n";
@@ -118,8 +146,8 @@ int settings(const std::string& file, const std::vector<std::string>& given) {
             std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%7s", &setting.method, &setting.quality,
                         &setting.threads, &setting.kmin, &setting.kmax, minimize);
         if (read < 2) {
-            std::cerr
-                << "orlet-bench-frames: a setting is METHOD,QUALITY[,THREADS[,KMIN,KMAX[,min]]]\n";
+            std::cerr << "orlet-bench-pictures: a setting is "
+                         "METHOD,QUALITY[,THREADS[,KMIN,KMAX[,min]]]\n";
             return 2;
         }
         setting.minimizeSize = std::string(minimize) == "min";
@@ -173,10 +201,13 @@ int settings(const std::string& file, const std::vector<std::string>& given) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"The frames of the device's recordings"};
+    CLI::App app{"The device's pictures compared by what they show"};
     app.require_subcommand(1);
     std::string first, second;
-    CLI::App* compareCommand = app.add_subcommand("compare", "the same pixels for the same time?");
+    CLI::App* pixelsCommand = app.add_subcommand("pixels", "two PNG files of the same pixels?");
+    pixelsCommand->add_option("first", first)->required();
+    pixelsCommand->add_option("second", second)->required();
+    CLI::App* compareCommand = app.add_subcommand("frames", "the same pixels for the same time?");
     compareCommand->add_option("first", first)->required();
     compareCommand->add_option("second", second)->required();
     CLI::App* dumpCommand = app.add_subcommand("dump", "frames as PAM files, for img2webp");
@@ -187,6 +218,7 @@ int main(int argc, char** argv) {
     settingsCommand->add_option("file", first)->required();
     settingsCommand->add_option("setting", given, "METHOD,QUALITY[,THREADS[,KMIN,KMAX[,min]]]");
     CLI11_PARSE(app, argc, argv);
+    if (pixelsCommand->parsed()) return comparePixels(first, second);
     if (compareCommand->parsed()) return compare(first, second);
     if (dumpCommand->parsed()) return dump(first, second);
     return settings(first, given);
