@@ -40,6 +40,7 @@ private:
     // Views and their content (view_painting.cpp; backdrops in backdrop_painting.cpp).
     void paintView(const Json& node, const Colour& inheritedTint);
     bool placeView(const Json& node, const Rect& frame);
+    bool paintBackgroundAtAlpha(const Json& node, const Rect& bounds, double alpha);
     void paintContent(const Json& node, const Rect& bounds, const Colour& tint);
     void paintBackdrop(const Json& node, const Rect& bounds);
     void paintLabel(const Json& node, const Rect& bounds);
