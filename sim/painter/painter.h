@@ -21,6 +21,9 @@ public:
 
     // The wallpaper with the app icons, or the lock screen.
     void paintHomeScreen();
+    // Whether paintHomeScreen() lays opaque pixels over every pixel of the screen's surface, so
+    // that what the surface held before cannot show (an opaque pixel laid over another is itself).
+    bool backgroundHidesTheSurface();
     void paintStatusBar();
     void paintWindow(const Json& window) { paintView(window, systemBlue); }
 
@@ -29,6 +32,7 @@ private:
     // kept from one picture for the next by what they are drawn from (BackgroundKey): they read
     // nothing of the state that is not in it.
     bool paintKeptBackground(bool icons);
+    Surface keptBackgroundPixels(bool icons, bool& opaque);
     void paintWallpaper();
     void paintIcons();
     void paintLockScreen();
