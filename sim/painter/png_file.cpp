@@ -63,7 +63,8 @@ constexpr int bandRows = 128;
 struct Picture {
     const unsigned char* data;
     int width, height, stride;
-    bool opaque;
+    bool opaque;      // stored as RGB: taken so until a pixel that is not is met
+    bool knownOpaque; // RGB24, without alpha
 };
 
 struct Band {
@@ -72,6 +73,7 @@ struct Band {
     uLong adler = 1;
     std::vector<unsigned char> deflated;
     bool failed = false;
+    bool translucent = false; // a pixel of the band is not opaque, though the picture was taken so
 };
 
 // Runs `work(i)` for every i below `count`, spread over the machine's processors.
@@ -107,6 +109,11 @@ bool rowsOpaque(const Picture& picture, int firstRow, int endRow) {
 // A band's rows as PNG stores them, each after its filter byte (none), deflated at the quickest
 // level.
 void deflateBand(const Picture& picture, Band& band, bool last) {
+    if (picture.opaque && !picture.knownOpaque &&
+        !rowsOpaque(picture, band.firstRow, band.endRow)) {
+        band.translucent = true;
+        return;
+    }
     std::size_t rowLength = 1 + static_cast<std::size_t>(picture.width) * (picture.opaque ? 3 : 4);
     std::vector<unsigned char> raw(rowLength *
                                    static_cast<std::size_t>(band.endRow - band.firstRow));
@@ -135,8 +142,9 @@ void deflateBand(const Picture& picture, Band& band, bool last) {
     deflateEnd(&stream);
 }
 
-// The picture's zlib stream: the header of the quickest level, the bands, the checksum.
-std::vector<unsigned char> deflatedPicture(const Picture& picture) {
+// The picture's zlib stream: the header of the quickest level, the bands, the checksum; with
+// alpha when a pixel is not opaque after all, which `picture` then says.
+std::vector<unsigned char> deflatedPicture(Picture& picture) {
     std::vector<Band> bands((static_cast<std::size_t>(picture.height) + bandRows - 1) / bandRows);
     for (std::size_t i = 0; i < bands.size(); ++i) {
         bands[i].firstRow = static_cast<int>(i) * bandRows;
@@ -151,6 +159,11 @@ std::vector<unsigned char> deflatedPicture(const Picture& picture) {
     });
     std::vector<unsigned char> stream = {0x78, 0x01};
     uLong adler = 1;
+    for (const Band& band : bands)
+        if (band.translucent) {
+            picture.opaque = false;
+            return deflatedPicture(picture);
+        }
     for (const Band& band : bands) {
         if (band.failed) throw std::runtime_error("cannot compress the picture");
         stream.insert(stream.end(), band.deflated.begin(), band.deflated.end());
@@ -219,17 +232,10 @@ void writePngFile(cairo_surface_t* surface, std::FILE* file) {
     if (width <= 0 || height <= 0) throw std::runtime_error("an empty picture");
     cairo_surface_flush(surface);
 
-    Picture picture{cairo_image_surface_get_data(surface), width, height,
-                    cairo_image_surface_get_stride(surface), format == CAIRO_FORMAT_RGB24};
-    if (!picture.opaque) {
-        std::size_t bands = (static_cast<std::size_t>(height) + bandRows - 1) / bandRows;
-        std::vector<char> opaque(bands);
-        forEachBand(bands, [&](std::size_t i) {
-            int first = static_cast<int>(i) * bandRows;
-            opaque[i] = rowsOpaque(picture, first, std::min(height, first + bandRows));
-        });
-        picture.opaque = std::all_of(opaque.begin(), opaque.end(), [](char band) { return band; });
-    }
+    // A screen is opaque: its rows are deflated as RGB while they are looked through, and again
+    // with alpha only when a pixel is not.
+    Picture picture{cairo_image_surface_get_data(surface),   width, height,
+                    cairo_image_surface_get_stride(surface), true,  format == CAIRO_FORMAT_RGB24};
     std::vector<unsigned char> deflated = deflatedPicture(picture);
     std::string reason = "out of memory";
     if (!encode({file, &picture, &deflated, &reason})) throw std::runtime_error(reason);
