@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -44,7 +46,25 @@ struct BackgroundKey {
 struct KeptBackground {
     BackgroundKey key;
     Surface pixels{nullptr, &cairo_surface_destroy};
+    bool opaque = false; // every pixel
 };
+
+bool everyPixelOpaque(cairo_surface_t* surface) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        // A row at once, without a branch for each pixel, which the compiler vectorizes.
+        std::uint32_t all = 0xFFFFFFFF;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+            all &= pixel;
+        }
+        if ((all >> 24) != 0xFF) return false;
+    }
+    return true;
+}
 
 std::mutex keptBackgroundMutex;
 KeptBackground keptBackground;
@@ -61,10 +81,11 @@ void Painter::paintHomeScreen() {
 }
 
 // Laid pixel for pixel, the kept pixels are those drawing the background here would give when it
-// is drawn first onto the screen's own surface, as a screen picture draws it. Inside a group this
-// draws nothing and answers false, as it does when the background cannot be drawn apart.
-bool Painter::paintKeptBackground(bool icons) {
-    if (cairo_get_group_target(cairo_) != screen_) return false;
+// is drawn first onto the screen's own surface, as a screen picture draws it. Inside a group there
+// are none, nor when the background cannot be drawn apart.
+Surface Painter::keptBackgroundPixels(bool icons, bool& opaque) {
+    Surface pixels(nullptr, &cairo_surface_destroy);
+    if (cairo_get_group_target(cairo_) != screen_) return pixels;
     BackgroundKey key;
     cairo_get_matrix(cairo_, &key.matrix);
     key.pixelWidth = cairo_image_surface_get_width(screen_);
@@ -76,40 +97,51 @@ bool Painter::paintKeptBackground(bool icons) {
         key.apps = state_.homeScreen.apps;
         key.dock = state_.homeScreen.dock;
     }
-    Surface pixels(nullptr, &cairo_surface_destroy);
-    {
-        std::lock_guard lock(keptBackgroundMutex);
-        KeptBackground& kept = keptBackground;
-        if (!kept.pixels || !(kept.key == key)) {
-            // The pixels of another background of the size are drawn over when no picture holds
-            // them, rather than fresh pages taken for new ones.
-            Surface drawn(nullptr, &cairo_surface_destroy);
-            if (kept.pixels && cairo_surface_get_reference_count(kept.pixels.get()) == 1 &&
-                kept.key.pixelWidth == key.pixelWidth && kept.key.pixelHeight == key.pixelHeight) {
-                drawn = std::move(kept.pixels);
-                clearSurface(drawn.get());
-            } else {
-                drawn = makeSurface(key.pixelWidth, key.pixelHeight);
-            }
-            cairo_t* cairo = cairo_create(drawn.get());
-            cairo_set_matrix(cairo, &key.matrix);
-            Painter background(cairo, drawn.get(), state_);
-            background.paintWallpaper();
-            if (icons) background.paintIcons();
-            cairo_status_t status = cairo_status(cairo);
-            cairo_destroy(cairo);
-            if (status != CAIRO_STATUS_SUCCESS) return false;
-            cairo_surface_flush(drawn.get());
-            kept = {std::move(key), std::move(drawn)};
+    std::lock_guard lock(keptBackgroundMutex);
+    KeptBackground& kept = keptBackground;
+    if (!kept.pixels || !(kept.key == key)) {
+        // The pixels of another background of the size are drawn over when no picture holds
+        // them, rather than fresh pages taken for new ones.
+        Surface drawn(nullptr, &cairo_surface_destroy);
+        if (kept.pixels && cairo_surface_get_reference_count(kept.pixels.get()) == 1 &&
+            kept.key.pixelWidth == key.pixelWidth && kept.key.pixelHeight == key.pixelHeight) {
+            drawn = std::move(kept.pixels);
+            clearSurface(drawn.get());
+        } else {
+            drawn = makeSurface(key.pixelWidth, key.pixelHeight);
         }
-        pixels.reset(cairo_surface_reference(kept.pixels.get()));
+        cairo_t* cairo = cairo_create(drawn.get());
+        cairo_set_matrix(cairo, &key.matrix);
+        Painter background(cairo, drawn.get(), state_);
+        background.paintWallpaper();
+        if (icons) background.paintIcons();
+        cairo_status_t status = cairo_status(cairo);
+        cairo_destroy(cairo);
+        if (status != CAIRO_STATUS_SUCCESS) return pixels;
+        cairo_surface_flush(drawn.get());
+        bool everyPixel = everyPixelOpaque(drawn.get());
+        kept = {std::move(key), std::move(drawn), everyPixel};
     }
+    opaque = kept.opaque;
+    pixels.reset(cairo_surface_reference(kept.pixels.get()));
+    return pixels;
+}
+
+bool Painter::paintKeptBackground(bool icons) {
+    bool opaque = false;
+    Surface pixels = keptBackgroundPixels(icons, opaque);
+    if (!pixels) return false;
     cairo_save(cairo_);
     cairo_identity_matrix(cairo_);
     cairo_set_source_surface(cairo_, pixels.get(), 0, 0);
     cairo_paint(cairo_);
     cairo_restore(cairo_);
     return true;
+}
+
+bool Painter::backgroundHidesTheSurface() {
+    bool opaque = false;
+    return keptBackgroundPixels(!state_.lockScreen.shown, opaque) && opaque;
 }
 
 void Painter::paintLockScreen() {

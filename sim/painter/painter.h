@@ -21,6 +21,9 @@ public:
 
     // The wallpaper with the app icons, or the lock screen.
     void paintHomeScreen();
+    // Whether paintHomeScreen() lays opaque pixels over every pixel of the screen's surface, so
+    // that what the surface held before cannot show (an opaque pixel laid over another is itself).
+    bool backgroundHidesTheSurface();
     void paintStatusBar();
     void paintWindow(const Json& window) { paintView(window, systemBlue); }
 
@@ -29,6 +32,7 @@ private:
     // kept from one picture for the next by what they are drawn from (BackgroundKey): they read
     // nothing of the state that is not in it.
     bool paintKeptBackground(bool icons);
+    Surface keptBackgroundPixels(bool icons, bool& opaque);
     void paintWallpaper();
     void paintIcons();
     void paintLockScreen();
@@ -40,6 +44,7 @@ private:
     // Views and their content (view_painting.cpp; backdrops in backdrop_painting.cpp).
     void paintView(const Json& node, const Colour& inheritedTint);
     bool placeView(const Json& node, const Rect& frame);
+    bool paintBackgroundAtAlpha(const Json& node, const Rect& bounds, double alpha);
     void paintContent(const Json& node, const Rect& bounds, const Colour& tint);
     void paintBackdrop(const Json& node, const Rect& bounds);
     void paintLabel(const Json& node, const Rect& bounds);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A picture drawn with Cairo written as a PNG file, made for speed over size: the fastest deflate
-// level and no row filters (about twice as fast as Cairo's own writer, for files a quarter larger).
+// level, no row filters, and bands of rows deflated at once on the machine's processors (the file
+// is the same however many there are).
 // The pixels are those Cairo's writer stores: colours no longer premultiplied (rounded as Cairo
 // rounds them, a fully transparent pixel all zero), RGB without alpha when every pixel is opaque.
 

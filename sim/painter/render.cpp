@@ -40,8 +40,9 @@ double interfaceAngle(long orientation) {
 std::mutex retainedMutex;
 paint::Surface retained(nullptr, &cairo_surface_destroy);
 
-// A cleared ARGB32 surface of the size, as a new surface is.
-cairo_surface_t* takeSurface(int width, int height) {
+// An ARGB32 surface of the size: a new one, cleared, or the one kept, as the last picture left it
+// (`cleared` says which).
+cairo_surface_t* takeSurface(int width, int height, bool& cleared) {
     cairo_surface_t* surface = nullptr;
     {
         std::lock_guard lock(retainedMutex);
@@ -49,9 +50,8 @@ cairo_surface_t* takeSurface(int width, int height) {
             cairo_image_surface_get_height(retained.get()) == height)
             surface = retained.release();
     }
-    if (!surface) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    paint::clearSurface(surface);
-    return surface;
+    cleared = !surface;
+    return surface ? surface : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
 // Keeps a picture's surface for the next picture, in place of the one kept before.
@@ -76,7 +76,8 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
                                  std::to_string(pixelsHigh) + " pixels cannot be pictured");
     int width = static_cast<int>(std::lround(pixelsWide));
     int height = static_cast<int>(std::lround(pixelsHigh));
-    surface_.reset(takeSurface(width, height));
+    bool cleared = false;
+    surface_.reset(takeSurface(width, height, cleared));
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     paint::Painter painter(cairo, surface_.get(), screen);
@@ -99,6 +100,10 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
         return window.is_object() && paint::number(window, "level", 0) < statusBarLevel;
     });
+    // A kept surface is cleared unless the home screen hides all it held.
+    bool hidden = false;
+    if (!cleared) turned([&] { hidden = uprightPainter.backgroundHidesTheSurface(); });
+    if (!cleared && !hidden) paint::clearSurface(surface_.get());
     turned([&] { uprightPainter.paintHomeScreen(); });
     std::for_each(windows.begin(), belowBar,
                   [&](const Json& window) { painter.paintWindow(window); });

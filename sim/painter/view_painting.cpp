@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 namespace sim::paint {
 namespace {
@@ -28,7 +31,91 @@ PangoAlignment alignmentOf(const Json& node) {
                              : PANGO_ALIGN_LEFT;
 }
 
+// Whether a view draws nothing but its background: no content (what paintContent() draws from),
+// no border and no children.
+bool drawsOnlyItsBackground(const Json& node) {
+    for (const char* key :
+         {"style", "switch", "isOn", "minimum", "state", "title", "titleColor", "text", "image"})
+        if (node.contains(key)) return false;
+    if (number(node, "borderWidth", 0) > 0 || number(node, "cornerRadius", 0) > 0) return false;
+    auto children = node.find("children");
+    return children == node.end() || !children->is_array() || children->empty();
+}
+
+bool onPixelEdge(double value) {
+    return std::abs(value - std::round(value)) < 1e-9;
+}
+
+// The device pixels a rectangle of the current coordinates covers wholly, when its edges lie on
+// pixel edges under a transform that only scales and moves, and the clip is whole pixels too:
+// then nothing is drawn in part of a pixel.
+std::optional<cairo_rectangle_t> wholePixels(cairo_t* cairo, const Rect& box) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cairo, &m);
+    if (m.xy != 0 || m.yx != 0) return std::nullopt;
+    double left = m.xx * box.x + m.x0, right = m.xx * (box.x + box.width) + m.x0;
+    double top = m.yy * box.y + m.y0, bottom = m.yy * (box.y + box.height) + m.y0;
+    if (!onPixelEdge(left) || !onPixelEdge(right) || !onPixelEdge(top) || !onPixelEdge(bottom))
+        return std::nullopt;
+    // Cairo lists the clip as rectangles only while it is a region of whole pixels.
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cairo);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    if (!whole) return std::nullopt;
+    return cairo_rectangle_t{std::round(std::min(left, right)), std::round(std::min(top, bottom)),
+                             std::round(std::abs(right - left)),
+                             std::round(std::abs(bottom - top))};
+}
+
+// The pixel a solid colour becomes when Cairo fills with it, laid at `alpha` over a cleared pixel
+// (premultiplied 0xAARRGGBB).
+std::uint32_t pixelOf(const Colour& colour, double alpha) {
+    Surface filled = makeSurface(1, 1), laid = makeSurface(1, 1);
+    cairo_t* cairo = cairo_create(filled.get());
+    setColour(cairo, colour);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo = cairo_create(laid.get());
+    cairo_set_source_surface(cairo, filled.get(), 0, 0);
+    cairo_paint_with_alpha(cairo, alpha);
+    cairo_destroy(cairo);
+    cairo_surface_flush(laid.get());
+    std::uint32_t pixel;
+    std::memcpy(&pixel, cairo_image_surface_get_data(laid.get()), sizeof pixel);
+    return pixel;
+}
+
 } // namespace
+
+// A view that only fills whole pixels with its background colour, at an alpha, is laid at once.
+// Its group would hold the colour's pixel over every pixel it covers, laid over the screen at the
+// alpha: the pixel at the alpha, then that over the screen's pixel. So the pixel at the alpha is
+// made once, as the group would make it, and laid over the screen as a colour (whose 8-bit
+// components Cairo keeps exactly): the same values without a group the size of the clip cleared,
+// filled and laid in three passes. A dimming view over the whole screen is the common case.
+bool Painter::paintBackgroundAtAlpha(const Json& node, const Rect& bounds, double alpha) {
+    if (!drawsOnlyItsBackground(node)) return false;
+    std::optional<Colour> background = colour(node, "background");
+    if (!background || !(background->alpha > 0)) return true; // nothing to draw
+    std::optional<cairo_rectangle_t> pixels =
+        wholePixels(cairo_, {0, 0, bounds.width, bounds.height});
+    if (!pixels) return false;
+    std::uint32_t laid = pixelOf(*background, alpha);
+    std::uint32_t laidAlpha = laid >> 24;
+    if (laidAlpha == 0) return true; // over the screen, nothing changes
+    auto component = [&](int shift) {
+        return static_cast<double>((laid >> shift) & 0xFF) / static_cast<double>(laidAlpha);
+    };
+    cairo_save(cairo_);
+    cairo_identity_matrix(cairo_);
+    cairo_rectangle(cairo_, pixels->x, pixels->y, pixels->width, pixels->height);
+    cairo_clip(cairo_);
+    cairo_set_source_rgba(cairo_, component(16), component(8), component(0),
+                          static_cast<double>(laidAlpha) / 255);
+    cairo_paint(cairo_);
+    cairo_restore(cairo_);
+    return true;
+}
 
 void Painter::paintView(const Json& node, const Colour& inheritedTint) {
     if (!node.is_object() || flag(node, "hidden")) return;
@@ -44,6 +131,10 @@ void Painter::paintView(const Json& node, const Colour& inheritedTint) {
         return;
     }
     bool grouped = alpha < 1;
+    if (grouped && paintBackgroundAtAlpha(node, bounds, alpha)) {
+        cairo_restore(cairo_);
+        return;
+    }
     if (grouped) {
         cairo_push_group(cairo_);
         groupAlphas_.push_back(alpha);

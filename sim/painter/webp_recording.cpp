@@ -20,12 +20,16 @@ int timestamp(std::int64_t milliseconds) {
     return static_cast<int>(milliseconds);
 }
 
-// Lossless at the encoder's quickest effort: the screen's flat colours and text compress well
-// without a search for the smallest file, and a frame costs a few milliseconds.
+// Lossless with the encoder's quickest method, at three quarters of its effort: measured on the
+// frames of Orlet's alert coming in (whole 750x1334 frames), the quickest effort makes a file 1.37
+// times what img2webp's default (method 4) makes, this one 1.25 times for 13 ms more a frame, and
+// full effort 1.23 times for 30 ms more. Every slower method takes over 110 ms a frame (1.06 times
+// at method 1, 1.03 at 2), more than the rest of a recording's work together.
 WebPConfig frameConfig() {
     WebPConfig config;
     if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, 0))
         throw std::runtime_error("libwebp has no lossless encoder");
+    config.quality = 75;
     config.thread_level = 0; // the same file, byte for byte, every run
     return config;
 }

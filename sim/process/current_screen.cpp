@@ -158,8 +158,7 @@ ScreenState currentScreen() {
     return screen;
 }
 
-Json inspectScene() {
-    ScreenState screen = currentScreen();
+Json sceneOf(const ScreenState& screen) {
     const StatusBarState& bar = screen.statusBar;
     const LockScreenState& lock = screen.lockScreen;
     return {{"size", {screen.width, screen.height, screen.scale}},
@@ -169,7 +168,11 @@ Json inspectScene() {
               bar.darkContent}},
             {"lockScreen", {lock.shown, lock.time, lock.date, lock.unlockHint}},
             {"homeScreen", {screen.homeScreen.apps, screen.homeScreen.dock}},
-            {"windows", std::move(screen.windows)}};
+            {"windows", screen.windows}};
+}
+
+Json inspectScene() {
+    return sceneOf(currentScreen());
 }
 
 namespace {

@@ -21,8 +21,11 @@ ScreenState currentScreen();
 // front of this process's.
 ScreenState screenWithWindowsAbove(const nlohmann::json& arguments);
 
-// The `scene` inspection: `currentScreen()` as JSON, all that the picture is drawn from but the
-// device's files, so that a change of it is a change of the screen.
+// A screen as JSON: all that its picture is drawn from but the device's files, so that equal
+// scenes draw equal pictures and a change of it is a change of the screen.
+nlohmann::json sceneOf(const ScreenState& screen);
+
+// The `scene` inspection: the scene of `currentScreen()`.
 nlohmann::json inspectScene();
 
 // The `screenshot` control: draws `currentScreen()` to the PNG file at arguments["path"] (a host

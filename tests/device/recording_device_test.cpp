@@ -7,6 +7,7 @@
 #include "sim/script/script_commands.h"
 #include "sim/script/script_runner.h"
 #include "testing/device_folder.h"
+#include "testing/picture_pixels.h"
 #include "testing/webp_frames.h"
 
 #include <filesystem>
@@ -85,6 +86,52 @@ TEST_F(RecordingDeviceTest, AFrameShowsTheScreenAsTheDeviceLeavesItsInstant) {
     std::optional<WebpAnimation> still = readWebpAnimation(folder / "still.webp");
     ASSERT_TRUE(still);
     EXPECT_EQ(still->frames.size(), 1u);
+}
+
+// A frame is drawn only when what the screen is drawn from changed, so every source of a change
+// must reach it: SpringBoard's windows, the status bar, another process's windows in front (the
+// pulled-down banner's panel) and an app's under them (Settings). Each frame holds the pixels a
+// screenshot of its instant holds.
+TEST_F(RecordingDeviceTest, EveryFrameHoldsTheScreenshotOfItsInstant) {
+    const char* const lines[] = {
+        "battery level=20",
+        "lowpower on",
+        "tap 5,5",
+        "prefs bannerMode=1 pullDown=true",
+        "post darwin com.brennix.OrletPrefs.Changed",
+        "activator",
+        "pulldown",
+        "press home",
+        "settings",
+        "press home",
+    };
+    sim::execute(device, "record start " + file("sources.webp") + " fps=2");
+    std::vector<std::vector<std::uint32_t>> shots;
+    for (const char* line : lines) {
+        sim::execute(device, line);
+        sim::execute(device, "screenshot " + file("shot.png"));
+        Surface shot = readPng(folder / "shot.png");
+        ASSERT_EQ(cairo_surface_status(shot.get()), CAIRO_STATUS_SUCCESS) << line;
+        std::vector<std::uint32_t> pixels;
+        for (int row = 0; row < cairo_image_surface_get_height(shot.get()); ++row)
+            for (int column = 0; column < cairo_image_surface_get_width(shot.get()); ++column)
+                pixels.push_back(pixelValue(shot.get(), column, row) | 0xFF000000);
+        // Equal pictures one after another are one frame of the recording.
+        if (shots.empty() || shots.back() != pixels) shots.push_back(std::move(pixels));
+        sim::execute(device, "wait 0.5");
+    }
+    sim::query(device, "record stop");
+    std::optional<WebpAnimation> animation = readWebpAnimation(folder / "sources.webp");
+    ASSERT_TRUE(animation);
+    ASSERT_EQ(animation->frames.size(), shots.size());
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        std::size_t differing = 0;
+        for (int y = 0; y < animation->height; ++y)
+            for (int x = 0; x < animation->width; ++x)
+                differing += animation->argbAt(i, x, y) !=
+                             shots[i][static_cast<std::size_t>(y) * animation->width + x];
+        EXPECT_EQ(differing, 0u) << "frame " << i;
+    }
 }
 
 TEST_F(RecordingDeviceTest, RefusesRecordingsPastTheirLimitsBeforeTimePasses) {

@@ -228,6 +228,43 @@ TEST_F(RenderPictureTest, AlphaBlendsTheViewWithWhatIsBehind) {
     EXPECT_EQ(at(10, 300).red, 0);
 }
 
+// A view that draws only its background at an alpha is laid without a group when it covers whole
+// pixels: the pixels must be those its group gives (the view with a child that draws nothing),
+// over the home screen's many colours, for every colour and alpha; off pixel edges, turned, or
+// under a rounded clip, the group is kept, and the pixels again agree.
+TEST_F(RenderPictureTest, ABackgroundAtAnAlphaIsLaidAsItsGroupWouldLayIt) {
+    const Json colours[] = {
+        {0, 0, 0, 1}, {1, 1, 1, 1}, {0.3, 0.6, 0.9, 1}, {0.75, 0.75, 0.75, 0.5}, {1, 0, 0, 0.2}};
+    const Json placings[] = {
+        {{"frame", {-30, -20, 120, 80}}},
+        {{"frame", {10.25, 4, 20, 20}}},
+        {{"frame", {10, 4, 20, 20}}, {"transform", {0.8, 0.6, -0.6, 0.8, 0, 0}}},
+    };
+    auto pixels = [&](Json view, bool roundedClip) {
+        Json holder = box({5, 5, 50, 30}, nullptr, {{"clips", roundedClip}});
+        if (roundedClip) holder["cornerRadius"] = 6;
+        holder["children"].push_back(std::move(view));
+        sim::ScreenState screen;
+        screen.width = 60;
+        screen.height = 40;
+        screen.windows = {window({holder}, 60, 40)};
+        return picture(screen).argbPixels();
+    };
+    for (const Json& colour : colours)
+        for (const Json& placing : placings)
+            for (bool roundedClip : {false, true})
+                for (int step = 3; step < 255; step += 7) {
+                    std::array<double, 4> frame = placing.at("frame").get<std::array<double, 4>>();
+                    Json view = box(frame, colour, {{"alpha", step / 255.0}});
+                    if (placing.contains("transform")) view["transform"] = placing.at("transform");
+                    Json grouped = view;
+                    grouped["children"].push_back(box({0, 0, 1, 1}, red, {{"hidden", true}}));
+                    EXPECT_TRUE(pixels(view, roundedClip) == pixels(grouped, roundedClip))
+                        << colour << " " << placing << " alpha " << step << "/255"
+                        << (roundedClip ? " under a rounded clip" : "");
+                }
+}
+
 // The status bar's battery outline, white, at the bar's right end: a window under the bar's level
 // passes beneath it, one above covers it.
 TEST_F(RenderPictureTest, StatusBarLiesBetweenWindowsByLevel) {

@@ -3,6 +3,7 @@
 
 #include "sim/painter/png_file.h"
 #include "testing/device_folder.h"
+#include "testing/files.h"
 #include "testing/picture_pixels.h"
 
 #include <cairo.h>
@@ -37,11 +38,26 @@ protected:
     }
 
     // A drawn opaque picture: a gradient with text-like edges.
-    static Surface opaque() {
-        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 301, 97),
+    static Surface opaque() { return opaqueOfHeight(97); }
+    // Taller than a band of rows the writer deflates at once: two whole and one of a row.
+    static Surface tall() { return opaqueOfHeight(257); }
+    // The same with one translucent pixel, in its last band.
+    static Surface tallTranslucentAtTheEnd() {
+        Surface surface = tall();
+        cairo_surface_flush(surface.get());
+        std::uint32_t pixel = 0x80402010;
+        std::memcpy(cairo_image_surface_get_data(surface.get()) +
+                        256 * cairo_image_surface_get_stride(surface.get()) + 4 * 300,
+                    &pixel, 4);
+        cairo_surface_mark_dirty(surface.get());
+        return surface;
+    }
+
+    static Surface opaqueOfHeight(int height) {
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 301, height),
                         &cairo_surface_destroy);
         cairo_t* cairo = cairo_create(surface.get());
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 301, 97);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 301, height);
         cairo_pattern_add_color_stop_rgb(gradient, 0, 0.1, 0.5, 0.9);
         cairo_pattern_add_color_stop_rgb(gradient, 1, 0.9, 0.2, 0.1);
         cairo_set_source(cairo, gradient);
@@ -80,8 +96,11 @@ protected:
 };
 
 TEST_F(PngFileTest, DecodesToThePixelsOfCairosOwnWriter) {
-    const std::pair<const char*, Surface (*)()> pictures[] = {{"every alpha", &everyAlpha},
-                                                              {"opaque", &opaque}};
+    const std::pair<const char*, Surface (*)()> pictures[] = {
+        {"every alpha", &everyAlpha},
+        {"opaque", &opaque},
+        {"bands of rows", &tall},
+        {"bands of rows, a translucent pixel in the last", &tallTranslucentAtTheEnd}};
     for (const auto& [what, draw] : pictures) {
         SCOPED_TRACE(what);
         Surface surface = draw();
@@ -93,6 +112,10 @@ TEST_F(PngFileTest, DecodesToThePixelsOfCairosOwnWriter) {
                   static_cast<std::size_t>(cairo_image_surface_get_width(surface.get()) *
                                            cairo_image_surface_get_height(surface.get())));
         EXPECT_TRUE(decoded(ours) == expected);
+        // The same bytes every time.
+        fs::path again = folder_ / "again.png";
+        write(surface.get(), again);
+        EXPECT_EQ(fileText(again), fileText(ours));
     }
 }
 
