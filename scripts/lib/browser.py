@@ -118,6 +118,12 @@ class Browser:
         self.send("Input.dispatchMouseEvent", type="mouseReleased", x=points[-1][0],
                   y=points[-1][1], button="left", buttons=0, clickCount=1)
 
+    def click_at(self, x, y):
+        """Clicks a page point as a mouse does."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      clickCount=1)
+
     def click(self, selector):
         """Clicks the middle of the element as a mouse does."""
         box = self.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
