@@ -81,8 +81,8 @@ Device::Device(DeviceOptions options)
     : options_(std::move(options)), binDir_(findBinDir(options_.binDir)), root_(options_.root),
       packages_(root_, ORLET_DEVICE_ARCHITECTURE) {
     if (options_.confined) {
-        unconfinedBecause_ = options_.cannotConfine ? options_.cannotConfine
-                                                    : sandbox::whyNotConfinable();
+        unconfinedBecause_ =
+            options_.cannotConfine ? options_.cannotConfine : sandbox::whyNotConfinable();
         if (unconfinedBecause_)
             warn("this machine cannot confine a package's code (" + *unconfinedBecause_ +
                  "): only the built package's plug-ins load; --no-sandbox loads every package's "
@@ -624,6 +624,13 @@ void Device::deliverMessages() {
         if (to == frameworks::kProcessManager) {
             if (message.at("name") == frameworks::kRelaunchMessage && running(springBoard))
                 restartSpringBoard();
+            if (message.at("name") == frameworks::kHomeMessage)
+                for (Process& process : processes_)
+                    if (process.child->running() &&
+                        process.child->bundleIdentifier() != springBoard)
+                        exchange(process, {{"op", protocol::opControl},
+                                           {"name", "background"},
+                                           {"arguments", nlohmann::json::object()}});
             continue;
         }
         if (!running(to)) startProcess(to);

@@ -41,6 +41,7 @@ struct App {
     double offset = 0;
     double dragStart = 0;
     settings::Page page;
+    bool inBackground = false;
 };
 
 App& app() {
@@ -279,7 +280,22 @@ std::vector<std::string> settingsPaneLabels() {
 }
 
 void closeSettings() {
+    app().inBackground = false;
     if (app().window) app().window->setHidden(true);
+}
+
+void sendSettingsToBackground() {
+    if (!settingsShown()) return;
+    app().window->setHidden(true);
+    app().inBackground = true;
+}
+
+bool resumeSettings() {
+    App& state = app();
+    if (!state.inBackground) return false;
+    state.inBackground = false;
+    state.window->makeKeyAndVisible();
+    return true;
 }
 
 bool settingsShown() {

@@ -28,6 +28,10 @@ bool openSettingsPane(const std::string& label);
 std::vector<std::string> settingsPaneLabels();
 // The app's window leaves the screen.
 void closeSettings();
+// The home button: the app, shown, leaves the screen for the home screen and keeps its page.
+void sendSettingsToBackground();
+// The app, sent to the background, comes back on the page it left; false when it was not there.
+bool resumeSettings();
 bool settingsShown();
 // The page on screen; none while the app is not shown.
 std::optional<settings::Page> settingsPage();
