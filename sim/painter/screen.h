@@ -42,9 +42,12 @@ struct ScreenState {
     double height = 568;
     double scale = 2; // pixels per point
     // The interface's orientation (1 portrait, 2 upside down, 3 landscape right, 4 landscape
-    // left): the home screen, the lock screen and the status bar are laid out for it and turned
-    // onto the screen with it. Windows turn themselves.
+    // left): the status bar is laid out for it and turned onto the screen with it, and so are the
+    // home screen and the lock screen where SpringBoard turns. Windows turn themselves.
     long orientation = 1;
+    // Whether SpringBoard's home and lock screens turn with the interface, as on the Plus models
+    // and iPads; elsewhere they stay upright, and so does a picture of them alone.
+    bool springBoardTurns = true;
     StatusBarState statusBar;
     LockScreenState lockScreen;
     HomeScreenState homeScreen;

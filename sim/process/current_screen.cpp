@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace sim {
 
@@ -112,6 +114,14 @@ HomeScreenState homeScreenOf(int systemMajor) {
     return home;
 }
 
+// SpringBoard turns its home and lock screens on the iPads and the Plus models, whose landscape
+// home screen has room for its rows; other iPhones keep them upright.
+bool springBoardTurns(const platform::Profile& profile) {
+    static const std::set<std::string> plusModels = {"iPhone7,1", "iPhone8,2",  "iPhone9,2",
+                                                     "iPhone9,4", "iPhone10,2", "iPhone10,5"};
+    return profile.idiom == "pad" || plusModels.contains(profile.machine);
+}
+
 } // namespace
 
 Json visibleWindowNodes() {
@@ -138,6 +148,7 @@ ScreenState currentScreen() {
         screen.lockScreen.date = dateText(*local);
     }
     screen.orientation = UIApplication::activeInterfaceOrientation();
+    screen.springBoardTurns = springBoardTurns(platform::Environment::current().profile);
     screen.lockScreen.shown = frameworks::SpringBoardControl::locked();
     int systemMajor = systemMajorVersion();
     // iOS 10 unlocks with the home button; earlier systems with a swipe.
@@ -164,6 +175,7 @@ Json inspectScene() {
     const LockScreenState& lock = screen.lockScreen;
     return {{"size", {screen.width, screen.height, screen.scale}},
             {"orientation", screen.orientation},
+            {"springBoardTurns", screen.springBoardTurns},
             {"statusBar",
              {bar.time, bar.batteryLevel, bar.charging, bar.lowPowerMode, bar.shown, bar.carrier,
               bar.darkContent}},

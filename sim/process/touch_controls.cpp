@@ -1,6 +1,8 @@
 #include "sim/process/touch_controls.h"
 
 #include "platform/control/UIKitControl.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
 #include "sim/process/view_tree.h"
 
 #include <nlohmann/json.hpp>
@@ -13,16 +15,33 @@ CGPoint cgPoint(const requests::Point& point) {
     return {point.x, point.y};
 }
 
+// A point a finger touches is in the interface's points, as the picture of the screen is stored
+// upright for the interface; the screen's own points are the portrait ones, which the interface
+// is turned onto as the painter turns it.
+CGPoint screenPoint(const requests::Point& point) {
+    CGSize screen = UIScreen::mainScreen()->bounds().size;
+    switch (UIApplication::activeInterfaceOrientation()) {
+    case UIInterfaceOrientationPortraitUpsideDown:
+        return {screen.width - point.x, screen.height - point.y};
+    case UIInterfaceOrientationLandscapeRight:
+        return {screen.width - point.y, point.x};
+    case UIInterfaceOrientationLandscapeLeft:
+        return {point.y, screen.height - point.x};
+    default:
+        return cgPoint(point);
+    }
+}
+
 // Whether a finger on the target would be this process's: a view of its identifier in this
 // process's windows, or a window of this process under the point.
 bool landsHere(const requests::Target& target) {
-    if (target.point) return UIKitControl::hitTest(cgPoint(*target.point)) != nullptr;
+    if (target.point) return UIKitControl::hitTest(screenPoint(*target.point)) != nullptr;
     return UIKitControl::findView(target.written) != nullptr;
 }
 
 std::shared_ptr<UIView> resolve(const requests::Target& target) {
     if (target.point) {
-        auto hit = UIKitControl::hitTest(cgPoint(*target.point));
+        auto hit = UIKitControl::hitTest(screenPoint(*target.point));
         if (!hit) throw std::runtime_error("nothing on the screen at " + target.written);
         return hit;
     }
@@ -41,7 +60,7 @@ std::vector<CGPoint> cgPoints(const std::vector<requests::Point>& points) {
 void take(const requests::Tap& tap) {
     // A finger on a point where nothing reacts (the wallpaper, an icon) does nothing.
     if (tap.target.point)
-        UIKitControl::tapAt(cgPoint(*tap.target.point));
+        UIKitControl::tapAt(screenPoint(*tap.target.point));
     else
         UIKitControl::tap(resolve(tap.target));
 }
@@ -51,7 +70,10 @@ void take(const requests::Pan& pan) {
 }
 
 void take(const requests::Drag& drag) {
-    UIKitControl::drag(cgPoints(drag.points));
+    std::vector<CGPoint> points;
+    for (const requests::Point& point : drag.points)
+        points.push_back(screenPoint(point));
+    UIKitControl::drag(points);
 }
 
 void take(const requests::Slide& slide) {
