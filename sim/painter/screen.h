@@ -21,6 +21,13 @@ struct StatusBarState {
     bool shown = true;         // out of the way while a banner is down
     std::string carrier = "Carrier";
     bool darkContent = false; // black over an app's light bar, white over the wallpaper
+    // The system switches the bar shows: the Wi-Fi fan beside the carrier, the airplane in place
+    // of the carrier and its signal, the moon, the rotation lock and Bluetooth beside the battery.
+    bool wifi = false;
+    bool airplaneMode = false;
+    bool bluetooth = false;
+    bool doNotDisturb = false;
+    bool rotationLock = false;
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -158,6 +159,16 @@ ScreenState currentScreen() {
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;
     screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
+    std::map<std::string, bool> switches = frameworks::SwitchControl::switches();
+    auto on = [&switches](const char* name) {
+        auto found = switches.find(std::string("com.a3tweaks.switch.") + name);
+        return found != switches.end() && found->second;
+    };
+    screen.statusBar.wifi = on("wifi");
+    screen.statusBar.airplaneMode = on("airplane-mode");
+    screen.statusBar.bluetooth = on("bluetooth");
+    screen.statusBar.doNotDisturb = on("do-not-disturb");
+    screen.statusBar.rotationLock = on("rotation-lock");
     screen.windows = visibleWindowNodes();
     addBulletinWindows(screen);
     // A banner coming down takes the status bar's place.
@@ -178,7 +189,8 @@ Json inspectScene() {
             {"springBoardTurns", screen.springBoardTurns},
             {"statusBar",
              {bar.time, bar.batteryLevel, bar.charging, bar.lowPowerMode, bar.shown, bar.carrier,
-              bar.darkContent}},
+              bar.darkContent, bar.wifi, bar.airplaneMode, bar.bluetooth, bar.doNotDisturb,
+              bar.rotationLock}},
             {"lockScreen", {lock.shown, lock.time, lock.date, lock.unlockHint}},
             {"homeScreen", {screen.homeScreen.apps, screen.homeScreen.dock}},
             {"windows", std::move(screen.windows)}};

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +151,40 @@ TEST_F(PhoneScreen, TheStatusBarNamesThePlatformsCarrier) {
     auto [left, right] = whiteExtent(shoot().get(), Area{42, 4, 80, 12});
     EXPECT_NEAR(left, 43, 2);
     EXPECT_GT(right - left, 36);
+}
+
+// The bar's glyphs follow the device's switches: the Wi-Fi fan after the carrier, Bluetooth
+// before the battery's level, the moon and the rotation lock before it, and in Airplane Mode the
+// airplane where the signal and the carrier were. Each area of the iPhone 5s's bar holds white
+// ink exactly while its glyph shows.
+TEST_F(PhoneScreen, TheStatusBarsGlyphsFollowTheSwitches) {
+    const Area fan{86, 3, 18, 14}, bluetooth{238, 3, 14, 14}, beside{200, 3, 36, 14},
+        airplane{6, 3, 14, 14}, carrier{44, 3, 30, 14};
+    struct Case {
+        std::vector<std::string> switches;
+        std::vector<std::pair<Area, bool>> inked;
+    };
+    const Case cases[] = {
+        {{}, {{fan, true}, {bluetooth, true}, {beside, false}, {carrier, true}}},
+        {{"com.a3tweaks.switch.wifi off", "com.a3tweaks.switch.bluetooth off"},
+         {{fan, false}, {bluetooth, false}}},
+        {{"com.a3tweaks.switch.do-not-disturb on", "com.a3tweaks.switch.rotation-lock on"},
+         {{beside, true}, {bluetooth, true}}},
+        {{"com.a3tweaks.switch.airplane-mode on", "com.a3tweaks.switch.wifi off"},
+         {{airplane, true}, {carrier, false}, {fan, false}}},
+    };
+    for (const Case& c : cases) {
+        boot({});
+        std::string trace;
+        for (const std::string& change : c.switches) {
+            run({"switch " + change});
+            trace += change + "; ";
+        }
+        SCOPED_TRACE(trace);
+        Surface bar = shoot();
+        for (const auto& [area, inked] : c.inked)
+            EXPECT_EQ(anyNearlyWhite(bar.get(), area), inked) << "area at x " << area.x;
+    }
 }
 
 // iOS 9's Notification Centre opens on its "Notifications" tab, the right half of the outlined
