@@ -4,6 +4,7 @@
 #include "platform/foundation/dlfcn.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
+#include "platform/frameworks/services/flipswitch.h"
 #include "platform/frameworks/settings/settings_table.h"
 #include "platform/uikit/UIKit.h"
 
@@ -44,6 +45,8 @@ struct App {
     bool inBackground = false;
 };
 
+constexpr const char* kAirplaneModeSwitch = "com.a3tweaks.switch.airplane-mode";
+
 App& app() {
     static App state;
     return state;
@@ -75,6 +78,12 @@ settings::DataSource sourceOf(const Id& controller) {
     return [controller](const std::string& selector) { return dataSource(controller, selector); };
 }
 
+settings::SystemSwitches systemSwitches() {
+    auto on = [](const char* identifier) { return switchState(identifier).value_or(false); };
+    return {on(kAirplaneModeSwitch), on("com.a3tweaks.switch.wifi"),
+            on("com.a3tweaks.switch.bluetooth")};
+}
+
 void show() {
     App& state = app();
     settings::DataSource source = sourceOf(state.pane ? state.pane->controller : Id());
@@ -84,7 +93,7 @@ void show() {
     else if (state.pane)
         state.page = settings::panePage(state.pane->entry.label, state.pane->list, source);
     else
-        state.page = settings::listPage(state.panes);
+        state.page = settings::listPage(state.panes, systemSwitches());
     if (!state.window) {
         state.window = makeView<UIWindow>(UIScreen::mainScreen()->bounds());
         state.window->setAccessibilityIdentifier("settingsWindow");
@@ -178,6 +187,12 @@ void cellTapped(Id, SEL, Id sender) {
     Cell cell = *tapped;
     App& state = app();
     if (!state.pane) {
+        // Airplane Mode's switch is the device's own: the row turns it, as every other place
+        // that shows it (Orlet's toggles, the status bar) reads it.
+        if (cell.identifier == settings::kAirplaneModeRow) {
+            setSwitchState(kAirplaneModeSwitch, !cell.value.boolValue());
+            return show();
+        }
         for (const settings::PaneEntry& entry : state.panes)
             if ("cell." + entry.label == cell.identifier) return openEntry(entry);
         return;
@@ -294,7 +309,8 @@ bool resumeSettings() {
     App& state = app();
     if (!state.inBackground) return false;
     state.inBackground = false;
-    state.window->makeKeyAndVisible();
+    // Back on its page, which shows what changed meanwhile (a switch turned elsewhere).
+    show();
     return true;
 }
 
