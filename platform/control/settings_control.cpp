@@ -14,6 +14,12 @@ std::vector<std::string> SettingsControl::paneLabels() {
 void SettingsControl::close() {
     closeSettings();
 }
+void SettingsControl::sendToBackground() {
+    sendSettingsToBackground();
+}
+bool SettingsControl::resume() {
+    return resumeSettings();
+}
 bool SettingsControl::shown() {
     return settingsShown();
 }

@@ -17,6 +17,8 @@ public:
     static bool openPane(const std::string& label);
     static std::vector<std::string> paneLabels();
     static void close();
+    static void sendToBackground();
+    static bool resume();
     static bool shown();
     static std::optional<settings::Page> page();
 };

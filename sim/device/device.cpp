@@ -4,6 +4,7 @@
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
 #include "platform/frameworks/services/system_service.h"
+#include "platform/frameworks/settings/settings_pages.h"
 #include "sim/device/device_refusal.h"
 #include "sim/errors.h"
 #include "sim/host_files.h"
@@ -34,6 +35,8 @@ constexpr const char* builtPackage = ORLET_BUILT_PACKAGE;
 constexpr const char* colorBannersPackage = ORLET_COLORBANNERS_PACKAGE;
 // The platform's own images, drawn by make-assets beside the programs.
 constexpr const char* drawnSystemAssets = "system-assets";
+// The Settings app's row icons, drawn there too.
+constexpr const char* drawnSettingsIcons = "settings-assets";
 constexpr const char* systemAssetFolder =
     "/System/Library/PrivateFrameworks/BulletinBoard.framework";
 constexpr const char* profilePath = "/.device/profile.json";
@@ -129,14 +132,21 @@ void Device::installPlugins() {
 // device outlives the build, whose next drawing must not change it, so it gets copies; so does a
 // device on another file system.
 void Device::installSystemAssets() {
-    fs::path drawn = fs::path(binDir_) / drawnSystemAssets;
+    installDrawnFolder(drawnSystemAssets, systemAssetFolder,
+                       "the device's folder of system assets");
+    installDrawnFolder(drawnSettingsIcons, frameworks::settings::kSystemIconFolder,
+                       "the Settings app's folder of icons");
+}
+
+void Device::installDrawnFolder(const char* drawnName, const char* deviceFolder, const char* what) {
+    fs::path drawn = fs::path(binDir_) / drawnName;
     if (!fs::is_directory(drawn)) return;
-    root_.makeFolders(systemAssetFolder);
+    root_.makeFolders(deviceFolder);
     // Its files are the build's own (hard links), which no package may place anything over.
-    packages_.guard(systemAssetFolder, "the device's folder of system assets", true);
+    packages_.guard(deviceFolder, what, true);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drawn)) {
         std::string target =
-            std::string(systemAssetFolder) + "/" + entry.path().lexically_relative(drawn).string();
+            std::string(deviceFolder) + "/" + entry.path().lexically_relative(drawn).string();
         if (entry.is_directory()) {
             root_.makeFolders(target);
             continue;
@@ -652,6 +662,13 @@ void Device::deliverMessages() {
         if (to == frameworks::kProcessManager) {
             if (message.at("name") == frameworks::kRelaunchMessage && running(springBoard))
                 restartSpringBoard();
+            if (message.at("name") == frameworks::kHomeMessage)
+                for (Process& process : processes_)
+                    if (process.child->running() &&
+                        process.child->bundleIdentifier() != springBoard)
+                        exchange(process, {{"op", protocol::opControl},
+                                           {"name", "background"},
+                                           {"arguments", nlohmann::json::object()}});
             continue;
         }
         if (!running(to)) startProcess(to);

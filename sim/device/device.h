@@ -233,6 +233,8 @@ private:
     void writeClock(int hour, int minute);
     void installPlugin(const ExtraPlugin& plugin);
     void installSystemAssets();
+    // Installs the folder make-assets drew beside the programs as `deviceFolder`.
+    void installDrawnFolder(const char* drawnName, const char* deviceFolder, const char* what);
     Process& processFor(std::string_view bundleIdentifier);
     // Raises DeviceFailure when the process failed, and when it refused what it may not refuse.
     protocol::Reply exchange(Process& process, nlohmann::json request, bool mayRefuse = false);

@@ -288,7 +288,9 @@ void LiveServer::keepLine(const std::string& line) {
 
 void LiveServer::refreshState() {
     nlohmann::json system = device_->query(Device::springBoard, requests::Inspect{"system"});
-    std::string scene = screenScene(*device_).dump();
+    nlohmann::json sceneObject = screenScene(*device_);
+    std::array<double, 2> pictured = pictureSize(sceneObject);
+    std::string scene = sceneObject.dump();
     const platform::Profile& profile = device_->profile();
     nlohmann::json installed = device_->packages().toJson();
     nlohmann::json packages = nlohmann::json::array();
@@ -304,7 +306,7 @@ void LiveServer::refreshState() {
     state_ = {
         {"generation", generation_},
         {"booted", device_->booted()},
-        {"screen", {profile.screenWidth, profile.screenHeight}},
+        {"screen", {pictured[0], pictured[1]}},
         {"device",
          {{"machine", profile.machine},
           {"system", profile.systemVersion},

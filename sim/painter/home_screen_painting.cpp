@@ -226,19 +226,143 @@ void Painter::paintStatusBar() {
     if (!state_.statusBar.shown) return;
     const Colour& ink = statusBarInk();
     TextStyle bar{12, false, ink, 1, PANGO_ALIGN_LEFT};
-    for (int dot = 0; dot < 5; ++dot) {
-        cairo_arc(cairo_, 9 + dot * 6.5, statusBarHeight / 2, 2.75, 0, 2 * M_PI);
-        setColour(cairo_, ink);
-        cairo_fill(cairo_);
+    // In Airplane Mode the airplane takes the place of the signal and the carrier.
+    double signalEnd = 5 + 15;
+    if (!state_.statusBar.airplaneMode) {
+        for (int dot = 0; dot < 5; ++dot) {
+            cairo_arc(cairo_, 9 + dot * 6.5, statusBarHeight / 2, 2.75, 0, 2 * M_PI);
+            setColour(cairo_, ink);
+            cairo_fill(cairo_);
+        }
+        paintText(cairo_, state_.statusBar.carrier, bar, {42, 0, 80, statusBarHeight});
+        signalEnd = 42 + textWidth(cairo_, state_.statusBar.carrier, bar, 80);
     }
-    paintText(cairo_, state_.statusBar.carrier, bar, {42, 0, 80, statusBarHeight});
     bar.bold = true;
     bar.alignment = PANGO_ALIGN_CENTER;
     if (state_.lockScreen.shown)
         paintPadlock(state_.width / 2);
     else
         paintText(cairo_, state_.statusBar.time, bar, {0, 0, state_.width, statusBarHeight});
-    paintStatusBattery(state_.width - 6);
+    paintStatusGlyphs(signalEnd, paintStatusBattery(state_.width - 6));
+}
+
+namespace {
+
+// The bar's glyphs, each drawn in the current colour around its own centre, about 12 points high.
+
+void paintAirplaneGlyph(cairo_t* cairo) {
+    static const double outline[][2] = {
+        {0, -11},  {1.6, -9},  {1.6, -3},   {10, 2},  {10, 4},      {1.6, 1},
+        {1.6, 7},  {4.5, 9.2}, {4.5, 10.8}, {0, 9.5}, {-4.5, 10.8}, {-4.5, 9.2},
+        {-1.6, 7}, {-1.6, 1},  {-10, 4},    {-10, 2}, {-1.6, -3},   {-1.6, -9},
+    };
+    cairo_save(cairo);
+    cairo_rotate(cairo, M_PI / 2);
+    cairo_scale(cairo, 0.6, 0.6);
+    cairo_move_to(cairo, outline[0][0], outline[0][1]);
+    for (const auto& point : outline)
+        cairo_line_to(cairo, point[0], point[1]);
+    cairo_close_path(cairo);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+}
+
+// Three bands of a fan opening upwards from its point at the bottom.
+void paintWifiGlyph(cairo_t* cairo) {
+    const double bottom = 5.5, start = -3 * M_PI / 4, end = -M_PI / 4;
+    cairo_move_to(cairo, 0, bottom);
+    cairo_arc(cairo, 0, bottom, 3.2, start, end);
+    cairo_close_path(cairo);
+    for (auto [inner, outer] : {std::pair{4.6, 7.4}, std::pair{8.8, 11.6}}) {
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, 0, bottom, outer, start, end);
+        cairo_arc_negative(cairo, 0, bottom, inner, end, start);
+        cairo_close_path(cairo);
+    }
+    cairo_fill(cairo);
+}
+
+void paintBluetoothGlyph(cairo_t* cairo) {
+    cairo_save(cairo);
+    cairo_scale(cairo, 0.55, 0.55);
+    cairo_move_to(cairo, -5, -5);
+    cairo_line_to(cairo, 5, 5);
+    cairo_line_to(cairo, 0, 10);
+    cairo_line_to(cairo, 0, -10);
+    cairo_line_to(cairo, 5, -5);
+    cairo_line_to(cairo, -5, 5);
+    cairo_restore(cairo);
+    cairo_set_line_width(cairo, 1.2);
+    cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cairo);
+}
+
+// A disc with a disc taken out of it.
+void paintMoonGlyph(cairo_t* cairo) {
+    cairo_pattern_t* ink = cairo_pattern_reference(cairo_get_source(cairo));
+    cairo_push_group(cairo);
+    cairo_arc(cairo, 0, 0, 5, 0, 2 * M_PI);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_fill(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cairo, 3, -2.5, 4.3, 0, 2 * M_PI);
+    cairo_fill(cairo);
+    cairo_pattern_t* crescent = cairo_pop_group(cairo);
+    cairo_set_source(cairo, ink);
+    cairo_mask(cairo, crescent);
+    cairo_pattern_destroy(crescent);
+    cairo_pattern_destroy(ink);
+}
+
+// A padlock inside an arrow that turns about it.
+void paintRotationLockGlyph(cairo_t* cairo) {
+    cairo_save(cairo);
+    cairo_rectangle(cairo, -2.5, -0.5, 5, 3.8);
+    cairo_fill(cairo);
+    cairo_set_line_width(cairo, 1);
+    cairo_arc(cairo, 0, -0.7, 1.6, M_PI, 2 * M_PI);
+    cairo_stroke(cairo);
+    double start = -M_PI / 2 + 0.5, end = start + 2 * M_PI - 1.0;
+    cairo_set_line_width(cairo, 1.2);
+    cairo_arc(cairo, 0, 0, 5.8, start, end);
+    cairo_stroke(cairo);
+    double tipX = 5.8 * std::cos(end), tipY = 5.8 * std::sin(end);
+    cairo_move_to(cairo, tipX + 2.2, tipY - 0.3);
+    cairo_line_to(cairo, tipX, tipY);
+    cairo_line_to(cairo, tipX + 0.6, tipY + 2.2);
+    cairo_stroke(cairo);
+    cairo_restore(cairo);
+}
+
+struct StatusGlyph {
+    bool shown;
+    double width;
+    void (*paint)(cairo_t*);
+};
+
+} // namespace
+
+void Painter::paintStatusGlyphs(double left, double right) {
+    const StatusBarState& bar = state_.statusBar;
+    setColour(cairo_, statusBarInk());
+    auto place = [&](double x, const StatusGlyph& glyph) {
+        cairo_save(cairo_);
+        cairo_translate(cairo_, x + glyph.width / 2, statusBarHeight / 2);
+        glyph.paint(cairo_);
+        cairo_restore(cairo_);
+    };
+    if (bar.airplaneMode) place(5, {true, 15, &paintAirplaneGlyph});
+    if (bar.wifi) place(left + 5, {true, 16, &paintWifiGlyph});
+    // From the battery leftwards: Bluetooth, the rotation lock, the moon.
+    const StatusGlyph beside[] = {{bar.bluetooth, 8, &paintBluetoothGlyph},
+                                  {bar.rotationLock, 13, &paintRotationLockGlyph},
+                                  {bar.doNotDisturb, 10, &paintMoonGlyph}};
+    double x = right;
+    for (const StatusGlyph& glyph : beside)
+        if (glyph.shown) {
+            x -= 5 + glyph.width;
+            place(x, glyph);
+        }
 }
 
 const Colour& Painter::statusBarInk() const {
@@ -248,7 +372,7 @@ const Colour& Painter::statusBarInk() const {
 
 // The battery at the bar's right end: its level in words, its outline filled to the level, and
 // a bolt while charging.
-void Painter::paintStatusBattery(double right) {
+double Painter::paintStatusBattery(double right) {
     const StatusBarState& bar = state_.statusBar;
     const Colour& ink = statusBarInk();
     double level = std::clamp(bar.batteryLevel, 0, 100) / 100.0;
@@ -279,8 +403,9 @@ void Painter::paintStatusBattery(double right) {
         textRight -= 9;
     }
     TextStyle words{12, false, ink, 1, PANGO_ALIGN_RIGHT};
-    paintText(cairo_, std::to_string(bar.batteryLevel) + "%", words,
-              {textRight - 50, 0, 50, statusBarHeight});
+    std::string percent = std::to_string(bar.batteryLevel) + "%";
+    paintText(cairo_, percent, words, {textRight - 50, 0, 50, statusBarHeight});
+    return textRight - textWidth(cairo_, percent, words, 50);
 }
 
 } // namespace sim::paint

@@ -37,7 +37,10 @@ private:
     void paintIcons();
     void paintLockScreen();
     void paintPadlock(double centreX);
-    void paintStatusBattery(double right);
+    // Answers where what it drew begins on the left.
+    double paintStatusBattery(double right);
+    // The switches' glyphs: the signal's side from `left`, the battery's side up to `right`.
+    void paintStatusGlyphs(double left, double right);
     // White over the wallpaper, black over an app.
     const Colour& statusBarInk() const;
 

@@ -65,10 +65,45 @@ void giveBackSurface(cairo_surface_t* surface) {
     retained.swap(previous);
 }
 
+bool quarterTurn(double angle) {
+    return std::abs(std::sin(angle)) > 0.5;
+}
+
+// The picture drawn on the screen's own sides, turned so the interface of `orientation` stands
+// upright: exact quarter and half turns, pixel for pixel.
+cairo_surface_t* turnedUpright(cairo_surface_t* drawn, long orientation) {
+    int width = cairo_image_surface_get_width(drawn),
+        height = cairo_image_surface_get_height(drawn);
+    double angle = interfaceAngle(orientation);
+    int turnedWidth = quarterTurn(angle) ? height : width;
+    int turnedHeight = quarterTurn(angle) ? width : height;
+    bool cleared = false; // SOURCE paints every pixel of it
+    cairo_surface_t* turned = takeSurface(turnedWidth, turnedHeight, cleared);
+    cairo_t* cairo = cairo_create(turned);
+    cairo_translate(cairo, turnedWidth / 2.0, turnedHeight / 2.0);
+    cairo_rotate(cairo, -angle);
+    cairo_translate(cairo, -width / 2.0, -height / 2.0);
+    cairo_set_source_surface(cairo, drawn, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    return turned;
+}
+
 } // namespace
 
+long ScreenPicture::orientationOf(const ScreenState& screen) {
+    bool turning =
+        screen.springBoardTurns || (screen.windows.is_array() && !screen.windows.empty());
+    return turning ? screen.orientation : 1;
+}
+
 ScreenPicture::ScreenPicture(const ScreenState& screen)
-    : surface_(nullptr, &giveBackSurface), width_(screen.width) {
+    : ScreenPicture(screen, orientationOf(screen)) {}
+
+ScreenPicture::ScreenPicture(const ScreenState& screen, long storedFor)
+    : surface_(nullptr, &giveBackSurface), width_(screen.width), orientation_(storedFor) {
     constexpr double largest = 16384; // pixels a side
     double pixelsWide = screen.width * screen.scale, pixelsHigh = screen.height * screen.scale;
     if (!(pixelsWide >= 1 && pixelsWide <= largest && pixelsHigh >= 1 && pixelsHigh <= largest))
@@ -81,10 +116,12 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     cairo_t* cairo = cairo_create(surface_.get());
     cairo_scale(cairo, screen.scale, screen.scale);
     paint::Painter painter(cairo, surface_.get(), screen);
-    // What lies under the windows is laid out for the interface and turned onto the screen.
+    // What lies under the windows is laid out for the interface and turned onto the screen; a
+    // picture of SpringBoard's screens alone, where they stay upright, shows them upright.
     ScreenState upright = screen;
-    double angle = interfaceAngle(screen.orientation);
-    if (std::abs(std::sin(angle)) > 0.5) std::swap(upright.width, upright.height);
+    upright.orientation = orientationOf(screen);
+    double angle = interfaceAngle(upright.orientation);
+    if (quarterTurn(angle)) std::swap(upright.width, upright.height);
     paint::Painter uprightPainter(cairo, surface_.get(), upright);
     auto turned = [&](auto paint) {
         cairo_save(cairo);
@@ -100,11 +137,19 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     auto belowBar = std::stable_partition(windows.begin(), windows.end(), [](const Json& window) {
         return window.is_object() && paint::number(window, "level", 0) < statusBarLevel;
     });
+    // SpringBoard's screens are painted turned where SpringBoard turns them, upright otherwise.
+    paint::Painter& home = screen.springBoardTurns ? uprightPainter : painter;
+    auto onHome = [&](auto paint) {
+        if (screen.springBoardTurns)
+            turned(paint);
+        else
+            paint();
+    };
     // A kept surface is cleared unless the home screen hides all it held.
     bool hidden = false;
-    if (!cleared) turned([&] { hidden = uprightPainter.backgroundHidesTheSurface(); });
+    if (!cleared) onHome([&] { hidden = home.backgroundHidesTheSurface(); });
     if (!cleared && !hidden) paint::clearSurface(surface_.get());
-    turned([&] { uprightPainter.paintHomeScreen(); });
+    onHome([&] { home.paintHomeScreen(); });
     std::for_each(windows.begin(), belowBar,
                   [&](const Json& window) { painter.paintWindow(window); });
     turned([&] { uprightPainter.paintStatusBar(); });
@@ -115,6 +160,11 @@ ScreenPicture::ScreenPicture(const ScreenState& screen)
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("cannot draw the screen: ") +
                                  cairo_status_to_string(status));
+    if (orientation_ != 1) {
+        cairo_surface_t* turned = turnedUpright(surface_.get(), orientation_);
+        surface_.reset(turned);
+        if (quarterTurn(interfaceAngle(orientation_))) width_ = screen.height;
+    }
 }
 
 ScreenPicture::~ScreenPicture() = default;

@@ -20,13 +20,24 @@ struct _cairo_surface;
 
 namespace sim {
 
+// A picture is stored upright for the interface it shows, in the interface's own size (a turned
+// iPhone 5s gives 1136 × 640 pixels), as the phone stores a screenshot; its points are the
+// interface's.
 class ScreenPicture final {
 public:
     explicit ScreenPicture(const ScreenState& screen);
+    // Stored upright for the interface orientation `storedFor` whatever the screen shows, as a
+    // recording keeps the one it started in.
+    ScreenPicture(const ScreenState& screen, long storedFor);
     ~ScreenPicture();
     ScreenPicture(const ScreenPicture&) = delete;
     ScreenPicture& operator=(const ScreenPicture&) = delete;
 
+    // The orientation of the interface the picture is stored upright for.
+    long orientation() const { return orientation_; }
+    // Which way up a picture of the screen is stored: the interface's, unless nothing that turns
+    // is on a screen SpringBoard keeps upright.
+    static long orientationOf(const ScreenState& screen);
     int pixelWidth() const;
     int pixelHeight() const;
     // The colour of the pixel under a point of the screen, components 0 to 255, not premultiplied;
@@ -44,6 +55,7 @@ public:
 private:
     std::unique_ptr<_cairo_surface, void (*)(_cairo_surface*)> surface_;
     double width_; // in points
+    long orientation_;
 };
 
 } // namespace sim

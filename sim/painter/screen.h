@@ -21,6 +21,13 @@ struct StatusBarState {
     bool shown = true;         // out of the way while a banner is down
     std::string carrier = "Carrier";
     bool darkContent = false; // black over an app's light bar, white over the wallpaper
+    // The system switches the bar shows: the Wi-Fi fan beside the carrier, the airplane in place
+    // of the carrier and its signal, the moon, the rotation lock and Bluetooth beside the battery.
+    bool wifi = false;
+    bool airplaneMode = false;
+    bool bluetooth = false;
+    bool doNotDisturb = false;
+    bool rotationLock = false;
 };
 
 // What the lock screen shows while the device is locked, in place of the app icons.
@@ -42,9 +49,12 @@ struct ScreenState {
     double height = 568;
     double scale = 2; // pixels per point
     // The interface's orientation (1 portrait, 2 upside down, 3 landscape right, 4 landscape
-    // left): the home screen, the lock screen and the status bar are laid out for it and turned
-    // onto the screen with it. Windows turn themselves.
+    // left): the status bar is laid out for it and turned onto the screen with it, and so are the
+    // home screen and the lock screen where SpringBoard turns. Windows turn themselves.
     long orientation = 1;
+    // Whether SpringBoard's home and lock screens turn with the interface, as on the Plus models
+    // and iPads; elsewhere they stay upright, and so does a picture of them alone.
+    bool springBoardTurns = true;
     StatusBarState statusBar;
     LockScreenState lockScreen;
     HomeScreenState homeScreen;

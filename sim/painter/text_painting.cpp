@@ -80,4 +80,15 @@ void paintText(cairo_t* cairo, const std::string& content, const TextStyle& styl
     cairo_restore(cairo);
 }
 
+double textWidth(cairo_t* cairo, const std::string& content, const TextStyle& style, double most) {
+    if (content.empty() || most <= 0) return 0;
+    TextStyle line = style;
+    line.lines = 1;
+    line.alignment = PANGO_ALIGN_LEFT;
+    Layout layout = makeLayout(cairo, content, line, most, Json());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return std::min(most, static_cast<double>(logical.width) / PANGO_SCALE);
+}
+
 } // namespace sim::paint

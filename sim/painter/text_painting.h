@@ -24,4 +24,7 @@ struct TextStyle {
 void paintText(cairo_t* cairo, const std::string& content, const TextStyle& style, const Rect& box,
                const Json& boldRanges = Json());
 
+// How wide one line of `content` is set in `style`, at most `most` points (where it ellipsizes).
+double textWidth(cairo_t* cairo, const std::string& content, const TextStyle& style, double most);
+
 } // namespace sim::paint

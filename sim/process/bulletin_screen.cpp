@@ -12,6 +12,7 @@
 #include "platform/uikit/UIImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace sim {
@@ -117,12 +118,12 @@ Json card(const objc::Id& request, const std::string& age, double x, double y, d
 }
 
 // Turns a window node with the interface: its top left corner where the interface's is on the
-// screen.
-void turnWithTheInterface(Json& node, double width, double height) {
+// screen, `down` points lower in the interface.
+void turnWithTheInterface(Json& node, double width, double height, double down = 0) {
     RemoteViewService::Placement place = RemoteViewHost::placementAt(0);
     if (place.angle == 0) return;
     CGAffineTransform turn = CGAffineTransformMakeRotation(place.angle);
-    CGPoint half = CGPointApplyAffineTransform(CGPointMake(width / 2, height / 2), turn);
+    CGPoint half = CGPointApplyAffineTransform(CGPointMake(width / 2, height / 2 + down), turn);
     node["bounds"] = {0, 0, width, height};
     node["center"] = {place.origin.x + half.x, place.origin.y + half.y};
     node["transform"] = {turn.a, turn.b, turn.c, turn.d, 0, 0};
@@ -134,7 +135,13 @@ Json strip(const objc::Id& request, double width) {
     const BBBulletinRequest& fields = fieldsOf(request);
     const double height = frameworks::BannerPullDown::bannerHeight +
                           frameworks::BannerPullDown::panelHeight().value_or(0);
-    Json node = view("bannerStrip", 0, 0, width, height);
+    // Coming down or leaving, the strip is partly above the screen.
+    const double down =
+        -std::round(frameworks::bannerHiddenShare(BulletinBoardControl::banner(),
+                                                  platform::MainQueue::shared().now()) *
+                    height * 2) /
+        2;
+    Json node = view("bannerStrip", 0, down, width, height);
     Json& children = node["children"];
     children.push_back(backdrop(width, height, 2030));
     // The colour a tweak gives the banner's item lies over the blur, the panel's part too.
@@ -154,7 +161,7 @@ Json strip(const objc::Id& request, double width) {
         grabber["cornerRadius"] = 2.5;
         children.push_back(grabber);
     }
-    turnWithTheInterface(node, width, height);
+    turnWithTheInterface(node, width, height, down);
     return node;
 }
 

@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace sim {
 
@@ -112,6 +115,14 @@ HomeScreenState homeScreenOf(int systemMajor) {
     return home;
 }
 
+// SpringBoard turns its home and lock screens on the iPads and the Plus models, whose landscape
+// home screen has room for its rows; other iPhones keep them upright.
+bool springBoardTurns(const platform::Profile& profile) {
+    static const std::set<std::string> plusModels = {"iPhone7,1", "iPhone8,2",  "iPhone9,2",
+                                                     "iPhone9,4", "iPhone10,2", "iPhone10,5"};
+    return profile.idiom == "pad" || plusModels.contains(profile.machine);
+}
+
 } // namespace
 
 Json visibleWindowNodes() {
@@ -138,6 +149,7 @@ ScreenState currentScreen() {
         screen.lockScreen.date = dateText(*local);
     }
     screen.orientation = UIApplication::activeInterfaceOrientation();
+    screen.springBoardTurns = springBoardTurns(platform::Environment::current().profile);
     screen.lockScreen.shown = frameworks::SpringBoardControl::locked();
     int systemMajor = systemMajorVersion();
     // iOS 10 unlocks with the home button; earlier systems with a swipe.
@@ -147,6 +159,16 @@ ScreenState currentScreen() {
     screen.statusBar.batteryLevel = battery.level;
     screen.statusBar.charging = battery.charging;
     screen.statusBar.lowPowerMode = frameworks::BatterySaverControl::mode() == 1;
+    std::map<std::string, bool> switches = frameworks::SwitchControl::switches();
+    auto on = [&switches](const char* name) {
+        auto found = switches.find(std::string("com.a3tweaks.switch.") + name);
+        return found != switches.end() && found->second;
+    };
+    screen.statusBar.wifi = on("wifi");
+    screen.statusBar.airplaneMode = on("airplane-mode");
+    screen.statusBar.bluetooth = on("bluetooth");
+    screen.statusBar.doNotDisturb = on("do-not-disturb");
+    screen.statusBar.rotationLock = on("rotation-lock");
     screen.windows = visibleWindowNodes();
     addBulletinWindows(screen);
     // A banner coming down takes the status bar's place.
@@ -163,9 +185,11 @@ Json sceneOf(const ScreenState& screen) {
     const LockScreenState& lock = screen.lockScreen;
     return {{"size", {screen.width, screen.height, screen.scale}},
             {"orientation", screen.orientation},
+            {"springBoardTurns", screen.springBoardTurns},
             {"statusBar",
              {bar.time, bar.batteryLevel, bar.charging, bar.lowPowerMode, bar.shown, bar.carrier,
-              bar.darkContent}},
+              bar.darkContent, bar.wifi, bar.airplaneMode, bar.bluetooth, bar.doNotDisturb,
+              bar.rotationLock}},
             {"lockScreen", {lock.shown, lock.time, lock.date, lock.unlockHint}},
             {"homeScreen", {screen.homeScreen.apps, screen.homeScreen.dock}},
             {"windows", screen.windows}};

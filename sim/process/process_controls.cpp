@@ -142,6 +142,8 @@ const std::vector<ProcessControl>& processControls() {
         {"dismiss", "pushes the banner on screen away, with its panel", &pushAwayControl},
         {"settings", "shows Settings' list, opens the pane \"open\", or puts it away (\"close\")",
          &settingsControl},
+        {"background", "sends the app in front to the background, as the home button does",
+         &backgroundControl},
     };
     return controls;
 }

@@ -37,7 +37,7 @@ nlohmann::json settingsControl(const nlohmann::json& arguments) {
         return nullptr;
     }
     if (!arguments.contains("open")) {
-        frameworks::SettingsControl::openList();
+        if (!frameworks::SettingsControl::resume()) frameworks::SettingsControl::openList();
         return nullptr;
     }
     std::string label = arguments.at("open").get<std::string>();
@@ -48,6 +48,11 @@ nlohmann::json settingsControl(const nlohmann::json& arguments) {
     throw requests::Refused(
         "Settings has no pane " + label +
         (known.empty() ? " (no package installs one)" : " (it has " + known + ")"));
+}
+
+nlohmann::json backgroundControl(const nlohmann::json&) {
+    frameworks::SettingsControl::sendToBackground();
+    return nullptr;
 }
 
 nlohmann::json inspectSettings() {

@@ -4,6 +4,7 @@
 #include "platform/control/springboard_controls.h"
 #include "platform/foundation/environment.h"
 #include "platform/frameworks/springboard/banner_pulldown.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "sim/process/longlook_controls.h"
 #include "sim/process/view_tree.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -27,16 +29,33 @@ std::vector<requests::Point> screenPointsOf(const requests::Touch& touch) {
     return {};
 }
 
+// A point a finger touches is in the interface's points, as the picture of the screen is stored
+// upright for the interface; the screen's own points are the portrait ones, which the interface
+// is turned onto as the painter turns it.
+CGPoint screenPoint(const requests::Point& point) {
+    CGSize screen = UIScreen::mainScreen()->bounds().size;
+    switch (UIApplication::activeInterfaceOrientation()) {
+    case UIInterfaceOrientationPortraitUpsideDown:
+        return {screen.width - point.x, screen.height - point.y};
+    case UIInterfaceOrientationLandscapeRight:
+        return {screen.width - point.y, point.x};
+    case UIInterfaceOrientationLandscapeLeft:
+        return {point.y, screen.height - point.x};
+    default:
+        return cgPoint(point);
+    }
+}
+
 // Whether a finger on the target would be this process's: a view of its identifier in this
 // process's windows, or a window of this process under the point.
 bool landsHere(const requests::Target& target) {
-    if (target.point) return UIKitControl::hitTest(cgPoint(*target.point)) != nullptr;
+    if (target.point) return UIKitControl::hitTest(screenPoint(*target.point)) != nullptr;
     return UIKitControl::findView(target.written) != nullptr;
 }
 
 std::shared_ptr<UIView> resolve(const requests::Target& target) {
     if (target.point) {
-        auto hit = UIKitControl::hitTest(cgPoint(*target.point));
+        auto hit = UIKitControl::hitTest(screenPoint(*target.point));
         if (!hit) throw std::runtime_error("nothing on the screen at " + target.written);
         return hit;
     }
@@ -55,7 +74,7 @@ std::vector<CGPoint> cgPoints(const std::vector<requests::Point>& points) {
 void take(const requests::Tap& tap) {
     // A finger on a point where nothing reacts (the wallpaper, an icon) does nothing.
     if (tap.target.point)
-        UIKitControl::tapAt(cgPoint(*tap.target.point));
+        UIKitControl::tapAt(screenPoint(*tap.target.point));
     else
         UIKitControl::tap(resolve(tap.target));
 }
@@ -108,7 +127,10 @@ bool systemDrag(const std::vector<requests::Point>& points) {
 
 void take(const requests::Drag& drag) {
     if (systemDrag(drag.points)) return;
-    UIKitControl::drag(cgPoints(drag.points));
+    std::vector<CGPoint> points;
+    for (const requests::Point& point : drag.points)
+        points.push_back(screenPoint(point));
+    UIKitControl::drag(points);
 }
 
 void take(const requests::Slide& slide) {
@@ -144,7 +166,12 @@ void refusing(const std::function<void()>& work) {
 }
 
 void requireOnScreen(const requests::Point& point) {
+    // In the interface's points: a turned interface has the screen's sides swapped.
     CGRect screen = UIScreen::mainScreen()->bounds();
+    UIInterfaceOrientation orientation = UIApplication::activeInterfaceOrientation();
+    if (orientation == UIInterfaceOrientationLandscapeLeft ||
+        orientation == UIInterfaceOrientationLandscapeRight)
+        std::swap(screen.size.width, screen.size.height);
     if (point.x >= 0 && point.y >= 0 && point.x <= screen.size.width &&
         point.y <= screen.size.height)
         return;

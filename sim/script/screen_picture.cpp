@@ -17,4 +17,16 @@ nlohmann::json screenScene(Device& device) {
     return scene;
 }
 
+std::array<double, 2> pictureSize(const nlohmann::json& scene) {
+    const nlohmann::json& springBoard = scene.at("springboard");
+    double width = springBoard.at("size")[0], height = springBoard.at("size")[1];
+    long orientation = springBoard.at("orientation");
+    bool turning = springBoard.value("springBoardTurns", true) ||
+                   !springBoard.at("windows").empty() || !scene.at("above").empty() ||
+                   scene.contains("apps");
+    bool across = orientation == 3 || orientation == 4;
+    if (turning && across) return {height, width};
+    return {width, height};
+}
+
 } // namespace sim

@@ -5,6 +5,7 @@
 // Notification Centre and the lock screen. `screenshot` and the live page both draw it here, so
 // the page shows exactly what a script's picture holds.
 
+#include <array>
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,5 +20,10 @@ nlohmann::json drawScreen(Device& device, const std::filesystem::path& path);
 // What the picture is drawn from, as JSON: equal scenes draw equal pictures, so a change of the
 // scene is a change of the screen.
 nlohmann::json screenScene(Device& device);
+
+// The size in points of the picture of a scene: the interface's, upright, as a turned phone stores
+// a screenshot ([568, 320] for a turned iPhone 5s), and the points a touch is given in. A home or
+// lock screen that SpringBoard keeps upright, with nothing over it, is pictured upright.
+std::array<double, 2> pictureSize(const nlohmann::json& scene);
 
 } // namespace sim

@@ -298,7 +298,8 @@ TEST_P(BulletinPicture, ShowsTheSurface) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BulletinPicture,
     ::testing::Values(
-        Sight{"NineStripOverTheStatusBar", {"boot", "activator"}, 300, 40, true},
+        // iOS 9's strip has slid down 0.3 s after it came.
+        Sight{"NineStripOverTheStatusBar", {"boot", "activator", "wait 0.3"}, 300, 40, true},
         Sight{"TenCard", {"device profile=iphone7", "boot", "activator"}, 300, 90, false},
         Sight{"NotificationCentre",
               {"boot", "activator", "wait 6", "press notification-centre"},

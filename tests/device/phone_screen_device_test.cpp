@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,40 @@ TEST_F(PhoneScreen, TheStatusBarNamesThePlatformsCarrier) {
     EXPECT_GT(right - left, 36);
 }
 
+// The bar's glyphs follow the device's switches: the Wi-Fi fan after the carrier, Bluetooth
+// before the battery's level, the moon and the rotation lock before it, and in Airplane Mode the
+// airplane where the signal and the carrier were. Each area of the iPhone 5s's bar holds white
+// ink exactly while its glyph shows.
+TEST_F(PhoneScreen, TheStatusBarsGlyphsFollowTheSwitches) {
+    const Area fan{86, 3, 18, 14}, bluetooth{238, 3, 14, 14}, beside{200, 3, 36, 14},
+        airplane{6, 3, 14, 14}, carrier{44, 3, 30, 14};
+    struct Case {
+        std::vector<std::string> switches;
+        std::vector<std::pair<Area, bool>> inked;
+    };
+    const Case cases[] = {
+        {{}, {{fan, true}, {bluetooth, true}, {beside, false}, {carrier, true}}},
+        {{"com.a3tweaks.switch.wifi off", "com.a3tweaks.switch.bluetooth off"},
+         {{fan, false}, {bluetooth, false}}},
+        {{"com.a3tweaks.switch.do-not-disturb on", "com.a3tweaks.switch.rotation-lock on"},
+         {{beside, true}, {bluetooth, true}}},
+        {{"com.a3tweaks.switch.airplane-mode on", "com.a3tweaks.switch.wifi off"},
+         {{airplane, true}, {carrier, false}, {fan, false}}},
+    };
+    for (const Case& c : cases) {
+        boot({});
+        std::string trace;
+        for (const std::string& change : c.switches) {
+            run({"switch " + change});
+            trace += change + "; ";
+        }
+        SCOPED_TRACE(trace);
+        Surface bar = shoot();
+        for (const auto& [area, inked] : c.inked)
+            EXPECT_EQ(anyNearlyWhite(bar.get(), area), inked) << "area at x " << area.x;
+    }
+}
+
 // iOS 9's Notification Centre opens on its "Notifications" tab, the right half of the outlined
 // pair at its top, filled white; iOS 10 has no tabs there.
 TEST_F(PhoneScreen, NotificationCentreHasItsTabsOnIOS9) {
@@ -167,31 +203,66 @@ TEST_F(PhoneScreen, NotificationCentreHasItsTabsOnIOS9) {
     }
 }
 
-// Turned to landscape, the home screen turns with the interface: its dock, along the bottom of
-// the portrait screen, runs down the screen's left side (landscape right) on a phone and on an
-// iPad, where the portrait screen shows bare wallpaper.
-TEST_F(PhoneScreen, TheHomeScreenTurnsWithTheInterface) {
-    struct Case {
-        const char* profile;
-        double width, height;
-    };
-    for (Case c : {Case{"ipadair2", 768, 1024}, Case{"iphone5s", 320, 568}}) {
-        SCOPED_TRACE(c.profile);
-        boot({std::string("device profile=") + c.profile});
-        Surface portrait = shoot();
-        // The left edge half way down, and the middle of the bottom edge: bare wallpaper and the
-        // dock in portrait; turned, the dock and the interface's right side.
-        const double sideX = 10, sideY = c.height / 2, bottomX = c.width / 2,
-                     bottomY = c.height - 5;
-        Colour side = colourAt(portrait.get(), sideX, sideY);
-        Colour bottom = colourAt(portrait.get(), bottomX, bottomY);
-        run({"rotate 3"});
-        Surface turned = shoot();
-        EXPECT_GT(brightness(colourAt(turned.get(), sideX, sideY)), brightness(side) + 60)
-            << "the dock lies along the left side";
-        EXPECT_LT(brightness(colourAt(turned.get(), bottomX, bottomY)), brightness(bottom) - 30)
-            << "the bottom edge is the dock's no longer";
-    }
+// Turned to landscape, an iPad turns its home screen and stores the picture upright for the
+// interface, landscape: its dock runs along the picture's bottom edge, where the side of the
+// picture shows bare wallpaper. Other iPhones than the Plus models keep the home screen and the
+// lock screen upright, and the picture of them with them, pixel for pixel.
+TEST_F(PhoneScreen, TheHomeScreenTurnsOnAnIPadAndStaysUprightOnAnIPhone) {
+    boot({"device profile=ipadair2"});
+    run({"rotate 3"});
+    Surface turned = shoot();
+    ASSERT_EQ(cairo_image_surface_get_width(turned.get()), 2048);
+    ASSERT_EQ(cairo_image_surface_get_height(turned.get()), 1536);
+    EXPECT_GT(brightness(colourAt(turned.get(), 512, 763)),
+              brightness(colourAt(turned.get(), 10, 384)) + 60)
+        << "the dock lies along the bottom of the landscape picture";
+
+    for (const char* profile : {"iphone6", "iphone5s"})
+        for (const char* screen : {"home", "lock"}) {
+            SCOPED_TRACE(std::string(profile) + " " + screen);
+            boot({std::string("device profile=") + profile});
+            if (screen == std::string("lock")) run({"lock"});
+            Surface portrait = shoot("portrait.png");
+            run({"rotate 3"});
+            Surface kept = shoot("kept.png");
+            int width = cairo_image_surface_get_width(portrait.get());
+            int height = cairo_image_surface_get_height(portrait.get());
+            ASSERT_EQ(cairo_image_surface_get_width(kept.get()), width);
+            ASSERT_EQ(cairo_image_surface_get_height(kept.get()), height);
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(portrait.get()),
+                                  cairo_image_surface_get_data(kept.get()),
+                                  static_cast<std::size_t>(height) *
+                                      cairo_image_surface_get_stride(kept.get())),
+                      0);
+            EXPECT_EQ(query("show system").at("system").at("orientation"), 3)
+                << "the interface turned all the same";
+        }
+}
+
+// What turns with the interface is stored upright for it, in its own size: Orlet's alert on a
+// turned iPhone 5s is a picture of 1136 × 640 pixels, where the home screen, which stays upright
+// on the phone, lies across it with its dock down the right side; a touch is in its points; a
+// recording keeps that size.
+TEST_F(PhoneScreen, ATurnedInterfaceIsStoredUprightInItsOwnSize) {
+    boot({"battery level=25"});
+    run({"battery level=20", "wait 0.5", "rotate 3", "wait 1"});
+    Surface turned = shoot();
+    ASSERT_EQ(cairo_image_surface_get_width(turned.get()), 1136);
+    ASSERT_EQ(cairo_image_surface_get_height(turned.get()), 640);
+    EXPECT_GT(brightness(colourAt(turned.get(), 560, 80)),
+              brightness(colourAt(turned.get(), 440, 80)) + 60)
+        << "the dock, down the right side, beside bare wallpaper";
+    // A finger takes the interface's points, those of the picture: the Wi-Fi toggle, second in
+    // the alert's row, lies at 233,215 of the turned interface (off the portrait screen's 320).
+    run({"tap 233,215", "wait 0.5"});
+    EXPECT_EQ(query("show system").at("system").at("switches").at("com.a3tweaks.switch.wifi"),
+              false);
+
+    fs::path recording = shots_ / "turned.webp";
+    run({"record start " + recording.string(), "wait 0.2", "rotate 1", "wait 0.2"});
+    nlohmann::json written = sim::query(*device_, "record stop").at("record");
+    EXPECT_EQ(written.at("width"), 1136) << "a recording keeps the interface it started in";
+    EXPECT_EQ(written.at("height"), 640);
 }
 
 // The twelfth icon's label on the iPhone 6: Game Center on iOS 9; on iOS 10, which took it off

@@ -62,6 +62,33 @@ TEST_F(RecordingDeviceTest, RecordsTheAlertSlidingInAndMergesTheFramesThatDidNot
         EXPECT_FALSE(sameFrame(*animation, i - 1, i)) << i;
 }
 
+// iOS 9's banner slides down over 0.3 s and back up over the last 0.25 s of its 5 s: the frames
+// of both differ one from the next, and the screen between them stands still.
+TEST_F(RecordingDeviceTest, RecordsTheBannerSlidingDownAndUp) {
+    for (const std::string& line :
+         {std::string("prefs bannerMode=1"),
+          std::string("post darwin com.brennix.OrletPrefs.Changed"),
+          "record start " + file("banner.webp"), std::string("activator"), std::string("wait 6")})
+        sim::execute(device, line);
+    sim::query(device, "record stop");
+    std::optional<WebpAnimation> animation = readWebpAnimation(folder / "banner.webp");
+    ASSERT_TRUE(animation);
+    auto framesEndingIn = [&](int from, int to) {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < animation->frames.size(); ++i)
+            if (animation->frames[i].end > from && animation->frames[i].end <= to)
+                found.push_back(i);
+        return found;
+    };
+    // A frame lasts until the next that differs from it.
+    EXPECT_EQ(framesEndingIn(0, 300).size(), 3u) << "coming down at 0, 0.1 and 0.2 s";
+    EXPECT_EQ(framesEndingIn(300, 4800).size(), 1u) << "down from 0.3 s, until it leaves";
+    EXPECT_EQ(framesEndingIn(4800, 5000).size(), 2u) << "going up at 4.8 and 4.9 s";
+    EXPECT_EQ(animation->frames.back().end, 6000) << "gone at 5 s, the status bar back";
+    for (std::size_t i = 1; i < animation->frames.size(); ++i)
+        EXPECT_FALSE(sameFrame(*animation, i - 1, i)) << i;
+}
+
 // The frame of an instant shows what every line at that instant did; the instant the recording
 // stops at is not in it.
 TEST_F(RecordingDeviceTest, AFrameShowsTheScreenAsTheDeviceLeavesItsInstant) {

@@ -8,6 +8,7 @@
 #include "testing/device_script.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -71,7 +72,8 @@ TEST_F(SettingsScript, TheListShowsTheSystemsRowsThenOrletsPane) {
     EXPECT_EQ(page.at("pane"), "Settings");
     json titles = json::array();
     for (const json& row : page.at("cells"))
-        if (row.at("kind") == "link") titles.push_back(row.at("title"));
+        if (row.at("kind") == "link" || row.at("kind") == "switch")
+            titles.push_back(row.at("title"));
     ASSERT_GE(titles.size(), 2u);
     EXPECT_EQ(titles.front(), "Airplane Mode");
     EXPECT_EQ(titles.back(), "Orlet") << "a package's pane comes under the system's own rows";
@@ -79,6 +81,46 @@ TEST_F(SettingsScript, TheListShowsTheSystemsRowsThenOrletsPane) {
     EXPECT_EQ(answer("settings").at("pane"), "Orlet");
     run({"tap back"});
     EXPECT_EQ(answer("settings").at("pane"), "Settings");
+}
+
+// The system's rows show the device's own switches: Airplane Mode's switch turns the device's
+// airplane-mode switch, which Orlet's toggle then shows; Wi-Fi and Bluetooth say "On" or "Off" as
+// the switches stand when the page is shown. Each row's icon is a file the device holds.
+TEST_F(SettingsScript, TheSystemRowsShowAndTurnTheDevicesSwitches) {
+    run({"boot", "switch com.a3tweaks.switch.bluetooth off", "settings"});
+    auto row = [this](const std::string& title) {
+        for (const json& cell : cells())
+            if (cell.at("title") == title) return cell;
+        return json();
+    };
+    EXPECT_EQ(row("Airplane Mode").at("kind"), "switch");
+    EXPECT_EQ(row("Airplane Mode").at("value"), false);
+    EXPECT_EQ(row("Wi-Fi").at("value"), "On");
+    EXPECT_EQ(row("Bluetooth").at("value"), "Off");
+
+    run({"tap \"cell.Airplane Mode\""});
+    EXPECT_EQ(row("Airplane Mode").at("value"), true);
+    json switches = answer("system").at("switches");
+    EXPECT_EQ(switches.at("com.a3tweaks.switch.airplane-mode"), true);
+
+    // Turned elsewhere meanwhile, Wi-Fi shows as it stands when the app comes back.
+    run({"press home", "switch com.a3tweaks.switch.wifi off", "activator", "wait 0.3"});
+    json toggle = sim::query(device, "show view com.a3tweaks.switch.airplane-mode").at("view");
+    EXPECT_NE(toggle.at("image").get<std::string>().find("airplane-mode-on"), std::string::npos)
+        << "Orlet's toggle shows the switch Settings turned";
+    run({"press home", "settings"});
+    EXPECT_EQ(row("Wi-Fi").at("value"), "Off");
+
+    for (const char* title : {"Airplane Mode", "Wi-Fi", "Bluetooth", "Battery"}) {
+        json shown = sim::query(device, std::string("show view \"cell.") + title +
+                                            "\" in=com.apple.Preferences")
+                         .at("view");
+        std::string image;
+        for (const json& child : shown.at("children"))
+            if (child.contains("image") && child.at("image").is_string()) image = child.at("image");
+        EXPECT_TRUE(std::filesystem::is_regular_file(device.root().hostPath(image)))
+            << title << ": " << image;
+    }
 }
 
 TEST_F(SettingsScript, ThePaneShowsEveryKeyWithItsDefault) {

@@ -1,5 +1,7 @@
 #include "images.h"
 
+#include "template_bundles.h"
+
 #include <cmath>
 
 namespace assets {
@@ -43,8 +45,9 @@ void drawBolt(cairo_t* cairo) {
 }
 
 // A sun at the centre of a 20-point box: a disc and eight rays.
-void drawSun(cairo_t* cairo, double disc, double rayFrom, double rayTo, double rayWidth) {
-    setColour(cairo, templateInk);
+void drawSun(cairo_t* cairo, double disc, double rayFrom, double rayTo, double rayWidth,
+             const Rgba& ink = templateInk) {
+    setColour(cairo, ink);
     cairo_arc(cairo, 10, 10, disc, 0, 2 * M_PI);
     cairo_fill(cairo);
     cairo_set_line_width(cairo, rayWidth);
@@ -115,7 +118,84 @@ void drawPaneIcon(cairo_t* cairo) {
     drawBannerIcon(cairo);
 }
 
+const Rgba white{1, 1, 1, 1};
+
+// A Settings row's icon: a rounded square of its colour, its glyph drawn in white by `glyph` in a
+// box of 20 points at its centre.
+Picture settingsIcon(const char* name, Rgba colour, std::function<void(cairo_t*)> glyph) {
+    return {name, 29, 29, [colour, glyph](cairo_t* cairo) {
+                setColour(cairo, colour);
+                roundedRectangle(cairo, 0, 0, 29, 29, 6.5);
+                cairo_fill(cairo);
+                cairo_translate(cairo, 4.5, 4.5);
+                setColour(cairo, white);
+                glyph(cairo);
+            }};
+}
+
+// A switch's own mark, as its toggles show it.
+std::function<void(cairo_t*)> markOf(const char* name) {
+    return [mark = switchMark(name)](cairo_t* cairo) {
+        cairo_translate(cairo, 10, 10);
+        cairo_scale(cairo, 0.75, 0.75);
+        mark(cairo);
+    };
+}
+
+// Control Center: two switches' tracks with their knobs.
+void drawControlCentreGlyph(cairo_t* cairo) {
+    cairo_set_line_width(cairo, 2);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    for (auto [y, knob] : {std::pair{6.5, 6.5}, std::pair{13.5, 13.5}}) {
+        cairo_move_to(cairo, 3, y);
+        cairo_line_to(cairo, 17, y);
+        cairo_stroke(cairo);
+        cairo_arc(cairo, knob, y, 2.6, 0, 2 * M_PI);
+        cairo_fill(cairo);
+    }
+}
+
 } // namespace
+
+const std::vector<Picture>& settingsImages() {
+    static const std::vector<Picture> images = {
+        settingsIcon("AirplaneMode", {1, 0.58, 0}, markOf("airplane-mode")),
+        settingsIcon("WiFi", {0, 0.48, 1}, markOf("wifi")),
+        settingsIcon("Bluetooth", {0, 0.48, 1}, markOf("bluetooth")),
+        settingsIcon("Notifications", {1, 0.23, 0.19},
+                     [](cairo_t* cairo) {
+                         cairo_move_to(cairo, 5, 14);
+                         cairo_curve_to(cairo, 6.5, 12, 6, 5, 10, 5);
+                         cairo_curve_to(cairo, 14, 5, 13.5, 12, 15, 14);
+                         cairo_close_path(cairo);
+                         cairo_fill(cairo);
+                         cairo_arc(cairo, 10, 15, 1.6, 0, 2 * M_PI);
+                         cairo_fill(cairo);
+                     }),
+        settingsIcon("ControlCenter", {0.56, 0.56, 0.58}, &drawControlCentreGlyph),
+        settingsIcon("DoNotDisturb", {0.35, 0.34, 0.84}, markOf("do-not-disturb")),
+        settingsIcon(
+            "General", {0.56, 0.56, 0.58},
+            [](cairo_t* cairo) {
+                cairo_set_line_width(cairo, 1.8);
+                for (int tooth = 0; tooth < 8; ++tooth) {
+                    double angle = tooth * M_PI / 4;
+                    cairo_move_to(cairo, 10 + 4.5 * std::cos(angle), 10 + 4.5 * std::sin(angle));
+                    cairo_line_to(cairo, 10 + 8 * std::cos(angle), 10 + 8 * std::sin(angle));
+                }
+                cairo_stroke(cairo);
+                cairo_arc(cairo, 10, 10, 5, 0, 2 * M_PI);
+                cairo_stroke(cairo);
+                cairo_arc(cairo, 10, 10, 1.6, 0, 2 * M_PI);
+                cairo_fill(cairo);
+            }),
+        settingsIcon("Display", {0, 0.48, 1},
+                     [](cairo_t* cairo) { drawSun(cairo, 3.6, 5.8, 8.6, 1.8, white); }),
+        settingsIcon("Battery", {0.3, 0.85, 0.39},
+                     [](cairo_t* cairo) { drawBattery(cairo, 2.5, 6, 14, 8, 1, white, white); }),
+    };
+    return images;
+}
 
 const std::vector<Picture>& paneImages() {
     static const std::vector<Picture> images = {

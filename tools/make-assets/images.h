@@ -18,5 +18,8 @@ const std::vector<Picture>& systemImages();
 // The icons of Orlet's settings pane, which go into its preference bundle: its row in Settings
 // (29 × 29).
 const std::vector<Picture>& paneImages();
+// The icons of the Settings app's own rows (29 × 29), each its colour with a white glyph, which the
+// device installs as its Preferences framework's "SystemIcons".
+const std::vector<Picture>& settingsImages();
 
 } // namespace assets

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     std::string paneFolder;
     app.add_option("--pane", paneFolder,
                    "Also draw the icons of Orlet's settings pane into this folder");
+    std::string settingsFolder;
+    app.add_option("--settings", settingsFolder,
+                   "Also draw the icons of the Settings app's own rows into this folder");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -33,6 +36,11 @@ int main(int argc, char** argv) {
         for (const assets::Picture& image : assets::paneImages()) {
             if (paneFolder.empty()) break;
             assets::writePicture(image, paneFolder);
+        }
+        if (!settingsFolder.empty()) {
+            std::filesystem::create_directories(settingsFolder);
+            for (const assets::Picture& image : assets::settingsImages())
+                assets::writePicture(image, settingsFolder);
         }
         for (const assets::Picture& image : assets::systemImages()) {
             if (systemFolder.empty()) break;

@@ -12,8 +12,6 @@ namespace {
 constexpr double glyphSize = 45;
 constexpr const char* switchPrefix = "com.a3tweaks.switch.";
 
-using Mark = void (*)(cairo_t*);
-
 // Marks are drawn around (0, 0) inside a box of about ±11 points, in the current colour.
 
 void markAirplane(cairo_t* cairo) {
@@ -120,6 +118,16 @@ const std::vector<std::pair<std::string, Glyph>>& switchGlyphs() {
 }
 
 const Glyph defaultGlyph{"default", &markPower};
+
+} // namespace
+
+Mark switchMark(const std::string& name) {
+    for (const auto& [switchName, glyph] : switchGlyphs())
+        if (switchName == name) return glyph.mark;
+    return nullptr;
+}
+
+namespace {
 
 Picture glyphPicture(const Glyph& glyph, const GlyphLook& look, const char* state) {
     return {glyph.file + "-" + state, glyphSize, glyphSize,

@@ -38,6 +38,12 @@ const std::vector<TemplateBundle>& templateBundles();
 // The switch identifiers the bundles draw, in the default order of the toggle strip.
 const std::vector<std::string>& defaultSwitches();
 
+// The white-on-disc mark of a default switch ("airplane-mode", "wifi", "bluetooth",
+// "do-not-disturb", "rotation-lock"), drawn around (0, 0) within about ±11 points in the current
+// colour; none for another name.
+using Mark = void (*)(cairo_t*);
+Mark switchMark(const std::string& name);
+
 // Writes the bundle's folder inside `folder`. Raises std::runtime_error on a write failure.
 void writeTemplateBundle(const TemplateBundle& bundle, const std::filesystem::path& folder);
 

@@ -6,6 +6,8 @@
 #include "sim/painter/webp_recording.h"
 #include "sim/process/painter_module.h"
 
+#include <optional>
+
 namespace {
 
 sim::PictureSize writeScreenshot(const sim::ScreenState& screen, const std::string& hostPath) {
@@ -16,8 +18,10 @@ sim::PictureSize writeScreenshot(const sim::ScreenState& screen, const std::stri
 
 class WebpRecorder final : public sim::ScreenRecorder {
 public:
+    // Every frame is stored upright for the interface the first one showed, as one size.
     void addFrame(const sim::ScreenState& screen, std::int64_t milliseconds) override {
-        recording_.addFrame(sim::ScreenPicture(screen), milliseconds);
+        if (!orientation_) orientation_ = sim::ScreenPicture::orientationOf(screen);
+        recording_.addFrame(sim::ScreenPicture(screen, *orientation_), milliseconds);
     }
     Written finish(const std::string& hostPath, std::int64_t endMilliseconds) override {
         recording_.finish(hostPath, endMilliseconds);
@@ -26,6 +30,7 @@ public:
 
 private:
     sim::WebpRecording recording_;
+    std::optional<long> orientation_;
 };
 
 std::unique_ptr<sim::ScreenRecorder> startRecording() {

@@ -12,6 +12,9 @@ namespace frameworks {
 // Where a relaunch request goes: the device, not a process of its own.
 inline constexpr const char* kProcessManager = "com.apple.backboardd";
 inline constexpr const char* kRelaunchMessage = "relaunch";
+// SpringBoard's home button, with nothing of its own to put away: the app in front goes to the
+// background, still running, and SpringBoard's home screen shows.
+inline constexpr const char* kHomeMessage = "home";
 
 void registerSystemServiceClasses();
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
+#include "platform/frameworks/services/flipswitch.h"
 #include "platform/frameworks/settings/settings_table.h"
 #include "platform/uikit/UIKit.h"
 
@@ -47,7 +48,10 @@ struct App {
     double dragStart = 0;
     settings::Page page;
     std::set<std::string> saidProblems; // the panes whose problem the log has said
+    bool inBackground = false;
 };
+
+constexpr const char* kAirplaneModeSwitch = "com.a3tweaks.switch.airplane-mode";
 
 App& app() {
     static App state;
@@ -92,6 +96,12 @@ Id readPreferenceValueMethod(Id, SEL, Id specifier) {
     return foundation::box(readPreferenceValue(specifier));
 }
 
+settings::SystemSwitches systemSwitches() {
+    auto on = [](const char* identifier) { return switchState(identifier).value_or(false); };
+    return {on(kAirplaneModeSwitch), on("com.a3tweaks.switch.wifi"),
+            on("com.a3tweaks.switch.bluetooth")};
+}
+
 void show() {
     App& state = app();
     Id controller = state.pane ? state.pane->controller : Id();
@@ -108,7 +118,7 @@ void show() {
     else if (state.pane)
         state.page = settings::panePage(state.pane->entry.label, state.pane->list, source);
     else
-        state.page = settings::listPage(state.panes);
+        state.page = settings::listPage(state.panes, systemSwitches());
     if (state.pane && !state.choices && !state.pane->problem.empty()) {
         settings::Cell said;
         said.identifier = "cell.problem";
@@ -217,6 +227,12 @@ void cellTapped(Id, SEL, Id sender) {
     Cell cell = *tapped;
     App& state = app();
     if (!state.pane) {
+        // Airplane Mode's switch is the device's own: the row turns it, as every other place
+        // that shows it (Orlet's toggles, the status bar) reads it.
+        if (cell.identifier == settings::kAirplaneModeRow) {
+            setSwitchState(kAirplaneModeSwitch, !cell.value.boolValue());
+            return show();
+        }
         for (const settings::PaneEntry& entry : state.panes)
             if ("cell." + entry.label == cell.identifier) return openEntry(entry);
         return;
@@ -319,7 +335,23 @@ std::vector<std::string> settingsPaneLabels() {
 }
 
 void closeSettings() {
+    app().inBackground = false;
     if (app().window) app().window->setHidden(true);
+}
+
+void sendSettingsToBackground() {
+    if (!settingsShown()) return;
+    app().window->setHidden(true);
+    app().inBackground = true;
+}
+
+bool resumeSettings() {
+    App& state = app();
+    if (!state.inBackground) return false;
+    state.inBackground = false;
+    // Back on its page, which shows what changed meanwhile (a switch turned elsewhere).
+    show();
+    return true;
 }
 
 bool settingsShown() {

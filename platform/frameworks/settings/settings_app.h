@@ -10,7 +10,8 @@
 // A change a row makes is written as the platform's preferences service writes (the domain's
 // whole file, binary, replaced in one step) and posts the row's notification once; a row whose
 // value does not change writes and posts nothing. The system's own rows are there to be seen: a
-// tap on one opens nothing.
+// tap on one opens nothing, but Airplane Mode's switch turns the device's airplane-mode switch
+// (Flipswitch's), and Wi-Fi and Bluetooth say whether theirs are on.
 
 #include "platform/frameworks/settings/settings_pages.h"
 
@@ -28,6 +29,10 @@ bool openSettingsPane(const std::string& label);
 std::vector<std::string> settingsPaneLabels();
 // The app's window leaves the screen.
 void closeSettings();
+// The home button: the app, shown, leaves the screen for the home screen and keeps its page.
+void sendSettingsToBackground();
+// The app, sent to the background, comes back on the page it left; false when it was not there.
+bool resumeSettings();
 bool settingsShown();
 // The page on screen; none while the app is not shown.
 std::optional<settings::Page> settingsPage();

@@ -234,6 +234,7 @@ Cell makeCell(CellKind kind, std::string identifier = "", std::string title = ""
 struct SystemRow {
     const char* title;
     RGBA colour;
+    const char* icon;
 };
 
 } // namespace
@@ -311,26 +312,39 @@ SpecifierList readSpecifierList(const std::string& bundlePath) {
     return list;
 }
 
-Page listPage(const std::vector<PaneEntry>& panes) {
+Page listPage(const std::vector<PaneEntry>& panes, const SystemSwitches& switches) {
+    // Each row's icon is a file NAME.png of the system's icons; its colour shows while none is.
     static const std::vector<std::vector<SystemRow>> groups = {
-        {{"Airplane Mode", {1, 0.58, 0, 1}},
-         {"Wi-Fi", {0, 0.48, 1, 1}},
-         {"Bluetooth", {0, 0.48, 1, 1}}},
-        {{"Notifications", {1, 0.23, 0.19, 1}},
-         {"Control Center", {0.56, 0.56, 0.58, 1}},
-         {"Do Not Disturb", {0.35, 0.34, 0.84, 1}}},
-        {{"General", {0.56, 0.56, 0.58, 1}},
-         {"Display & Brightness", {0, 0.48, 1, 1}},
-         {"Battery", {0.3, 0.85, 0.39, 1}}},
+        {{"Airplane Mode", {1, 0.58, 0, 1}, "AirplaneMode"},
+         {"Wi-Fi", {0, 0.48, 1, 1}, "WiFi"},
+         {"Bluetooth", {0, 0.48, 1, 1}, "Bluetooth"}},
+        {{"Notifications", {1, 0.23, 0.19, 1}, "Notifications"},
+         {"Control Center", {0.56, 0.56, 0.58, 1}, "ControlCenter"},
+         {"Do Not Disturb", {0.35, 0.34, 0.84, 1}, "DoNotDisturb"}},
+        {{"General", {0.56, 0.56, 0.58, 1}, "General"},
+         {"Display & Brightness", {0, 0.48, 1, 1}, "Display"},
+         {"Battery", {0.3, 0.85, 0.39, 1}, "Battery"}},
     };
+    auto onOff = [](bool on) { return std::string(on ? "On" : "Off"); };
+    const std::map<std::string, std::string> shown = {{"Wi-Fi", onOff(switches.wifi)},
+                                                      {"Bluetooth", onOff(switches.bluetooth)}};
     Page page;
     page.title = "Settings";
     for (const auto& group : groups) {
         page.cells.push_back(makeCell(CellKind::Group));
         for (const SystemRow& row : group) {
+            std::string identifier = std::string("cell.") + row.title;
+            bool isSwitch = identifier == kAirplaneModeRow;
             page.cells.push_back(
-                makeCell(CellKind::Link, std::string("cell.") + row.title, row.title));
-            page.cells.back().iconColour = row.colour;
+                makeCell(isSwitch ? CellKind::Switch : CellKind::Link, identifier, row.title));
+            Cell& cell = page.cells.back();
+            cell.iconColour = row.colour;
+            cell.iconPath = std::string(kSystemIconFolder) + "/" + row.icon + ".png";
+            if (isSwitch) cell.value = Value(switches.airplaneMode);
+            if (auto detail = shown.find(row.title); detail != shown.end()) {
+                cell.value = Value(detail->second);
+                cell.detail = detail->second;
+            }
         }
     }
     if (panes.empty()) return page;

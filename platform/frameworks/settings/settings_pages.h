@@ -95,7 +95,19 @@ using ValueReader = std::function<foundation::Value(const foundation::Dictionary
 void useValueReader(ValueReader reader);
 
 // The app's list: its own rows, then a group of the installed panes.
-Page listPage(const std::vector<PaneEntry>& panes);
+// The device's own switches the list shows: Airplane Mode as a switch, Wi-Fi and Bluetooth as
+// "On" or "Off".
+struct SystemSwitches {
+    bool airplaneMode = false;
+    bool wifi = false;
+    bool bluetooth = false;
+};
+// The identifier of the list's Airplane Mode row, whose switch is the device's.
+inline constexpr const char* kAirplaneModeRow = "cell.Airplane Mode";
+// Where the device keeps the icons of the list's system rows (NAME.png, with @2x and @3x).
+inline constexpr const char* kSystemIconFolder =
+    "/System/Library/PrivateFrameworks/Preferences.framework/SystemIcons";
+Page listPage(const std::vector<PaneEntry>& panes, const SystemSwitches& switches);
 // A pane: its specifiers as rows with their values now, those `visibleWhen` hides left out.
 Page panePage(const std::string& title, const SpecifierList& list, const DataSource& source);
 // The choices of the list specifier `item` of the pane.

@@ -75,6 +75,12 @@ void addChevron(UIView& row, double width) {
                          grey(199, 199, 204), NSTextAlignmentRight));
 }
 
+// Where the detail of a list or link row starts: a link's is a word ("On"), which leaves the
+// title more room than a list's chosen value.
+double detailLeft(const Cell& cell, double width) {
+    return std::round(width * (cell.kind == CellKind::Link ? 0.6 : 0.45));
+}
+
 // What sits on the right of a row: its switch, slider, field, chevron, checkmark or detail.
 void addAccessory(UIView& row, const Cell& cell, double width, const objc::Id& target) {
     double right = width - inset;
@@ -114,14 +120,14 @@ void addAccessory(UIView& row, const Cell& cell, double width, const objc::Id& t
         return;
     }
     case CellKind::List:
-    case CellKind::Link:
+    case CellKind::Link: {
+        double left = detailLeft(cell, width);
         if (!cell.detail.empty())
-            row.addSubview(label(cell.detail,
-                                 CGRectMake(std::round(width * 0.45), 0,
-                                            right - 18 - std::round(width * 0.45), rowHeight),
-                                 17, secondaryText(), NSTextAlignmentRight));
+            row.addSubview(label(cell.detail, CGRectMake(left, 0, right - 18 - left, rowHeight), 17,
+                                 secondaryText(), NSTextAlignmentRight));
         addChevron(row, width);
         return;
+    }
     case CellKind::Choice:
         if (cell.checked)
             row.addSubview(label("\u2713", CGRectMake(right - 20, 0, 20, rowHeight), 18,
@@ -148,7 +154,7 @@ double titleRight(const Cell& cell, double width) {
         return right - 51 - 8;
     case CellKind::List:
     case CellKind::Link:
-        return cell.detail.empty() ? right - 20 : std::round(width * 0.45) - 8;
+        return cell.detail.empty() ? right - 20 : detailLeft(cell, width) - 8;
     case CellKind::Slider:
     case CellKind::Text:
     case CellKind::Time:
@@ -162,9 +168,11 @@ double titleRight(const Cell& cell, double width) {
 
 void addIcon(UIView& row, const Cell& cell) {
     CGRect box = CGRectMake(inset, 7.5, 29, 29);
-    if (!cell.iconPath.empty()) {
+    // A system row's colour shows where its icon's file is missing.
+    auto image = cell.iconPath.empty() ? nullptr : UIImage::imageWithContentsOfFile(cell.iconPath);
+    if (!cell.iconPath.empty() && (image || !cell.iconColour)) {
         auto icon = makeView<UIImageView>(box);
-        icon->setImage(UIImage::imageWithContentsOfFile(cell.iconPath));
+        icon->setImage(image);
         icon->setCornerRadius(6.5);
         icon->setClipsToBounds(true);
         row.addSubview(icon);

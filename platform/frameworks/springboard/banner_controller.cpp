@@ -6,6 +6,7 @@
 #include "platform/frameworks/springboard/bulletinboard.h"
 #include "platform/uikit/RemoteViewHost.h"
 
+#include <algorithm>
 #include <deque>
 
 using objc::BOOL;
@@ -61,7 +62,8 @@ void runAfter(double seconds, std::function<void()> work) {
 void putOnScreen(BannerKind kind, Id request, std::optional<std::size_t> bulletin) {
     BoardState& board = bulletinBoard();
     std::uint64_t generation = ++board.bannerGeneration;
-    board.banner = {kind, request, bulletin, false, false};
+    board.banner = {
+        kind, request, bulletin, false, false, platform::MainQueue::shared().now(), std::nullopt};
     RemoteViewHost::dismiss();
     board.context = Id();
     if (kind == BannerKind::None) return;
@@ -142,6 +144,7 @@ void dismissBanner(Id, SEL, BOOL animated, long reason) {
     if (!board.context) return;
     if (!animated) return removeBanner();
     board.banner.leaving = true;
+    board.banner.leavingSince = platform::MainQueue::shared().now();
     std::uint64_t generation = board.bannerGeneration;
     runAfter(bannerDismissSeconds, [generation] {
         if (bulletinBoard().bannerGeneration == generation) removeBanner();
@@ -214,6 +217,22 @@ std::size_t publishBulletin(const Id& request, unsigned long feed, bool playLigh
         showNextWaiting();
     }
     return index;
+}
+
+double bannerHiddenShare(const BannerOnScreen& banner, std::int64_t now) {
+    if (banner.pulledDown) return 0;
+    auto share = [now](std::int64_t since, double seconds) {
+        return std::clamp(static_cast<double>(now - since) / (seconds * 1e9), 0.0, 1.0);
+    };
+    // It comes down easing out, as UIKit's slide does, and leaves easing in.
+    double down = share(banner.shownAt, bannerSlideSeconds);
+    double hidden = (1 - down) * (1 - down);
+    // Dismissed, or at the end of its time, when it is gone once it has slid up.
+    std::int64_t leaves =
+        banner.shownAt + static_cast<std::int64_t>((bannerSeconds - bannerDismissSeconds) * 1e9);
+    if (banner.leavingSince) leaves = std::min(leaves, *banner.leavingSince);
+    double up = share(leaves, bannerDismissSeconds);
+    return std::max(hidden, up * up);
 }
 
 const BannerOnScreen& bannerOnScreen() {

@@ -57,6 +57,9 @@ struct BannerOnScreen {
     bool leaving = false; // dismissed with animation, on its way out
     // Pulled down by the user (below iOS 10): it stays until pushed away.
     bool pulledDown = false;
+    // When it came on screen, and when it began to leave (virtual nanoseconds since boot).
+    std::int64_t shownAt = 0;
+    std::optional<std::int64_t> leavingSince;
 };
 
 struct BannerDismissal {
@@ -68,6 +71,13 @@ struct BannerDismissal {
 // How long a banner stays on screen, and how long a banner dismissed with animation takes to leave.
 inline constexpr double bannerSeconds = 5;
 inline constexpr double bannerDismissSeconds = 0.25;
+// How long iOS 9's banner takes to slide down from above the screen; it slides back up as it
+// leaves, dismissed or at the end of its time, in the time a dismissed banner takes to leave.
+inline constexpr double bannerSlideSeconds = 0.3;
+
+// The share of iOS 9's banner still above the screen at `now`: 1 as it comes on screen, 0 once it
+// is down (or held down by the user), rising again to 1 as it leaves.
+double bannerHiddenShare(const BannerOnScreen& banner, std::int64_t now);
 
 // Every published bulletin, in publication order.
 const std::vector<PublishedBulletin>& publishedBulletins();

@@ -161,6 +161,11 @@ void closeLongLook() {
     objc::msgSend<void>(Id(openLongLook()), "_handleCloseButton:", Id());
 }
 
+bool longLookOpen() {
+    auto latest = latestSlot();
+    return latest && latest->isOpen();
+}
+
 void turnLongLook(long orientation) {
     if (auto latest = latestSlot()) latest->turn(orientation);
 }

@@ -139,6 +139,8 @@ std::shared_ptr<NCNotificationLongLookViewController> latestLongLook();
 void chooseLongLookEntry(const std::string& title);
 // The user taps the close button of the open long look.
 void closeLongLook();
+// Whether a long look is open now.
+bool longLookOpen();
 // SpringBoard turned to `orientation`: the open long look turns with it.
 void turnLongLook(long orientation);
 // What the latest long look shows: whether it is open, its bulletin's texts, how many layout

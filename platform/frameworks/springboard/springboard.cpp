@@ -1,14 +1,18 @@
 #include "platform/frameworks/springboard/springboard.h"
 
 #include "platform/foundation/environment.h"
+#include "platform/foundation/service_messages.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/classes.h"
 #include "platform/frameworks/services/battery_state.h"
+#include "platform/frameworks/services/system_service.h"
 #include "platform/frameworks/springboard/banner_controller.h"
 #include "platform/frameworks/springboard/longlook.h"
 #include "platform/frameworks/springboard/low_power_alert.h"
 #include "platform/frameworks/springboard/stock_actions.h"
 #include "platform/uikit/UIApplication.h"
+
+#include <cstdio>
 
 using objc::Id;
 using objc::SEL;
@@ -20,9 +24,32 @@ void did(std::string what) {
     springBoardActions().push_back(std::move(what));
 }
 
+bool unlocksWithHomeButton() {
+    int major = 0;
+    std::sscanf(platform::Environment::current().profile.systemVersion.c_str(), "%d", &major);
+    return major >= 10;
+}
+
 // SpringBoard's stock handling of the events Orlet can take over.
+// The home button puts away what lies over the screen, the front-most first: the long look, then
+// Notification Centre. On the lock screen iOS 10 unlocks ("Press home to unlock"); earlier systems
+// unlock with a swipe, so the press only wakes a screen that is awake already. Otherwise the app in
+// front leaves for the home screen.
 void handleMenuButtonEvent(Id, SEL) {
     did("handleMenuButtonEvent");
+    if (longLookOpen()) {
+        closeLongLook();
+        return;
+    }
+    if (notificationCentreOpen()) {
+        setNotificationCentreOpen(false);
+        return;
+    }
+    if (springBoardLocked()) {
+        if (unlocksWithHomeButton()) setSpringBoardLocked(false);
+        return;
+    }
+    platform::ServiceMessages::shared().send(kProcessManager, kHomeMessage, foundation::Value());
 }
 void menuButtonWasHeld(Id, SEL) {
     did("menuButtonWasHeld");
