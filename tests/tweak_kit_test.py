@@ -3,7 +3,7 @@
 tweak written by `orlet-sim new tweak` in a folder of its own, configured against the prefix, built,
 and its test.sim run by the installed orlet-sim, as written.
 
-Usage: tweak_kit_test.py CMAKE BUILD-DIR"""
+Usage: tweak_kit_test.py CMAKE BUILD-DIR SOURCE-DIR"""
 
 import os
 import pathlib
@@ -13,8 +13,8 @@ import sys
 import tempfile
 import unittest
 
-CMAKE, BUILD = sys.argv[1], pathlib.Path(sys.argv[2]).resolve()
-del sys.argv[1:3]
+CMAKE, BUILD, SOURCE = sys.argv[1], *(pathlib.Path(path).resolve() for path in sys.argv[2:4])
+del sys.argv[1:4]
 
 
 def run(*command, cwd, status=0):
@@ -42,10 +42,11 @@ class TweakKit(unittest.TestCase):
         folder.mkdir()
         return folder
 
-    def build_and_test(self, folder):
-        run(CMAKE, "-S", ".", "-B", "b", f"-DCMAKE_PREFIX_PATH={self.prefix}", cwd=folder)
+    def build_and_test(self, folder, prefix=None):
+        prefix = prefix or self.prefix
+        run(CMAKE, "-S", ".", "-B", "b", f"-DCMAKE_PREFIX_PATH={prefix}", cwd=folder)
         run(CMAKE, "--build", "b", cwd=folder)
-        return run(self.sim, "run", "test.sim", cwd=folder)
+        return run(prefix / "bin" / "orlet-sim", "run", "test.sim", cwd=folder)
 
     def test_a_new_tweak_with_its_pane_builds_and_passes_its_own_test(self):
         empty = self.folder("with-pane")
@@ -87,6 +88,17 @@ class TweakKit(unittest.TestCase):
         self.assertFalse((tweak / "Quiet_2Prefs").exists())
         self.assertIn("Package: org.example-tweaks.quiet\n", (tweak / "control").read_text())
         self.build_and_test(tweak)
+
+    def test_the_packed_kit_works_wherever_it_is_unpacked(self):
+        place = self.folder("kit")
+        packed = run(SOURCE / "scripts" / "package", "--sdk", "--no-build", "--out", place,
+                     cwd=place)
+        kit = pathlib.Path(packed.stdout.strip())
+        self.assertRegex(kit.name, r"^orlet-sdk-[^-]+-[^-]+\.tar\.gz$")
+        run("tar", "-xzf", kit, cwd=place)
+        prefix = place / kit.name.removesuffix(".tar.gz")
+        run(prefix / "bin" / "orlet-sim", "new", "tweak", "Packed", "--pane", cwd=place)
+        self.build_and_test(place / "Packed", prefix)
 
     def test_bad_input_is_refused_with_nothing_written(self):
         empty = self.folder("refusals")
