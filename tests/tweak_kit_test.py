@@ -144,6 +144,18 @@ class TweakKit(unittest.TestCase):
         self.assertIn("2.0", failed.stderr)
         self.assertIn(run(self.sim, "--version", cwd=project).stdout.split()[1], failed.stderr)
 
+    def test_the_guide_lists_what_the_installed_headers_offer(self):
+        generated = run(SOURCE / "cmake" / "orlet-api-table", self.prefix / "include" / "orlet",
+                        cwd=self.top).stdout
+        guide = (SOURCE / "docs" / "TWEAKS.md").read_text()
+        between = guide.split("<!-- api-table begin -->\n")[1].split("<!-- api-table end -->")[0]
+        self.assertEqual(between, generated, "docs/TWEAKS.md's table is not the headers': run "
+                         "cmake/orlet-api-table PREFIX/include/orlet --update docs/TWEAKS.md")
+        self.assertIn("`platform/uikit/UIView.h`", generated)
+        self.assertIn("`objc::MSHookMessageEx`", generated)
+        # The device's levers are no tweak's.
+        self.assertFalse((self.prefix / "include" / "orlet" / "platform" / "control").exists())
+
     def test_pkg_config_builds_a_plug_in_without_cmake(self):
         empty = self.folder("pkg-config")
         run(self.sim, "new", "tweak", "Plain", cwd=empty)
