@@ -110,7 +110,7 @@ int writeNewTweak(const NewTweak& request, std::ostream& out, std::ostream& erro
     std::string bundle = request.bundle.empty() ? "com.example." + lowercase(name) : request.bundle;
     if (std::string problem = bundleProblem(bundle); !problem.empty())
         return refuse("the bundle identifier " + bundle + " is not reverse-DNS: " + problem);
-    fs::path folder = request.folder.empty() ? fs::path(name) : fs::path(request.folder);
+    fs::path folder = name;
     std::error_code error;
     fs::file_type there = fs::symlink_status(folder, error).type();
     if (there == fs::file_type::none)

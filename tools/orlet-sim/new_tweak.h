@@ -12,11 +12,11 @@ struct NewTweak {
     std::string name;   // a plain identifier: the plug-in, its target and its package file
     std::string bundle; // the package's identifier; com.example.NAME (in lowercase) when empty
     bool pane = false;  // a settings pane with a switch and a slider
-    std::string folder; // where to write it; NAME (in the current folder) when empty
 };
 
-// Writes the folder whole or not at all: a bad name or identifier, or a folder (or anything) at
-// its place, is said on `errors` with nothing written. Answers the exit status (0, or 2).
+// Writes the folder NAME, in the current folder, whole or not at all: a bad name or identifier, or
+// a folder (or anything) at its place, is said on `errors` with nothing written. Answers the exit
+// status (0, or 2).
 int writeNewTweak(const NewTweak& request, std::ostream& out, std::ostream& errors);
 
 } // namespace sim
