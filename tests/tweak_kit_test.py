@@ -81,12 +81,13 @@ class TweakKit(unittest.TestCase):
         failed = run(self.sim, "run", "test.sim", cwd=tweak, status=1)
         self.assertIn("test.sim:", failed.stderr)
 
-    def test_a_tweak_without_a_pane_and_its_own_bundle_identifier(self):
+    def test_a_tweak_without_a_pane(self):
         empty = self.folder("without-pane")
-        run(self.sim, "new", "tweak", "Quiet_2", "--bundle", "org.example-tweaks.quiet", cwd=empty)
-        tweak = empty / "Quiet_2"
-        self.assertFalse((tweak / "Quiet_2Prefs").exists())
-        self.assertIn("Package: org.example-tweaks.quiet\n", (tweak / "control").read_text())
+        run(self.sim, "new", "tweak", "_Quiet_2", cwd=empty)
+        tweak = empty / "_Quiet_2"
+        self.assertFalse((tweak / "_Quiet_2Prefs").exists())
+        # A package's name holds no underscore.
+        self.assertIn("Package: com.example.quiet-2\n", (tweak / "control").read_text())
         self.build_and_test(tweak)
 
     def test_the_packed_kit_works_wherever_it_is_unpacked(self):
@@ -158,7 +159,8 @@ class TweakKit(unittest.TestCase):
 
     def test_pkg_config_builds_a_plug_in_without_cmake(self):
         empty = self.folder("pkg-config")
-        run(self.sim, "new", "tweak", "Plain", cwd=empty)
+        run(self.sim, "new", "tweak", "Plain", "--bundle", "org.example-tweaks.plain", cwd=empty)
+        self.assertIn("Package: org.example-tweaks.plain\n", (empty / "Plain" / "control").read_text())
         environment = dict(os.environ, PKG_CONFIG_PATH=str(self.prefix / "lib" / "pkgconfig"))
         def flags(kind):
             return subprocess.run(["pkg-config", kind, "orlet-platform"], env=environment,

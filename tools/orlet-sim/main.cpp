@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
     newTweakCommand
         ->add_option("--bundle", newTweak.bundle,
                      "The package's identifier, reverse-DNS (default com.example.NAME, in "
-                     "lowercase)")
+                     "lowercase, an underscore as a hyphen)")
         ->type_name("ID");
     newTweakCommand->add_flag("--pane", newTweak.pane,
                               "Add a settings pane (NAMEPrefs/) with a switch and a slider the "

@@ -63,10 +63,15 @@ std::string bundleProblem(std::string_view bundle) {
     return {};
 }
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+// The package's last label when none is given: the name in lowercase, an underscore (which a
+// package's name cannot hold) a hyphen, none at either end.
+std::string defaultLabel(const std::string& name) {
+    std::string label;
+    for (char c : name)
+        label += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::size_t first = label.find_first_not_of('-');
+    if (first == std::string::npos) return "tweak";
+    return label.substr(first, label.find_last_not_of('-') + 1 - first);
 }
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
@@ -107,7 +112,8 @@ int writeNewTweak(const NewTweak& request, std::ostream& out, std::ostream& erro
                       "digit)");
     if (isReservedTarget(name))
         return refuse("the name " + name + " is one a CMake build keeps for itself");
-    std::string bundle = request.bundle.empty() ? "com.example." + lowercase(name) : request.bundle;
+    std::string bundle =
+        request.bundle.empty() ? "com.example." + defaultLabel(name) : request.bundle;
     if (std::string problem = bundleProblem(bundle); !problem.empty())
         return refuse("the bundle identifier " + bundle + " is not reverse-DNS: " + problem);
     fs::path folder = name;

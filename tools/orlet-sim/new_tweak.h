@@ -10,7 +10,7 @@ namespace sim {
 
 struct NewTweak {
     std::string name;   // a plain identifier: the plug-in, its target and its package file
-    std::string bundle; // the package's identifier; com.example.NAME (in lowercase) when empty
+    std::string bundle; // the package's identifier; com.example.NAME (lowercase, _ as -) when empty
     bool pane = false;  // a settings pane with a switch and a slider
 };
 
