@@ -1,7 +1,8 @@
 // orlet-sim: the simulated iPhone with Orlet installed. `orlet-sim run FILE` boots a device and
 // runs a device script against it; see sim/script/SCRIPT.md. `orlet-sim serve` puts a device behind
-// a local web page.
+// a local web page. `orlet-sim new tweak NAME` writes a tweak's project to build against it.
 
+#include "new_tweak.h"
 #include "sim/device/device.h"
 #include "sim/errors.h"
 #include "sim/host_files.h"
@@ -404,6 +405,27 @@ int main(int argc, char** argv) {
         "Print one JSON object instead: {\"profiles\":[{\"name\",\"model\",\"ios\",\"screen\","
         "\"idiom\",\"description\"}]}");
 
+    CLI::App* newCommand = app.add_subcommand(
+        "new", "Writes a new project from a template, to build and test against the device");
+    newCommand->require_subcommand(1);
+    CLI::App* newTweakCommand = newCommand->add_subcommand(
+        "tweak", "Writes a folder NAME with a tweak for SpringBoard: its CMakeLists.txt (built "
+                 "against the installed platform), Tweak.cpp, filter list, control file and "
+                 "test.sim, a device script that installs the built package and tests it");
+    sim::NewTweak newTweak;
+    newTweakCommand->add_option("NAME", newTweak.name, "The tweak's name, a plain identifier")
+        ->required();
+    newTweakCommand
+        ->add_option("--bundle", newTweak.bundle,
+                     "The package's identifier, reverse-DNS (default com.example.NAME, in "
+                     "lowercase, an underscore as a hyphen)")
+        ->type_name("ID");
+    newTweakCommand->add_flag("--pane", newTweak.pane,
+                              "Add a settings pane (NAMEPrefs/) with a switch and a slider the "
+                              "tweak reads");
+    newTweakCommand->footer("Refuses a folder NAME that exists. Maintainer: DEBFULLNAME and "
+                            "DEBEMAIL when set. Exit status: 0 written; 2 nothing written.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -414,6 +436,7 @@ int main(int argc, char** argv) {
         int status = app.exit(error);
         return status == 0 ? 0 : sim::ExitBadScript;
     }
+    if (newTweakCommand->parsed()) return sim::writeNewTweak(newTweak, std::cout, std::cerr);
     sim::stopOnSignals();
     if (serveCommand->parsed())
         return serve(serveFile, serveRoot, port, paused, serveStrict, !serveNoSandbox);
