@@ -17,9 +17,20 @@ std::string reason(int error = errno) {
     return std::strerror(error);
 }
 
-// A name in `folder` nobody can guess beforehand, opened only when nothing is there: a link or
-// a file someone placed at a name they guessed is never opened in its place.
+// The same beside a folder's path.
 std::pair<int, fs::path> openTemporary(const fs::path& folder) {
+    int open = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (open < 0) return {-1, {}};
+    auto [fd, name] = openTemporaryIn(open);
+    int error = errno;
+    ::close(open);
+    errno = error;
+    return {fd, fd < 0 ? fs::path() : folder / name};
+}
+
+} // namespace
+
+std::pair<int, std::string> openTemporaryIn(int folder) {
     static thread_local std::mt19937_64 numbers{[] {
         std::random_device device;
         return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -27,21 +38,16 @@ std::pair<int, fs::path> openTemporary(const fs::path& folder) {
     constexpr char digits[] = "0123456789abcdef";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t number = numbers();
-        std::string suffix(16, '0');
-        for (char& digit : suffix) {
-            digit = digits[number & 15];
-            number >>= 4;
-        }
-        fs::path temporary = folder / (".orlet-" + suffix + ".partial");
-        int fd =
-            open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return {fd, temporary};
+        std::string name = ".orlet-0000000000000000.partial";
+        for (std::size_t at = 7; at < 23; ++at, number >>= 4)
+            name[at] = digits[number & 15];
+        int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+        if (fd >= 0 || errno != EEXIST) return {fd, name};
     }
     errno = EEXIST;
     return {-1, {}};
 }
-
-} // namespace
 
 std::optional<std::string> replaceFileWith(const fs::path& path,
                                            const std::function<std::string(std::FILE*)>& write) {

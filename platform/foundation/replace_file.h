@@ -15,8 +15,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// Opens a new file in the folder `folder` is open on, under a name nobody can guess beforehand
+// (".orlet-XXXXXXXXXXXXXXXX.partial"), only when nothing is at that name (O_EXCL | O_NOFOLLOW):
+// a link or a file someone placed at a name they guessed is never opened in its place. Answers
+// the fd and the name, or -1 with errno.
+std::pair<int, std::string> openTemporaryIn(int folder);
 
 // Writes the file at `path` through `write`, which fills the open file and answers what went
 // wrong, or nothing. Answers what went wrong (the temporary name then removed, `path` untouched),

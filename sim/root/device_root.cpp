@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <optional>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -369,25 +368,10 @@ std::pair<FileHandle, std::string> DeviceRoot::openParent(std::string_view devic
 
 namespace {
 
-// A name in `folder` nobody can guess beforehand, opened only when nothing is there: a link or
-// a file someone placed at a name they guessed is never opened in its place.
+// A new file of a name nobody can guess, in the open folder.
 std::pair<FileHandle, std::string> openTemporary(int folder) {
-    static thread_local std::mt19937_64 numbers{[] {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }()};
-    constexpr char digits[] = "0123456789abcdef";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t number = numbers();
-        std::string name = ".orlet-0000000000000000.partial";
-        for (std::size_t at = 7; at < 23; ++at, number >>= 4)
-            name[at] = digits[number & 15];
-        int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
-        if (fd >= 0 || errno != EEXIST) return {FileHandle(fd), name};
-    }
-    errno = EEXIST;
-    return {FileHandle(), ""};
+    auto [fd, name] = platform::openTemporaryIn(folder);
+    return {FileHandle(fd), name};
 }
 
 std::string writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
