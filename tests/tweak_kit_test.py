@@ -157,6 +157,19 @@ class TweakKit(unittest.TestCase):
         # The device's levers are no tweak's.
         self.assertFalse((self.prefix / "include" / "orlet" / "platform" / "control").exists())
 
+    def test_colorbanners_builds_as_an_outside_tweak_and_loads(self):
+        build = self.folder("colorbanners")
+        run(CMAKE, "-S", SOURCE / "tweaks" / "ColorBanners", "-B", build,
+            f"-DCMAKE_PREFIX_PATH={self.prefix}", cwd=build)
+        run(CMAKE, "--build", build, cwd=build)
+        deb = build / "packages" / "ColorBanners.deb"
+        self.assertTrue(deb.is_file())
+        (build / "check.sim").write_text(
+            f"install none\ninstall {deb}\nboot\n"
+            "expect processes processes[0].plugins == '[\"ColorBanners\"]'\n"
+            "expect packages packages[0].package == com.fennick.colorbanners\n")
+        run(self.sim, "run", "check.sim", cwd=build)
+
     def test_pkg_config_builds_a_plug_in_without_cmake(self):
         empty = self.folder("pkg-config")
         run(self.sim, "new", "tweak", "Plain", "--bundle", "org.example-tweaks.plain", cwd=empty)
