@@ -29,7 +29,11 @@ int processesNaming(const std::string& text) {
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (fileText(entry.path() / "cmdline").find(text) != std::string::npos) ++count;
+        try {
+            if (fileText(entry.path() / "cmdline").find(text) != std::string::npos) ++count;
+        } catch (const std::exception&) {
+            // The process ended while its command line was read: it names nothing any more.
+        }
     }
     return count;
 }
