@@ -83,21 +83,26 @@ void drawSquircle(cairo_t* cairo, const Rgba& top, const Rgba& bottom) {
     cairo_pattern_destroy(fill);
 }
 
-void drawSettingsIcon(cairo_t* cairo) {
-    drawSquircle(cairo, {0.62, 0.63, 0.66}, {0.45, 0.46, 0.49});
-    const Rgba white{1, 1, 1, 1};
-    setColour(cairo, white);
+// A gear in the current colour about the middle of a 20-point icon, its teeth reaching `reach`.
+void drawGear(cairo_t* cairo, double reach) {
     cairo_set_line_width(cairo, 1.8);
     for (int tooth = 0; tooth < 8; ++tooth) {
         double angle = tooth * M_PI / 4;
         cairo_move_to(cairo, 10 + 4.5 * std::cos(angle), 10 + 4.5 * std::sin(angle));
-        cairo_line_to(cairo, 10 + 7 * std::cos(angle), 10 + 7 * std::sin(angle));
+        cairo_line_to(cairo, 10 + reach * std::cos(angle), 10 + reach * std::sin(angle));
     }
     cairo_stroke(cairo);
     cairo_arc(cairo, 10, 10, 5, 0, 2 * M_PI);
     cairo_stroke(cairo);
     cairo_arc(cairo, 10, 10, 1.6, 0, 2 * M_PI);
     cairo_fill(cairo);
+}
+
+void drawSettingsIcon(cairo_t* cairo) {
+    drawSquircle(cairo, {0.62, 0.63, 0.66}, {0.45, 0.46, 0.49});
+    const Rgba white{1, 1, 1, 1};
+    setColour(cairo, white);
+    drawGear(cairo, 7);
 }
 
 void drawGenericIcon(cairo_t* cairo) {
@@ -174,21 +179,7 @@ const std::vector<Picture>& settingsImages() {
                      }),
         settingsIcon("ControlCenter", {0.56, 0.56, 0.58}, &drawControlCentreGlyph),
         settingsIcon("DoNotDisturb", {0.35, 0.34, 0.84}, markOf("do-not-disturb")),
-        settingsIcon(
-            "General", {0.56, 0.56, 0.58},
-            [](cairo_t* cairo) {
-                cairo_set_line_width(cairo, 1.8);
-                for (int tooth = 0; tooth < 8; ++tooth) {
-                    double angle = tooth * M_PI / 4;
-                    cairo_move_to(cairo, 10 + 4.5 * std::cos(angle), 10 + 4.5 * std::sin(angle));
-                    cairo_line_to(cairo, 10 + 8 * std::cos(angle), 10 + 8 * std::sin(angle));
-                }
-                cairo_stroke(cairo);
-                cairo_arc(cairo, 10, 10, 5, 0, 2 * M_PI);
-                cairo_stroke(cairo);
-                cairo_arc(cairo, 10, 10, 1.6, 0, 2 * M_PI);
-                cairo_fill(cairo);
-            }),
+        settingsIcon("General", {0.56, 0.56, 0.58}, [](cairo_t* cairo) { drawGear(cairo, 8); }),
         settingsIcon("Display", {0, 0.48, 1},
                      [](cairo_t* cairo) { drawSun(cairo, 3.6, 5.8, 8.6, 1.8, white); }),
         settingsIcon("Battery", {0.3, 0.85, 0.39},
