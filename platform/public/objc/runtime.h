@@ -71,9 +71,8 @@ public:
     // The system's view of the object as one of its own C++ types; none when it is of another.
     // A plug-in has no such type: it sends messages.
     template <class T>
-    requires std::is_base_of_v<Object, T> std::shared_ptr<T> as() const {
-        return std::dynamic_pointer_cast<T>(object_);
-    }
+    requires std::is_base_of_v<Object, T> std::shared_ptr<T> as()
+    const { return std::dynamic_pointer_cast<T>(object_); }
     const std::shared_ptr<Object>& shared() const { return object_; }
 
 private:
@@ -136,7 +135,7 @@ public:
     explicit Block(Id block) : Id(std::move(block)) {}
     template <class F>
     requires(std::is_invocable_r_v<R, F&, A...> && !std::is_base_of_v<Id, std::decay_t<F>>)
-    Block(F function)
+        Block(F function)
         : Id(makeBlockObject(std::make_shared<const std::function<R(A...)>>(std::move(function)),
                              typeid(R(A...)))) {}
 
@@ -144,8 +143,10 @@ public:
         auto* function =
             static_cast<const std::function<R(A...)>*>(blockFunction(*this, typeid(R(A...))));
         if (!function || !*function) {
-            if constexpr (!std::is_void_v<R>) return R{};
-            else return;
+            if constexpr (!std::is_void_v<R>)
+                return R{};
+            else
+                return;
         }
         return (*function)(std::move(args)...);
     }
@@ -194,8 +195,10 @@ namespace detail {
 // A proxy travels as the handle it is; every other argument as itself.
 template <class T> using Sent = std::conditional_t<std::is_base_of_v<Id, T>, Id, T>;
 template <class T> decltype(auto) sent(T&& value) {
-    if constexpr (std::is_base_of_v<Id, std::decay_t<T>>) return Id(value);
-    else return std::forward<T>(value);
+    if constexpr (std::is_base_of_v<Id, std::decay_t<T>>)
+        return Id(value);
+    else
+        return std::forward<T>(value);
 }
 // `super` is false for a plain message, true for one to `superclass`'s implementation.
 template <class R, class... A>
@@ -204,17 +207,21 @@ R send(const Id& receiver, bool super, Class superclass, SEL sel, A&&... args) {
         return R(send<Id>(receiver, super, superclass, sel, std::forward<A>(args)...));
     } else {
         if (!receiver) {
-            if constexpr (!std::is_void_v<R>) return R{};
-            else return;
+            if constexpr (!std::is_void_v<R>)
+                return R{};
+            else
+                return;
         }
         IMP imp = super ? lookUpSuperImplementation(receiver, superclass, sel)
                         : lookUpImplementation(receiver, sel);
         if (!imp) {
-            if constexpr (!std::is_void_v<R>) return R{};
-            else return;
+            if constexpr (!std::is_void_v<R>)
+                return R{};
+            else
+                return;
         }
         return imp.template call<R, Sent<std::decay_t<A>>...>(receiver, sel,
-                                                               sent(std::forward<A>(args))...);
+                                                              sent(std::forward<A>(args))...);
     }
 }
 
