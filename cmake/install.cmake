@@ -1,7 +1,8 @@
 # What `cmake --install` puts under its prefix: the platform a tweak builds against and the device
 # it runs on, so that a project of its own, outside this tree, builds a tweak and tests it.
 #
-#   include/orlet/platform/…     the headers a tweak includes, at the spelling the tree uses
+#   include/orlet/objc/, UIKit/…  the public face a plug-in builds against (platform/public)
+#   include/orlet/platform/…     the stand-in's own headers, at the spelling the tree uses
 #   lib/orlet/                   the device: the platform library, orlet-sim and the programs and
 #                                packages it finds beside itself (its own folder, as in the build)
 #   bin/orlet-sim                a link to the device's orlet-sim
@@ -16,6 +17,7 @@ set(ORLET_INSTALL_CMAKE_DIR lib/cmake/OrletPlatform)
 
 # The platform's layers a tweak may use; not the device's levers (platform/control), which no
 # plug-in links.
+install(DIRECTORY platform/public/ DESTINATION include/orlet FILES_MATCHING PATTERN "*.h")
 foreach(folder runtime foundation uikit frameworks)
   install(DIRECTORY platform/${folder}/ DESTINATION include/orlet/platform/${folder}
           FILES_MATCHING PATTERN "*.h")

@@ -22,6 +22,49 @@ Id::Id(Class cls) {
     if (cls) object_ = cls->shared_from_this();
 }
 
+namespace {
+
+// A block's object: the callable and the signature it was made with.
+class BlockObject final : public Object {
+public:
+    BlockObject(std::shared_ptr<const void> function, const std::type_info& signature)
+        : function_(std::move(function)), signature_(&signature) {}
+    const void* function(const std::type_info& signature) const {
+        return *signature_ == signature ? function_.get() : nullptr;
+    }
+
+private:
+    std::shared_ptr<const void> function_;
+    const std::type_info* signature_;
+};
+
+} // namespace
+
+Id makeBlockObject(std::shared_ptr<const void> function, const std::type_info& signature) {
+    return Id(std::make_shared<BlockObject>(std::move(function), signature));
+}
+
+const void* blockFunction(const Id& block, const std::type_info& signature) {
+    auto* object = dynamic_cast<const BlockObject*>(block.get());
+    return object ? object->function(signature) : nullptr;
+}
+
+Object::~Object() {
+    // An object of a run-time class that answers `dealloc` with a method added at run time gets
+    // it before its storage goes, through a reference that does not own it: what it frees is what
+    // it keeps in its indexed ivars. Nothing it raises can leave a destructor.
+    Class cls = liveClass();
+    if (!cls) return;
+    static const SEL dealloc = sel_registerName("dealloc");
+    const Method* method = cls->lookUp(dealloc);
+    if (!method || !method->addedAtRunTime) return;
+    try {
+        method->imp.call<void>(Id(std::shared_ptr<Object>(std::shared_ptr<Object>(), this)),
+                               dealloc);
+    } catch (...) {
+    }
+}
+
 void IMP::check(const std::type_info& wanted, SEL cmd) const {
     if (!function_)
         throw NSException("NSInvalidArgumentException",
@@ -69,6 +112,7 @@ void ClassObject::retire() {
         cls->superclass_ = nullptr;
         cls->factory_ = nullptr;
         cls->registered_ = false;
+        cls->beingMade_ = false;
     }
 }
 
@@ -160,19 +204,22 @@ Class Runtime::allocateClassPair(Class superclass, std::string_view name, std::s
     if (liveClassNamed(name) || (superclass && !superclass->isLive())) return nullptr;
     Class cls = makeClass(name, superclass, nullptr, true);
     cls->extraBytes_ = extraBytes;
+    cls->beingMade_ = cls->meta_->beingMade_ = true;
     return cls;
 }
 
 void Runtime::registerClassPair(Class cls) {
     if (!cls || cls->registered_) return;
     cls->registered_ = true;
+    cls->beingMade_ = cls->meta_->beingMade_ = false;
     createdAtRunTime_.push_back(cls->name_);
 }
 
 bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record) {
     if (!cls || !cls->isLive() || !sel || cls->ownMethod(sel)) return false;
-    cls->methods_[sel] = Method{imp, std::string(types)};
-    if (record)
+    cls->methods_[sel] = Method{imp, std::string(types), true};
+    // A method given to a class pair before it is registered is part of the class as made.
+    if (record && !cls->beingMade_)
         changes_.push_back(
             ChangeRecord{cls->name_, sel->name, "add", std::string(types), cls->isMetaClass()});
     return true;
@@ -184,7 +231,7 @@ void Runtime::hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous) {
     if (!current) return;
     Method before = *current;
     if (previous) *previous = before.imp;
-    cls->methods_[sel] = Method{replacement, before.types};
+    cls->methods_[sel] = Method{replacement, before.types, true};
     changes_.push_back(
         ChangeRecord{cls->name_, sel->name, "replace", before.types, cls->isMetaClass()});
 }
@@ -212,8 +259,38 @@ void missingMethod(const Id& receiver, Class cls, SEL sel) {
                           "]: message sent to an instance made before the platform restarted");
 }
 
+IMP lookUpImplementation(const Id& receiver, SEL sel) {
+    Class cls = receiver->liveClass();
+    const Method* method = cls ? cls->lookUp(sel) : nullptr;
+    if (method) return method->imp;
+    missingMethod(receiver, cls, sel);
+    return IMP();
+}
+
+IMP lookUpSuperImplementation(const Id& receiver, Class superclass, SEL sel) {
+    Class cls = receiver->liveClass();
+    const Method* method = cls && superclass ? superclass->lookUp(sel) : nullptr;
+    if (method) return method->imp;
+    missingMethod(receiver, cls, sel);
+    return IMP();
+}
+
 Class objc_getClass(std::string_view name) {
     return Runtime::shared().lookUp(name);
+}
+
+Class objc_getMetaClass(std::string_view name) {
+    Class cls = objc_getClass(name);
+    return cls ? cls->metaClass() : nullptr;
+}
+
+Class object_getClass(const Id& object) {
+    return object ? object->isa() : nullptr;
+}
+
+void* object_getIndexedIvars(const Id& object) {
+    if (!object || object->extraBytes().empty()) return nullptr;
+    return object->extraBytes().data();
 }
 
 const char* class_getName(Class cls) {

@@ -13,74 +13,13 @@
 // generation of its class: a message to an object made before the restart raises NSException
 // instead of reaching methods registered for another C++ type.
 
-#include <cstddef>
+#include "objc/runtime.h"
+
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 namespace objc {
-
-class Object;
-class ClassObject;
-using Class = ClassObject*;
-
-using BOOL = bool;
-constexpr BOOL YES = true;
-constexpr BOOL NO = false;
-
-// The platform's exception, raised by the runtime and by platform services.
-class NSException : public std::runtime_error {
-public:
-    NSException(std::string name, const std::string& reason);
-    const std::string& name() const { return name_; }
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string name_;
-    std::string reason_;
-};
-
-struct Selector {
-    std::string name;
-};
-using SEL = const Selector*;
-
-// Interned: the same name always gives the same selector.
-SEL sel_registerName(std::string_view name);
-inline const char* sel_getName(SEL sel) {
-    return sel ? sel->name.c_str() : "<null selector>";
-}
-
-// A strong, nullable reference to any platform object.
-class Id {
-public:
-    Id() = default;
-    Id(std::nullptr_t) {}
-    template <class T>
-    requires std::is_base_of_v<Object, T> Id(std::shared_ptr<T> object)
-        : object_(std::move(object)) {}
-    Id(Class cls);
-
-    Object* get() const { return object_.get(); }
-    Object* operator->() const { return object_.get(); }
-    explicit operator bool() const { return object_ != nullptr; }
-    bool operator==(const Id& other) const { return object_ == other.object_; }
-
-    // The object as a C++ platform type, or none when it is none or of another type.
-    template <class T> std::shared_ptr<T> as() const {
-        return std::dynamic_pointer_cast<T>(object_);
-    }
-    const std::shared_ptr<Object>& shared() const { return object_; }
-
-private:
-    std::shared_ptr<Object> object_;
-};
 
 // The receiver of a message as the platform type its methods are written for; a receiver of
 // another type raises NSInvalidArgumentException, naming the class when the type has one.
@@ -96,49 +35,11 @@ template <class T> std::shared_ptr<T> receiverAs(const Id& self) {
     return typed;
 }
 
-// A weak reference: does not keep the object alive and reads as none once it is gone.
-class WeakId {
-public:
-    WeakId() = default;
-    WeakId(const Id& object) : object_(object.shared()) {}
-    Id lock() const { return Id(object_.lock()); }
-
-private:
-    std::weak_ptr<Object> object_;
-};
-
-// A method implementation: a plain function `R (*)(Id self, SEL _cmd, Args...)` kept with its C++
-// signature, so that a call through another signature is caught.
-class IMP {
-public:
-    IMP() = default;
-    IMP(std::nullptr_t) {}
-    template <class R, class... A>
-    IMP(R (*function)(Id, SEL, A...))
-        : function_(reinterpret_cast<void (*)()>(function)),
-          signature_(&typeid(R(*)(Id, SEL, A...))) {}
-
-    explicit operator bool() const { return function_ != nullptr; }
-    bool operator==(const IMP& other) const { return function_ == other.function_; }
-    const std::type_info* signature() const { return signature_; }
-
-    // Calls the implementation; raises NSException when it is none or has another signature.
-    template <class R, class... A> R call(Id self, SEL cmd, A... args) const {
-        using Function = R (*)(Id, SEL, A...);
-        check(typeid(Function), cmd);
-        return reinterpret_cast<Function>(function_)(std::move(self), cmd, std::move(args)...);
-    }
-
-private:
-    void check(const std::type_info& wanted, SEL cmd) const;
-
-    void (*function_)() = nullptr;
-    const std::type_info* signature_ = nullptr;
-};
-
 struct Method {
     IMP imp;
     std::string types;
+    // Added or replaced by a plug-in, not the system's own.
+    bool addedAtRunTime = false;
 };
 
 // Every platform object. Its class can change at run time (`object_setClass`).
@@ -147,7 +48,7 @@ public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
-    virtual ~Object() = default;
+    virtual ~Object();
 
     Class isa() const { return isa_; }
     // The class, while it is of the generation this object was made in; none after a restart.
@@ -196,6 +97,8 @@ private:
     Factory factory_ = nullptr;
     std::size_t extraBytes_ = 0;
     bool registered_ = false;
+    // Allocated as a pair and not yet registered.
+    bool beingMade_ = false;
     bool createdAtRunTime_ = false;
     std::uint64_t generation_ = 0; // 0 once retired
     std::map<SEL, Method> methods_;
@@ -262,57 +165,6 @@ void missingMethod(const Id& receiver, Class cls, SEL sel);
 
 template <class R> R neutralAnswer() {
     if constexpr (!std::is_void_v<R>) return R{};
-}
-
-inline Class object_getClass(const Id& object) {
-    return object ? object->isa() : nullptr;
-}
-Class objc_getClass(std::string_view name);
-inline Class NSClassFromString(std::string_view name) {
-    return objc_getClass(name);
-}
-const char* class_getName(Class cls);
-Class class_getSuperclass(Class cls);
-Class objc_allocateClassPair(Class superclass, std::string_view name, std::size_t extraBytes);
-void objc_registerClassPair(Class cls);
-BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types);
-BOOL class_respondsToSelector(Class cls, SEL sel);
-// Replaces `sel` for `cls` (and the subclasses that do not override it); `previous` receives what
-// `cls` answered before, its inherited implementation when it had none of its own. A missing class
-// or selector changes nothing.
-void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous);
-
-BOOL isKindOfClass(const Id& object, Class cls);
-BOOL respondsToSelector(const Id& object, SEL sel);
-
-// Typed message sending.
-template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A... args) {
-    if (!receiver) return neutralAnswer<R>();
-    Class cls = receiver->liveClass();
-    const Method* method = cls ? cls->lookUp(sel) : nullptr;
-    if (!method) {
-        missingMethod(receiver, cls, sel);
-        return neutralAnswer<R>();
-    }
-    return method->imp.template call<R, A...>(receiver, sel, std::move(args)...);
-}
-
-template <class R = void, class... A>
-R msgSend(const Id& receiver, std::string_view selector, A... args) {
-    return msgSend<R, A...>(receiver, sel_registerName(selector), std::move(args)...);
-}
-
-// Sends to the implementation `superclass` answers, as `[super …]` does.
-template <class R = void, class... A>
-R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A... args) {
-    if (!receiver) return neutralAnswer<R>();
-    Class cls = receiver->liveClass();
-    const Method* method = cls && superclass ? superclass->lookUp(sel) : nullptr;
-    if (!method) {
-        missingMethod(receiver, cls, sel);
-        return neutralAnswer<R>();
-    }
-    return method->imp.template call<R, A...>(receiver, sel, std::move(args)...);
 }
 
 // A C++ platform type's instance of its registered class.

@@ -3,6 +3,7 @@
 // Text with attributes over ranges. Ranges count UTF-16 code units, as the platform's strings do;
 // the text itself is kept in UTF-8.
 
+#include "Foundation/NSObjCRuntime.h"
 #include "platform/runtime/objc.h"
 
 #include <climits>
@@ -11,18 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-using NSUInteger = unsigned long;
-inline constexpr NSUInteger NSNotFound = LONG_MAX;
-
-struct NSRange {
-    NSUInteger location = 0;
-    NSUInteger length = 0;
-    bool operator==(const NSRange&) const = default;
-};
-inline constexpr NSRange NSMakeRange(NSUInteger location, NSUInteger length) {
-    return {location, length};
-}
 
 // The length of a UTF-8 text in UTF-16 code units.
 NSUInteger utf16Length(std::string_view text);

@@ -1,14 +1,7 @@
 #pragma once
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/runtime/objc.h"
-
-enum UIInterfaceOrientation : long {
-    UIInterfaceOrientationUnknown = 0,
-    UIInterfaceOrientationPortrait = 1,
-    UIInterfaceOrientationPortraitUpsideDown = 2,
-    UIInterfaceOrientationLandscapeRight = 3,
-    UIInterfaceOrientationLandscapeLeft = 4,
-};
 
 // The process's application object: in SpringBoard an instance of `SpringBoard`. Its interface
 // orientation (`activeInterfaceOrientation`, `statusBarOrientation`, also answered through the

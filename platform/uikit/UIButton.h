@@ -4,17 +4,13 @@
 // to the normal state's), a title label whose font draws the title, and content insets. A tap
 // sends its touch-up-inside actions.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 
 #include <map>
 #include <optional>
-
-enum UIButtonType : long {
-    UIButtonTypeCustom = 0,
-    UIButtonTypeSystem = 1,
-};
 
 class UIButton : public UIControl {
 public:

@@ -4,31 +4,11 @@
 // a replaced method runs. An action selector takes no argument, the sender, or the sender and
 // the event (none here), by its number of colons. Targets are held weakly, as the platform does.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/uikit/UIView.h"
 
 #include <string>
 #include <vector>
-
-enum UIControlEvents : unsigned long {
-    UIControlEventTouchDown = 1 << 0,
-    UIControlEventTouchDownRepeat = 1 << 1,
-    UIControlEventTouchDragInside = 1 << 2,
-    UIControlEventTouchDragOutside = 1 << 3,
-    UIControlEventTouchDragEnter = 1 << 4,
-    UIControlEventTouchDragExit = 1 << 5,
-    UIControlEventTouchUpInside = 1 << 6,
-    UIControlEventTouchUpOutside = 1 << 7,
-    UIControlEventTouchCancel = 1 << 8,
-    UIControlEventValueChanged = 1 << 12,
-    UIControlEventAllEvents = 0xFFFFFFFF,
-};
-
-enum UIControlState : unsigned long {
-    UIControlStateNormal = 0,
-    UIControlStateHighlighted = 1 << 0,
-    UIControlStateDisabled = 1 << 1,
-    UIControlStateSelected = 1 << 2,
-};
 
 // Sends `action` to `target` with `sender`, choosing the argument count from the selector.
 void sendAction(const objc::Id& target, objc::SEL action, const objc::Id& sender);

@@ -1,13 +1,9 @@
 #pragma once
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/foundation/value.h"
 
 #include <memory>
-
-enum UIUserInterfaceIdiom : long {
-    UIUserInterfaceIdiomPhone = 0,
-    UIUserInterfaceIdiomPad = 1,
-};
 
 // The device: its system version and idiom come from the device's profile.
 class UIDevice final : public objc::Object {

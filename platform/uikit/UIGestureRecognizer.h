@@ -4,6 +4,7 @@
 // each change of state, with the recogniser as the argument when the selector takes one. Targets
 // are held weakly. The touch's position is kept in screen coordinates and converted on request.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
 
@@ -12,16 +13,6 @@
 #include <vector>
 
 class UIView;
-
-enum UIGestureRecognizerState : long {
-    UIGestureRecognizerStatePossible = 0,
-    UIGestureRecognizerStateBegan = 1,
-    UIGestureRecognizerStateChanged = 2,
-    UIGestureRecognizerStateEnded = 3,
-    UIGestureRecognizerStateCancelled = 4,
-    UIGestureRecognizerStateFailed = 5,
-    UIGestureRecognizerStateRecognized = UIGestureRecognizerStateEnded,
-};
 
 class UIGestureRecognizer : public objc::Object {
 public:

@@ -4,17 +4,12 @@
 // its scale (2 for a file named "…@2x.png", 3 for "…@3x.png", else 1). On a screen of scale 2 or
 // 3, `imageWithContentsOfFile:` of "name.png" prefers "name@2x.png" or "name@3x.png" beside it.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
 
 #include <memory>
 #include <string>
-
-enum UIImageRenderingMode : long {
-    UIImageRenderingModeAutomatic = 0,
-    UIImageRenderingModeAlwaysOriginal = 1,
-    UIImageRenderingModeAlwaysTemplate = 2,
-};
 
 class UIImage final : public objc::Object {
 public:

@@ -4,17 +4,10 @@
 // attributes set earlier; setting attributed text sets the plain text to its characters. Runs
 // without a font attribute show in the label's font, runs without a colour in its text colour.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIView.h"
-
-enum NSTextAlignment : long {
-    NSTextAlignmentLeft = 0,
-    NSTextAlignmentCenter = 1,
-    NSTextAlignmentRight = 2,
-    NSTextAlignmentJustified = 3,
-    NSTextAlignmentNatural = 4,
-};
 
 class UILabel final : public UIView {
 public:

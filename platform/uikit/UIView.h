@@ -10,6 +10,7 @@
 // `presentation…` accessors, which the screen shows, move from the start value to it over the
 // duration with the curve asked for.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/runtime/objc.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
@@ -24,16 +25,6 @@
 class UIGestureRecognizer;
 class UIWindow;
 class ViewAnimations;
-
-enum UIViewAutoresizing : unsigned long {
-    UIViewAutoresizingNone = 0,
-    UIViewAutoresizingFlexibleLeftMargin = 1 << 0,
-    UIViewAutoresizingFlexibleWidth = 1 << 1,
-    UIViewAutoresizingFlexibleRightMargin = 1 << 2,
-    UIViewAutoresizingFlexibleTopMargin = 1 << 3,
-    UIViewAutoresizingFlexibleHeight = 1 << 4,
-    UIViewAutoresizingFlexibleBottomMargin = 1 << 5,
-};
 
 class UIView : public objc::Object {
 public:

@@ -4,15 +4,11 @@
 // equal levels the one shown last is in front). A window starts hidden. The screen holds its
 // windows weakly: a window whose last reference goes leaves the screen.
 
+#include "UIKit/UIKitTypes.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
 #include <vector>
-
-using UIWindowLevel = CGFloat;
-inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
-inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
-inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 
 class UIWindow final : public UIView {
 public:

@@ -163,3 +163,87 @@ TEST_F(RuntimeTest, AClassKeptAcrossARestartIsTheClassOfThatNameAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A class pair's C++ peer, kept in its indexed ivars and freed in `dealloc`, as a plug-in keeps
+// one.
+struct Peer {
+    int* freed;
+    int value = 0;
+};
+
+Peer*& peerOf(const Id& self) {
+    return *static_cast<Peer**>(object_getIndexedIvars(self));
+}
+
+void deallocPeer(Id self, SEL) {
+    Peer* peer = peerOf(self);
+    if (peer) ++*peer->freed;
+    delete peer;
+}
+
+int peerValue(Id self, SEL) {
+    return peerOf(self)->value;
+}
+
+} // namespace
+
+TEST_F(RuntimeTest, AClassPairKeepsItsPeerInIndexedIvarsAndFreesItInDealloc) {
+    Class pair = objc_allocateClassPair(objc_getClass("NSObject"), "PeerHolder", sizeof(Peer*));
+    ASSERT_TRUE(pair);
+    ASSERT_TRUE(class_addMethod(pair, sel_registerName("dealloc"), &deallocPeer, "v@:"));
+    ASSERT_TRUE(class_addMethod(pair, sel_registerName("value"), &peerValue, "i@:"));
+    objc_registerClassPair(pair);
+    // Made as a class is being built, its methods are not changes shown among the hooks.
+    for (const ChangeRecord& change : Runtime::shared().changes())
+        EXPECT_NE(change.className, "PeerHolder");
+
+    int freed = 0;
+    {
+        Id object = msgSend<Id>(Id(pair), "new");
+        ASSERT_TRUE(object_getIndexedIvars(object));
+        peerOf(object) = new Peer{&freed, 7};
+        EXPECT_EQ((send<"value", int>(object)), 7);
+        WeakId watched = object;
+        Id other = object;
+        object = Id();
+        EXPECT_EQ(freed, 0) << "freed while a reference is left";
+        EXPECT_TRUE(watched.lock());
+    }
+    EXPECT_EQ(freed, 1);
+    EXPECT_FALSE(object_getIndexedIvars(msgSend<Id>(Id(objc_getClass("NSObject")), "new")));
+
+    // A method added once the class is registered is a change made at run time.
+    ASSERT_TRUE(class_addMethod(pair, sel_registerName("later"), &answerBase, "i@:"));
+    EXPECT_EQ(Runtime::shared().changes().back().className, "PeerHolder");
+}
+
+TEST_F(RuntimeTest, BlocksAreObjectsCalledWithTheirOwnSignature) {
+    int calls = 0;
+    Block<void()> block([&calls] { ++calls; });
+    Id asObject = block;
+    Block<void()> again(asObject);
+    again();
+    EXPECT_EQ(calls, 1);
+    // Called as another signature, or none, it does nothing.
+    EXPECT_EQ(Block<int(int)>(asObject)(3), 0);
+    Block<void()> none;
+    none();
+    Block<int(int)> twice([](int n) { return 2 * n; });
+    EXPECT_EQ(twice(21), 42);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RuntimeTest, AProxyArgumentTravelsAsTheHandleItIs) {
+    // A subclass of Id (what a proxy is) reaches an implementation written for Id.
+    struct Proxy : Id {
+        Proxy(Id object) : Id(std::move(object)) {}
+    };
+    Proxy proxy(derived->createInstance());
+    EXPECT_NO_THROW(msgSend<void>(proxy, "greet:", proxy));
+    Runtime::shared().define(
+        base, "itself", +[](Id self, SEL) { return self; }, "@@:");
+    Proxy answered = msgSend<Proxy>(proxy, "itself");
+    EXPECT_EQ(answered, proxy);
+}
