@@ -1,6 +1,5 @@
 #include "platform/frameworks/settings/settings_pages.h"
 
-#include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/preferences_service.h"
