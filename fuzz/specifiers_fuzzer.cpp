@@ -1,6 +1,6 @@
 // A pane's specifier list is outside input the Settings app reads from an installed bundle: the
 // bytes become its Root.plist (any property list, or anything else), and the app makes the pane's
-// page and every list row's page of choices from it, with the values the preferences file holds.
+// page and every list row's page of items from it, with the values the preferences file holds.
 
 #include "fuzz/fuzz_device.h"
 #include "platform/frameworks/settings/settings_pages.h"
@@ -28,11 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A pane's controller answers its data sources with whatever it likes: here, the list itself.
     DataSource source = [&](const std::string&) { return list.items; };
     panePage("Fuzz", list, source);
-    for (std::size_t item = 0; item < list.items.size(); ++item) {
-        Page choices = choicesPage("Fuzz", list, item, source);
-        for (const Cell& choice : choices.cells)
-            if (const foundation::Dictionary* specifier = list.items[item].dictionary())
-                choose(*specifier, choice.value);
-    }
+    for (const foundation::Value& item : list.items)
+        if (const foundation::Dictionary* specifier = item.dictionary())
+            itemsPage("Fuzz", *specifier, list, source);
     return 0;
 }

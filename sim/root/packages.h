@@ -7,8 +7,9 @@
 // staging folder inside the device first and moved in only once all of it is sound and fits, so a
 // package the device refuses leaves nothing behind.
 //
-// The dependencies a package names are recorded, not checked: the injection host, Flipswitch and
-// Activator a tweak depends on are parts of the device's platform, not packages. Maintainer
+// The dependencies a package names are recorded, not checked: the injection host, PreferenceLoader
+// (the Settings app loads panes itself), Flipswitch and Activator a tweak depends on are parts of
+// the device's platform, not packages. Maintainer
 // scripts are recorded and never run: they would run on this machine, as its user, outside the
 // device.
 

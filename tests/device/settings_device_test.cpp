@@ -1,6 +1,7 @@
 // The Settings app and Orlet's pane on a booted device: what a change through the pane alone does
 // to Orlet, the file it writes, the notification it posts, and the pane's bad inputs.
 
+#include "platform/foundation/date.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/replace_file.h"
 #include "sim/errors.h"
@@ -20,6 +21,12 @@ constexpr const char* changed = "com.brennix.OrletPrefs.Changed";
 constexpr const char* preferencesFile =
     "/var/mobile/Library/Preferences/com.brennix.OrletPrefs.plist";
 constexpr const char* rootList = "/Library/PreferenceBundles/OrletPrefs.bundle/Root.plist";
+
+std::string xmlList(const Value& root) {
+    std::vector<std::uint8_t> bytes =
+        foundation::serializePropertyList(root, foundation::PlistFormat::Xml);
+    return {bytes.begin(), bytes.end()};
+}
 
 class SettingsScript : public DeviceScript {
 protected:
@@ -369,6 +376,144 @@ TEST_F(SettingsScript, TheScheduleRowsShowOnlyWhileTheDarkLookIsOnASchedule) {
     }
 }
 
+// The pane's controller puts the rows that apply only now on the page and takes them off again,
+// each in its place (the respring note is a group of a footer alone).
+TEST_F(SettingsScript, TheScheduleRowsAndTheRespringNoteComeAndGoWithTheirRows) {
+    auto rows = [this] {
+        std::vector<std::string> shown;
+        for (const json& row : cells())
+            shown.push_back(row.at("key").is_string()     ? row.at("key").get<std::string>()
+                            : row.at("kind") != "group"   ? row.at("title").get<std::string>()
+                            : row.at("value").is_string() ? "footer"
+                                                          : "group");
+        return shown;
+    };
+    const std::vector<std::string> plain = {
+        "group", "enabled",  "group",  "bannerMode",         "pullDown",        "notifyWhenFull",
+        "group", "darkMode", "footer", "EnabledIdentifiers", "switchesPerPage", "switchesPerPageNC",
+        "group", "Respring"};
+    auto with = [&](const char* after, std::vector<std::string> added) {
+        std::vector<std::string> expected = plain;
+        auto at = std::find(expected.begin(), expected.end(), after) + 1;
+        expected.insert(at, added.begin(), added.end());
+        return expected;
+    };
+    struct Step {
+        const char* lines;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Step> steps = {
+        {"settings open Orlet", plain},
+        {"tap cell.darkMode;tap choice.darkMode.2;tap back",
+         with("darkMode", {"fromDate", "tillDate"})},
+        {"tap cell.darkMode;tap choice.darkMode.1;tap back", plain},
+        {"tap cell.enabled", with("enabled", {"footer"})},
+        {"tap cell.enabled", plain},
+        {"tap cell.darkMode;tap choice.darkMode.2", with("darkMode", {"fromDate", "tillDate"})},
+    };
+    run({"boot"});
+    for (const Step& step : steps) {
+        std::string lines = step.lines;
+        for (std::size_t start = 0, end = 0; start <= lines.size(); start = end + 1) {
+            end = std::min(lines.find(';', start), lines.size());
+            run({lines.substr(start, end - start)});
+        }
+        if (answer("settings").at("pane") != "Orlet") run({"tap back"});
+        EXPECT_EQ(rows(), step.rows) << step.lines;
+    }
+    EXPECT_EQ(cell("fromDate").at("kind"), "time");
+    EXPECT_EQ(cell("fromDate").at("value"), "00:00");
+}
+
+// A time is kept as the date it is on the device's day, in the device's zone, as Orlet reads it;
+// the switch order as the identifiers in the order chosen.
+TEST_F(SettingsScript, TheTimesAndTheSwitchOrderStoreTheirValuesAsOrletReadsThem) {
+    run({"device tz=Asia/Kolkata", "boot", "settings open Orlet", "tap cell.darkMode",
+         "tap choice.darkMode.2", "tap back", "type cell.fromDate 22:30",
+         "type cell.tillDate 06:05", "tap cell.EnabledIdentifiers",
+         "tap choice.EnabledIdentifiers.com.a3tweaks.switch.wifi",
+         "tap choice.EnabledIdentifiers.com.a3tweaks.switch.wifi",
+         "tap choice.EnabledIdentifiers.com.a3tweaks.switch.airplane-mode"});
+    Value written = file();
+    EXPECT_EQ(written.objectForKey("fromDate"),
+              Value(foundation::momentOf({2017, 1, 9, 22, 30, 0}, "Asia/Kolkata")));
+    EXPECT_EQ(written.objectForKey("tillDate"),
+              Value(foundation::momentOf({2017, 1, 9, 6, 5, 0}, "Asia/Kolkata")));
+    EXPECT_EQ(written.objectForKey("EnabledIdentifiers"),
+              Value(foundation::Array{
+                  "com.a3tweaks.switch.bluetooth", "com.a3tweaks.switch.do-not-disturb",
+                  "com.a3tweaks.switch.rotation-lock", "com.a3tweaks.switch.wifi"}));
+    json page = cells();
+    ASSERT_GE(page.size(), 3u);
+    EXPECT_EQ(page[0].at("value"), "Tap a switch to take it out of the row; tap it again to put it "
+                                   "at the end. With none chosen, Orlet shows the first five.");
+    EXPECT_EQ(page[1].at("value"), "com.a3tweaks.switch.bluetooth") << "the chosen come first";
+    EXPECT_EQ(page[4].at("value"), "com.a3tweaks.switch.wifi");
+    EXPECT_EQ(page[4].at("checked"), true);
+    EXPECT_EQ(page[5].at("checked"), false) << "then the others";
+    run({"tap back"});
+    EXPECT_EQ(cell("fromDate").at("value"), "22:30");
+    EXPECT_EQ(cell("tillDate").at("value"), "06:05");
+    EXPECT_EQ(cell("EnabledIdentifiers").at("value").size(), 4u);
+}
+
+// Panes of other packages: one of its Root.plist alone, which PreferenceLoader's own controller
+// shows, and one whose controller is the bare PSListController, which loads nothing, as on a phone.
+struct OtherPane {
+    const char* name;
+    Value info; // its bundle's Info.plist
+    std::vector<std::string> rows;
+};
+
+class OtherPanes : public SettingsScript, public ::testing::WithParamInterface<OtherPane> {};
+
+TEST_P(OtherPanes, ShowWhatTheirControllerAnswers) {
+    const std::string bundle = std::string("/Library/PreferenceBundles/") + GetParam().name;
+    foundation::Array items = {
+        Value(foundation::Dictionary{{"cell", Value("PSGroupCell")}, {"label", Value("Level")}}),
+        Value(foundation::Dictionary{{"cell", Value("PSSwitchCell")},
+                                     {"key", Value("loud")},
+                                     {"label", Value("Loud")},
+                                     {"default", Value(false)},
+                                     {"defaults", Value("com.example.other")}}),
+    };
+    std::filesystem::create_directories(device.root().hostPath(bundle + ".bundle"));
+    place(bundle + ".bundle/Root.plist",
+          xmlList(Value(foundation::Dictionary{{"items", Value(items)}})));
+    place(bundle + ".bundle/Info.plist", xmlList(GetParam().info));
+    place(std::string("/Library/PreferenceLoader/Preferences/") + GetParam().name + ".plist",
+          xmlList(Value(foundation::Dictionary{
+              {"entry", Value(foundation::Dictionary{{"bundle", Value(GetParam().name)},
+                                                     {"cell", Value("PSLinkCell")},
+                                                     {"label", Value(GetParam().name)}})}})));
+    run({"boot", std::string("settings open ") + GetParam().name});
+    json page = answer("settings");
+    EXPECT_EQ(page.at("pane"), GetParam().name);
+    std::vector<std::string> rows;
+    for (const json& row : page.at("cells"))
+        rows.push_back(row.at("kind").get<std::string>() + " " +
+                       row.at("title").get<std::string>());
+    EXPECT_EQ(rows, GetParam().rows);
+    if (rows.empty()) return;
+    run({"tap cell.loud"});
+    std::optional<std::string> bytes = platform::readFileAtName(
+        device.root().hostPath("/var/mobile/Library/Preferences/com.example.other.plist"), 1 << 20);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(foundation::parsePropertyList({bytes->begin(), bytes->end()}),
+              Value(foundation::Dictionary{{"loud", Value(true)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OtherPanes,
+    ::testing::Values(
+        OtherPane{"PlistOnly",
+                  Value(foundation::Dictionary{{"CFBundleIdentifier", Value("com.example.other")}}),
+                  {"group Level", "switch Loud"}},
+        OtherPane{"BareController",
+                  Value(foundation::Dictionary{{"NSPrincipalClass", Value("PSListController")}}),
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsScript, EnabledOffSaysItWaitsForARespringWhichTheRespringRowGives) {
     run({"boot", "settings open Orlet"});
     auto note = [&] {
@@ -432,12 +577,6 @@ TEST_P(BadSpecifierList, ShowsAnEmptyPaneWithOneRowSayingSo) {
               std::string("This pane has no settings to show: its list ") + GetParam().says + ".");
     run({"tap back", "tap cell.Orlet"});
     EXPECT_EQ(answer("settings").at("cells").size(), 2u) << "the app goes on";
-}
-
-std::string xmlList(const Value& root) {
-    std::vector<std::uint8_t> bytes =
-        foundation::serializePropertyList(root, foundation::PlistFormat::Xml);
-    return {bytes.begin(), bytes.end()};
 }
 
 INSTANTIATE_TEST_SUITE_P(

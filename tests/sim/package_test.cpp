@@ -215,7 +215,8 @@ TEST_F(PackageTest, TheBuiltPackageHasTheSubstrateLayoutAndATweaksControlFields)
     for (const std::string field :
          {"Package: com.brennix.orlet\n", "Name: Orlet\n", "Version: " ORLET_VERSION "\n",
           "Architecture: " ORLET_DEVICE_ARCHITECTURE "\n",
-          "Depends: mobilesubstrate, firmware (>= 9.0), com.a3tweaks.flipswitch, libactivator\n",
+          "Depends: mobilesubstrate, preferenceloader, firmware (>= 9.0), com.a3tweaks.flipswitch, "
+          "libactivator\n",
           "Section: Tweaks\n", "Maintainer: Brennix <orlet@brennix.dev>\n",
           "Author: Brennix <orlet@brennix.dev>\n", "orlet-sim", "Linux"})
         EXPECT_NE(fields.find(field), std::string::npos) << field << " not in\n" << fields;

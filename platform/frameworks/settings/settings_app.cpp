@@ -7,11 +7,13 @@
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
 #include "platform/frameworks/services/flipswitch.h"
+#include "platform/frameworks/settings/settings_objects.h"
 #include "platform/frameworks/settings/settings_table.h"
 #include "platform/uikit/UIKit.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 using objc::Id;
@@ -25,16 +27,17 @@ using foundation::Value;
 using settings::Cell;
 using settings::CellKind;
 
-// A pane's controller: the base class of a bundle's principal class. It knows its bundle.
-class PSListController : public objc::Object {
-public:
-    std::string bundlePath;
+// What one controller's page shows: its specifiers as it answered them, and the cells the pane's
+// own cell classes made for them.
+struct Shown {
+    std::vector<Id> specifiers;
+    settings::SpecifierList list;    // their properties, in the same order
+    std::map<std::string, Id> cells; // by row identifier
 };
 
 struct OpenPane {
     settings::PaneEntry entry;
-    settings::SpecifierList list;
-    Id controller;
+    std::vector<Id> controllers; // the pane's, then each detail page opened from it
     std::string problem; // why its bundle's code did not load; empty when it did or has none
 };
 
@@ -43,7 +46,7 @@ struct App {
     Id target; // the app's own controller, where the rows send their actions
     std::vector<settings::PaneEntry> panes;
     std::optional<OpenPane> pane;
-    std::optional<std::size_t> choices; // the list row whose choices are shown
+    Shown shown;
     double offset = 0;
     double dragStart = 0;
     settings::Page page;
@@ -66,34 +69,33 @@ template <class Call> void guarded(Call&& call) {
     }
 }
 
-foundation::Array dataSource(const Id& controller, const std::string& selector) {
-    foundation::Array answer;
-    SEL sel = objc::sel_registerName(selector);
-    if (!objc::respondsToSelector(controller, sel)) return answer;
+Id topController() {
+    App& state = app();
+    return state.pane && !state.pane->controllers.empty() ? state.pane->controllers.back() : Id();
+}
+
+// The specifier object whose properties the page's list holds at `properties`.
+Id specifierAt(const Dictionary* properties) {
+    const Shown& shown = app().shown;
+    for (std::size_t i = 0; i < shown.list.items.size(); ++i)
+        if (shown.list.items[i].dictionary() == properties) return shown.specifiers[i];
+    Id parent = objc::msgSend<Id>(topController(), "specifier");
+    return settings::propertiesOf(parent) == properties ? parent : Id();
+}
+
+Id targetOf(const Id& specifier) {
+    return objc::msgSend<Id>(specifier, "target");
+}
+
+// A row's stored value as its target reads it (`readPreferenceValue:`, which a pane may replace).
+Value readValue(const Dictionary& properties) {
+    Id specifier = specifierAt(&properties);
+    Value read;
     guarded([&] {
-        Id result = selector.find(':') == std::string::npos
-                        ? objc::msgSend<Id>(controller, sel)
-                        : objc::msgSend<Id, Id>(controller, sel, Id());
-        Value unboxed = foundation::unbox(result);
-        if (const foundation::Array* array = unboxed.array()) answer = *array;
+        read = foundation::unbox(
+            objc::msgSend<Id, Id>(targetOf(specifier), "readPreferenceValue:", specifier));
     });
-    return answer;
-}
-
-settings::DataSource sourceOf(const Id& controller) {
-    return [controller](const std::string& selector) { return dataSource(controller, selector); };
-}
-
-// A row's stored value as the pane's controller reads it (`readPreferenceValue:`, which a pane
-// may replace), its specifier given as a dictionary.
-Value readPreferenceValue(Id specifier) {
-    Value given = foundation::unbox(specifier);
-    auto text = [&](const char* key) { return given.objectForKey(key).textOr(""); };
-    return platform::PreferencesService::shared().value(text("defaults"), text("key"));
-}
-
-Id readPreferenceValueMethod(Id, SEL, Id specifier) {
-    return foundation::box(readPreferenceValue(specifier));
+    return read;
 }
 
 settings::SystemSwitches systemSwitches() {
@@ -102,24 +104,74 @@ settings::SystemSwitches systemSwitches() {
             on("com.a3tweaks.switch.bluetooth")};
 }
 
+// The controller's specifiers, as it answers them now.
+Shown shownBy(const Id& controller) {
+    Shown shown;
+    guarded([&] {
+        shown.specifiers = settings::specifierObjects(objc::msgSend<Id>(controller, "specifiers"));
+    });
+    shown.list.items.resize(shown.specifiers.size());
+    for (std::size_t i = 0; i < shown.specifiers.size(); ++i)
+        shown.list.items[i] = Value(*settings::propertiesOf(shown.specifiers[i]));
+    auto typed = controller.as<settings::ListController>();
+    if (shown.specifiers.empty() && typed) shown.list.problem = typed->listProblem;
+    return shown;
+}
+
+// A row whose specifier names a cell class is drawn as that class's cell shows it.
+void drawCustomCell(Cell& cell, const Id& specifier) {
+    const Dictionary& properties = *settings::propertiesOf(specifier);
+    auto named = properties.find("cellClass");
+    objc::Class cls =
+        named == properties.end() ? nullptr : objc::objc_getClass(named->second.textOr(""));
+    if (!cls || !cls->isSubclassOf(objc::objc_getClass("PSTableCell"))) return;
+    Id made = cls->createInstance();
+    auto typed = made.as<settings::TableCell>();
+    if (!typed) return;
+    guarded([&] {
+        made = objc::msgSend<Id, long, Id, Id>(made, "initWithStyle:reuseIdentifier:specifier:", 0L,
+                                               Id(), specifier);
+    });
+    typed->value = cell.value;
+    typed->checked = cell.checked;
+    typed->detail->setText(cell.detail);
+    if (typed->field) typed->field->setText(cell.detail);
+    guarded([&] {
+        objc::msgSend<void, Id>(typed->self(), "refreshCellContentsWithSpecifier:", specifier);
+    });
+    cell.value = typed->value;
+    cell.checked = typed->checked;
+    cell.detail = typed->field ? typed->field->text() : typed->detail->text();
+    if (cell.kind == CellKind::Text && cell.value.date()) {
+        cell.kind = CellKind::Time;
+        cell.value = Value(cell.detail);
+    }
+    app().shown.cells[cell.identifier] = typed->self();
+}
+
 void show() {
     App& state = app();
-    Id controller = state.pane ? state.pane->controller : Id();
-    settings::useValueReader(
-        controller ? settings::ValueReader([controller](const Dictionary& specifier) {
-            return foundation::unbox(objc::msgSend<Id, Id>(
-                controller, "readPreferenceValue:", foundation::box(Value(specifier))));
-        })
-                   : settings::ValueReader());
-    settings::DataSource source = sourceOf(state.pane ? state.pane->controller : Id());
-    if (state.pane && state.choices)
-        state.page = settings::choicesPage(state.pane->entry.label, state.pane->list,
-                                           *state.choices, source);
-    else if (state.pane)
-        state.page = settings::panePage(state.pane->entry.label, state.pane->list, source);
+    Id controller = topController();
+    state.shown = controller ? shownBy(controller) : Shown();
+    settings::useValueReader(controller ? settings::ValueReader(&readValue)
+                                        : settings::ValueReader());
+    if (state.pane && state.pane->controllers.size() > 1) {
+        Id parent = objc::msgSend<Id>(controller, "specifier");
+        const Dictionary* properties = settings::propertiesOf(parent);
+        static const Dictionary none;
+        state.page =
+            settings::itemsPage(state.pane->entry.label, properties ? *properties : none,
+                                state.shown.list, settings::dataSourceOf(targetOf(parent)));
+    } else if (state.pane)
+        state.page = settings::panePage(state.pane->entry.label, state.shown.list,
+                                        settings::dataSourceOf(controller));
     else
         state.page = settings::listPage(state.panes, systemSwitches());
-    if (state.pane && !state.choices && !state.pane->problem.empty()) {
+    if (state.pane)
+        for (Cell& cell : state.page.cells)
+            if (cell.item < state.shown.specifiers.size() && cell.identifier != "cell.problem")
+                drawCustomCell(cell, state.shown.specifiers[cell.item]);
+    if (state.pane && state.pane->controllers.size() == 1 && !state.pane->problem.empty()) {
         settings::Cell said;
         said.identifier = "cell.problem";
         said.title = "This pane's code did not load: " + state.pane->problem;
@@ -137,8 +189,15 @@ void show() {
     state.window->makeKeyAndVisible();
 }
 
-// The controller of a pane: its principal class, from the library its bundle names, or the base.
-// `problem` gets why the library did not load.
+Id controllerOfClass(objc::Class cls, const std::string& bundlePath) {
+    Id controller = cls->createInstance();
+    if (auto typed = controller.as<settings::ListController>()) typed->bundlePath = bundlePath;
+    return controller;
+}
+
+// The controller of a pane: its principal class, from the library its bundle names, or
+// PreferenceLoader's own, which shows the bundle's Root.plist. `problem` gets why the library did
+// not load.
 Id controllerFor(const settings::PaneEntry& entry, std::string& problem) {
     std::string principal;
     if (auto bundle = NSBundle::bundleWithPath(entry.bundlePath)) {
@@ -156,30 +215,27 @@ Id controllerFor(const settings::PaneEntry& entry, std::string& problem) {
         }
         principal = info.objectForKey("NSPrincipalClass").textOr("");
     }
-    objc::Class base = objc::objc_getClass("PSListController");
     objc::Class cls = principal.empty() ? nullptr : objc::objc_getClass(principal);
-    if (!cls || !cls->isSubclassOf(base)) cls = base;
-    Id controller = cls->createInstance();
-    if (auto typed = controller.as<PSListController>()) typed->bundlePath = entry.bundlePath;
-    return controller;
+    if (!cls || !cls->isSubclassOf(objc::objc_getClass("PSListController")))
+        cls = objc::objc_getClass("PLCustomListController");
+    return controllerOfClass(cls, entry.bundlePath);
 }
 
 void openEntry(const settings::PaneEntry& entry) {
     App& state = app();
-    state.pane = OpenPane{entry, settings::readSpecifierList(entry.bundlePath), Id(), {}};
-    state.pane->controller = controllerFor(entry, state.pane->problem);
+    state.pane = OpenPane{entry, {}, {}};
+    state.pane->controllers.push_back(controllerFor(entry, state.pane->problem));
     // Said once a pane; the device counts these lines as findings.
     if (!state.pane->problem.empty() && state.saidProblems.insert(entry.bundlePath).second)
         CFLog(4, "PreferenceLoader: the %@ pane: %@", entry.label, state.pane->problem);
-    state.choices.reset();
     state.offset = 0;
     show();
 }
 
-const Dictionary* specifierOf(const Cell& cell) {
-    App& state = app();
-    if (!state.pane || cell.item >= state.pane->list.items.size()) return nullptr;
-    return state.pane->list.items[cell.item].dictionary();
+// The specifier a row of the page shown was made from; none for a row of none.
+Id specifierOf(const Cell& cell) {
+    const Shown& shown = app().shown;
+    return app().pane && cell.item < shown.specifiers.size() ? shown.specifiers[cell.item] : Id();
 }
 
 const Cell* cellNamed(const std::string& identifier) {
@@ -188,36 +244,46 @@ const Cell* cellNamed(const std::string& identifier) {
     return nullptr;
 }
 
-// Stores what a row now holds and tells whoever listens, once; nothing when it holds that already.
-void change(const Dictionary& specifier, Value value) {
-    auto text = [&](const char* key) {
-        auto found = specifier.find(key);
-        return found == specifier.end() ? std::string() : found->second.textOr("");
-    };
-    Value before = settings::currentValue(specifier);
-    if (before.kind() == value.kind() && settings::sameValue(before, value)) return show();
-    std::string domain = text("defaults");
-    platform::PreferencesService& service = platform::PreferencesService::shared();
-    if (service.setValue(domain, text("key"), std::move(value)) && !service.synchronize(domain))
-        if (std::string name = text("PostNotification"); !name.empty())
-            CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
-                                                 foundation::CFSTR(name.c_str()), nullptr, Id(),
-                                                 true);
+// The row's target stores what it now holds (and tells whoever listens); the page shows it.
+void store(const Id& specifier, Value value) {
+    guarded([&] {
+        objc::msgSend<void, Id, Id>(targetOf(specifier), "setPreferenceValue:specifier:",
+                                    foundation::box(std::move(value)), specifier);
+    });
     show();
 }
 
-void sendButtonAction(const Dictionary& specifier) {
-    auto found = specifier.find("action");
-    std::string action = found == specifier.end() ? "" : found->second.textOr("");
-    Id controller = app().pane ? app().pane->controller : Id();
+void sendButtonAction(const Id& specifier) {
+    const Dictionary& properties = *settings::propertiesOf(specifier);
+    auto found = properties.find("action");
+    std::string action = found == properties.end() ? "" : found->second.textOr("");
+    Id target = targetOf(specifier);
+    if (!target) target = topController();
     SEL sel = objc::sel_registerName(action);
-    if (action.empty() || !objc::respondsToSelector(controller, sel)) return;
+    if (action.empty() || !objc::respondsToSelector(target, sel)) return;
     guarded([&] {
         if (action.find(':') == std::string::npos)
-            objc::msgSend<void>(controller, sel);
+            objc::msgSend<void>(target, sel);
         else
-            objc::msgSend<void, Id>(controller, sel, foundation::box(Value(specifier)));
+            objc::msgSend<void, Id>(target, sel, specifier);
     });
+}
+
+// A list row's page of choices: the controller class its `detail` names, PSListItemsController's
+// when it names none of that kind.
+void openDetail(const Id& specifier) {
+    App& state = app();
+    const Dictionary& properties = *settings::propertiesOf(specifier);
+    auto named = properties.find("detail");
+    objc::Class cls =
+        named == properties.end() ? nullptr : objc::objc_getClass(named->second.textOr(""));
+    if (!cls || !cls->isSubclassOf(objc::objc_getClass("PSListController")))
+        cls = objc::objc_getClass("PSListItemsController");
+    Id detail = controllerOfClass(cls, state.pane->entry.bundlePath);
+    guarded([&] { objc::msgSend<void, Id>(detail, "setSpecifier:", specifier); });
+    state.pane->controllers.push_back(detail);
+    state.offset = 0;
+    show();
 }
 
 void cellTapped(Id, SEL, Id sender) {
@@ -237,19 +303,19 @@ void cellTapped(Id, SEL, Id sender) {
             if ("cell." + entry.label == cell.identifier) return openEntry(entry);
         return;
     }
-    const Dictionary* specifier = specifierOf(cell);
+    Id specifier = specifierOf(cell);
     if (!specifier) return;
     switch (cell.kind) {
     case CellKind::Switch:
-        return change(*specifier, Value(!cell.value.boolValue()));
+        return store(specifier, Value(!cell.value.boolValue()));
     case CellKind::List:
-        state.choices = cell.item;
-        state.offset = 0;
-        return show();
+        return openDetail(specifier);
     case CellKind::Choice:
-        return change(*specifier, settings::choose(*specifier, cell.value));
+        if (!cell.enabled) return;
+        guarded([&] { objc::msgSend<void, Id>(topController(), "listItemSelected:", specifier); });
+        return show();
     case CellKind::Button:
-        return sendButtonAction(*specifier);
+        return sendButtonAction(specifier);
     default:
         return;
     }
@@ -259,29 +325,29 @@ void cellTapped(Id, SEL, Id sender) {
 void sliderMoved(Id, SEL, Id sender) {
     auto slider = sender.as<UISlider>();
     const Cell* cell = slider ? cellNamed(settings::rowIdentifierOf(*slider)) : nullptr;
-    const Dictionary* specifier = cell ? specifierOf(*cell) : nullptr;
+    Id specifier = cell ? specifierOf(*cell) : Id();
     if (!specifier || slider->isTracking()) return;
-    change(*specifier, settings::slid(*specifier, slider->value()));
+    store(specifier, settings::slid(*settings::propertiesOf(specifier), slider->value()));
 }
 
-// A time that is no HH:MM is not taken: the row shows what it held.
+// The field's cell takes the edit: a pane's own cell may take something else of the text, or
+// nothing, and the row then shows what it holds.
 void fieldEdited(Id, SEL, Id sender) {
     auto field = sender.as<UITextField>();
     const Cell* cell = field ? cellNamed(settings::rowIdentifierOf(*field)) : nullptr;
-    const Dictionary* specifier = cell ? specifierOf(*cell) : nullptr;
+    Id specifier = cell ? specifierOf(*cell) : Id();
     if (!specifier) return;
-    if (cell->kind == CellKind::Text) return change(*specifier, Value(field->text()));
-    std::optional<foundation::Date> time = settings::typedTime(field->text());
-    if (!time) return show();
-    change(*specifier, Value(*time));
+    auto own = app().shown.cells.find(cell->identifier);
+    if (own == app().shown.cells.end()) return store(specifier, Value(field->text()));
+    Id owner = own->second;
+    guarded([&] { objc::msgSend<void, Id>(owner, "textFieldDidEndEditing:", sender); });
+    show();
 }
 
 void goBack(Id, SEL) {
     App& state = app();
-    if (state.choices)
-        state.choices.reset();
-    else
-        state.pane.reset();
+    if (state.pane) state.pane->controllers.pop_back();
+    if (state.pane && state.pane->controllers.empty()) state.pane.reset();
     state.offset = 0;
     show();
 }
@@ -299,11 +365,6 @@ void tableDragged(Id, SEL, Id sender) {
             table->setContentOffset({0, state.offset});
 }
 
-Id bundleOf(Id self, SEL) {
-    auto controller = self.as<PSListController>();
-    return controller ? Id(NSBundle::bundleWithPath(controller->bundlePath)) : Id();
-}
-
 } // namespace
 
 void openSettingsList() {
@@ -312,7 +373,6 @@ void openSettingsList() {
         state.target = objc::objc_getClass("PSUIPrefsListController")->createInstance();
     state.panes = settings::installedPanes();
     state.pane.reset();
-    state.choices.reset();
     state.offset = 0;
     show();
 }
@@ -365,12 +425,9 @@ std::optional<settings::Page> settingsPage() {
 
 void registerSettingsClasses() {
     app() = App();
+    settings::registerPreferencesClasses();
     auto& runtime = objc::Runtime::shared();
-    objc::Class list =
-        runtime.registerClass("PSListController", "NSObject", objc::factoryFor<PSListController>());
-    runtime.define(list, "bundle", &bundleOf, "@@:");
-    runtime.define(list, "readPreferenceValue:", &readPreferenceValueMethod, "@@:@");
-    objc::Class own = runtime.registerClass("PSUIPrefsListController", list);
+    objc::Class own = runtime.registerClass("PSUIPrefsListController", "PSListController");
     runtime.define(own, "cellTapped:", &cellTapped, "v@:@");
     runtime.define(own, "sliderMoved:", &sliderMoved, "v@:@");
     runtime.define(own, "fieldEdited:", &fieldEdited, "v@:@");

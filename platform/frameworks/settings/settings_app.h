@@ -1,17 +1,19 @@
 #pragma once
 
 // The Settings app (com.apple.Preferences) with PreferenceLoader's part in it: its list shows the
-// system's own rows, then a row for each pane an installed package adds; a pane is drawn from its
-// bundle's specifier list (settings_pages.h) as the platform's grouped table (settings_table.h).
-// A pane's bundle may carry a library: it is loaded when the pane first opens, and an instance of
-// its principal class (a PSListController) is the pane's controller, which answers the data
-// sources and button actions its specifiers name.
+// system's own rows, then a row for each pane an installed package adds. A pane's bundle may carry
+// a library: it is loaded when the pane first opens, and an instance of its principal class (a
+// PSListController) is the pane's controller; without one, PreferenceLoader's own controller
+// shows the bundle's Root.plist. The app asks the controller for its specifiers and draws them
+// (settings_pages.h) as the platform's grouped table (settings_table.h); a controller that answers
+// none shows an empty page. A list row opens the controller its `detail` names, on that row.
 //
-// A change a row makes is written as the platform's preferences service writes (the domain's
-// whole file, binary, replaced in one step) and posts the row's notification once; a row whose
-// value does not change writes and posts nothing. The system's own rows are there to be seen: a
-// tap on one opens nothing, but Airplane Mode's switch turns the device's airplane-mode switch
-// (Flipswitch's), and Wi-Fi and Bluetooth say whether theirs are on.
+// A change a row makes goes to the row's target (`setPreferenceValue:specifier:`), whose own
+// writes as the platform's preferences service writes (the domain's whole file, binary, replaced
+// in one step) and posts the row's notification once; a row whose value does not change writes
+// and posts nothing. The system's own rows are there to be seen: a tap on one opens nothing, but
+// Airplane Mode's switch turns the device's airplane-mode switch (Flipswitch's), and Wi-Fi and
+// Bluetooth say whether theirs are on.
 
 #include "platform/frameworks/settings/settings_pages.h"
 
@@ -37,7 +39,7 @@ bool settingsShown();
 // The page on screen; none while the app is not shown.
 std::optional<settings::Page> settingsPage();
 
-// PSListController (the base of a pane's controller) and the app's own controller.
+// The Preferences framework's classes (settings_objects.h) and the app's own controller.
 void registerSettingsClasses();
 
 } // namespace frameworks

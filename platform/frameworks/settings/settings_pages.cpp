@@ -1,6 +1,5 @@
 #include "platform/frameworks/settings/settings_pages.h"
 
-#include "platform/foundation/date.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/preferences_service.h"
@@ -77,8 +76,8 @@ CellKind kindOf(const std::string& cell) {
     static const std::map<std::string, CellKind, std::less<>> kinds = {
         {"PSGroupCell", CellKind::Group},   {"PSSwitchCell", CellKind::Switch},
         {"PSLinkListCell", CellKind::List}, {"PSSliderCell", CellKind::Slider},
-        {"PSEditTextCell", CellKind::Text}, {"PSTimeCell", CellKind::Time},
-        {"PSButtonCell", CellKind::Button}, {"PSLinkCell", CellKind::Link},
+        {"PSEditTextCell", CellKind::Text}, {"PSButtonCell", CellKind::Button},
+        {"PSLinkCell", CellKind::Link},     {"PSListItemCell", CellKind::Choice},
     };
     auto found = kinds.find(cell);
     return found == kinds.end() ? CellKind::Plain : found->second;
@@ -86,7 +85,7 @@ CellKind kindOf(const std::string& cell) {
 
 bool storesValue(CellKind kind) {
     return kind == CellKind::Switch || kind == CellKind::List || kind == CellKind::Slider ||
-           kind == CellKind::Text || kind == CellKind::Time;
+           kind == CellKind::Text;
 }
 
 // A value as a choice's identifier and a row's detail show it.
@@ -106,57 +105,6 @@ std::string valueText(const Value& value) {
     default:
         return "";
     }
-}
-
-// A list row's choices: values and their titles, given or answered by the pane's controller.
-struct Choices {
-    Array values;
-    Array titles;
-};
-
-Choices choicesOf(const Dictionary& specifier, const DataSource& source) {
-    auto arrayAt = [&](const char* given, const char* answered) {
-        if (const Array* array = entryOf(specifier, given).array()) return *array;
-        std::string selector = textOf(specifier, answered);
-        return selector.empty() || !source ? Array() : source(selector);
-    };
-    Choices choices{arrayAt("validValues", "valuesDataSource"),
-                    arrayAt("validTitles", "titlesDataSource")};
-    if (choices.values.size() > mostItems) choices.values.resize(mostItems);
-    choices.titles.resize(choices.values.size());
-    for (std::size_t i = 0; i < choices.values.size(); ++i)
-        if (!choices.titles[i].isText()) choices.titles[i] = Value(valueText(choices.values[i]));
-    return choices;
-}
-
-bool isOrdered(const Dictionary& specifier) {
-    return entryOf(specifier, "ordered").boolValue();
-}
-
-bool contains(const Value& array, const Value& value) {
-    const Array* items = array.array();
-    return items && std::any_of(items->begin(), items->end(),
-                                [&](const Value& item) { return sameValue(item, value); });
-}
-
-// The row whose key is `key`, among the items of its list.
-const Dictionary* specifierWithKey(const Array& items, const std::string& key) {
-    for (const Value& item : items)
-        if (const Dictionary* specifier = item.dictionary();
-            specifier && textOf(*specifier, "key") == key)
-            return specifier;
-    return nullptr;
-}
-
-bool isVisible(const Dictionary& specifier, const Array& items) {
-    const Dictionary* condition = entryOf(specifier, "visibleWhen").dictionary();
-    if (!condition) return true;
-    std::string key = textOf(*condition, "key");
-    const Dictionary* other = specifierWithKey(items, key);
-    Value now =
-        other ? currentValue(*other)
-              : platform::PreferencesService::shared().value(textOf(specifier, "defaults"), key);
-    return sameValue(now, entryOf(*condition, "value"));
 }
 
 std::string identifierOf(const Dictionary& specifier, std::size_t item) {
@@ -181,18 +129,13 @@ Cell cellOf(const Dictionary& specifier, std::size_t item, const DataSource& sou
     if (cell.key.empty() || !platform::PreferencesService::isDomain(textOf(specifier, "defaults")))
         cell.enabled = false;
     cell.value = currentValue(specifier);
-    cell.storedValueUnused = valueReader() && valueReader()(specifier).isNone() &&
+    cell.storedValueUnused = valueReader() && storedValue(specifier).isNone() &&
                              !platform::PreferencesService::shared()
                                   .value(textOf(specifier, "defaults"), textOf(specifier, "key"))
                                   .isNone();
     switch (cell.kind) {
     case CellKind::List: {
-        Choices choices = choicesOf(specifier, source);
-        if (isOrdered(specifier)) {
-            const Array* chosen = cell.value.array();
-            cell.detail = std::to_string(chosen ? chosen->size() : 0);
-            break;
-        }
+        Choices choices = listChoices(specifier, source);
         for (std::size_t i = 0; i < choices.values.size(); ++i)
             if (sameValue(choices.values[i], cell.value)) {
                 cell.value = choices.values[i];
@@ -212,10 +155,6 @@ Cell cellOf(const Dictionary& specifier, std::size_t item, const DataSource& sou
         break;
     case CellKind::Text:
         cell.detail = cell.value.textOr("");
-        break;
-    case CellKind::Time:
-        cell.detail = timeText(cell.value);
-        cell.value = Value(cell.detail);
         break;
     default:
         break;
@@ -296,10 +235,12 @@ std::vector<PaneEntry> installedPanes() {
     return panes;
 }
 
-SpecifierList readSpecifierList(const std::string& bundlePath) {
+SpecifierList readSpecifierList(const std::string& bundlePath, const std::string& name) {
     SpecifierList list;
-    std::string problem;
-    std::optional<Value> root = readDeviceList(bundlePath + "/Root.plist", problem);
+    std::string problem = "is missing";
+    std::optional<Value> root = isPlainName(name + ".plist")
+                                    ? readDeviceList(bundlePath + "/" + name + ".plist", problem)
+                                    : std::nullopt;
     Value itemsValue = root ? root->objectForKey("items") : Value();
     const Array* items = itemsValue.array();
     if (root && !items) problem = "is not a list of settings";
@@ -366,65 +307,57 @@ Page panePage(const std::string& title, const SpecifierList& list, const DataSou
         return page;
     }
     for (std::size_t i = 0; i < list.items.size(); ++i)
-        if (const Dictionary* specifier = list.items[i].dictionary();
-            specifier && isVisible(*specifier, list.items))
+        if (const Dictionary* specifier = list.items[i].dictionary())
             page.cells.push_back(cellOf(*specifier, i, source));
     return page;
 }
 
-Page choicesPage(const std::string& paneTitle, const SpecifierList& list, std::size_t item,
-                 const DataSource& source) {
-    Page page;
+Page itemsPage(const std::string& paneTitle, const Dictionary& parent, const SpecifierList& list,
+               const DataSource& source) {
+    Page page = panePage(textOf(parent, "label"), list, source);
     page.back = paneTitle;
-    const Dictionary* specifier =
-        item < list.items.size() ? list.items[item].dictionary() : nullptr;
-    if (!specifier) return page;
-    page.title = textOf(*specifier, "label");
-    Choices choices = choicesOf(*specifier, source);
-    Value current = currentValue(*specifier);
-    std::string key = textOf(*specifier, "key");
-    bool enabled = cellOf(*specifier, item, source).enabled;
-    page.cells.push_back(makeCell(CellKind::Group));
-    page.cells.back().footer = textOf(*specifier, "footerText");
-    auto choiceCell = [&](std::size_t i) {
-        const Value& value = choices.values[i];
-        Cell cell = makeCell(CellKind::Choice, "choice." + key + "." + valueText(value),
-                             *choices.titles[i].text());
+    std::string key = textOf(parent, "key");
+    Value current = currentValue(parent);
+    bool enabled = cellOf(parent, 0, source).enabled;
+    for (Cell& cell : page.cells) {
+        if (cell.kind != CellKind::Choice) continue;
+        const Dictionary& item = *list.items[cell.item].dictionary();
         cell.key = key;
-        cell.value = value;
+        cell.value = entryOf(item, "value");
+        cell.identifier = "choice." + key + "." + valueText(cell.value);
         cell.enabled = enabled;
-        cell.checked = isOrdered(*specifier) ? contains(current, value) : sameValue(current, value);
-        cell.item = item;
-        return cell;
-    };
-    if (!isOrdered(*specifier)) {
-        for (std::size_t i = 0; i < choices.values.size(); ++i)
-            page.cells.push_back(choiceCell(i));
-        return page;
+        cell.checked = sameValue(current, cell.value);
     }
-    // Chosen first, in their order and numbered; then the others.
-    std::size_t position = 0;
-    if (const Array* chosen = current.array())
-        for (const Value& value : *chosen)
-            for (std::size_t i = 0; i < choices.values.size(); ++i)
-                if (sameValue(choices.values[i], value)) {
-                    page.cells.push_back(choiceCell(i));
-                    page.cells.back().detail = std::to_string(++position);
-                    break;
-                }
-    for (std::size_t i = 0; i < choices.values.size(); ++i)
-        if (!contains(current, choices.values[i])) page.cells.push_back(choiceCell(i));
     return page;
+}
+
+Choices listChoices(const Dictionary& specifier, const DataSource& source) {
+    auto arrayAt = [&](const char* given, const char* answered) {
+        if (const Array* array = entryOf(specifier, given).array()) return *array;
+        std::string selector = textOf(specifier, answered);
+        return selector.empty() || !source ? Array() : source(selector);
+    };
+    Choices choices{arrayAt("validValues", "valuesDataSource"),
+                    arrayAt("validTitles", "titlesDataSource")};
+    if (choices.values.size() > mostItems) choices.values.resize(mostItems);
+    choices.titles.resize(choices.values.size());
+    for (std::size_t i = 0; i < choices.values.size(); ++i)
+        if (!choices.titles[i].isText()) choices.titles[i] = Value(valueText(choices.values[i]));
+    return choices;
 }
 
 void useValueReader(ValueReader reader) {
     valueReader() = std::move(reader);
 }
 
+Value storedValue(const Dictionary& specifier) {
+    return valueReader() ? valueReader()(specifier)
+                         : platform::PreferencesService::shared().value(
+                               textOf(specifier, "defaults"), textOf(specifier, "key"));
+}
+
 Value currentValue(const Dictionary& specifier) {
-    Value stored = valueReader() ? valueReader()(specifier)
-                                 : platform::PreferencesService::shared().value(
-                                       textOf(specifier, "defaults"), textOf(specifier, "key"));
+    Value stored = storedValue(specifier);
     Value value = stored.isNone() ? entryOf(specifier, "default") : stored;
     switch (kindOf(textOf(specifier, "cell"))) {
     case CellKind::Switch:
@@ -433,32 +366,11 @@ Value currentValue(const Dictionary& specifier) {
         return value.isNone()
                    ? entryOf(specifier, "min").isNone() ? Value(0.0) : entryOf(specifier, "min")
                    : value;
-    case CellKind::List:
-        if (isOrdered(specifier) && !value.array()) return Value(Array());
-        return value;
     case CellKind::Text:
         return Value(value.isText() ? *value.text() : valueText(value));
-    case CellKind::Time:
-        if (value.date()) return value;
-        if (std::optional<foundation::Date> typed = typedTime(value.textOr("00:00")))
-            return Value(*typed);
-        return Value(*typedTime("00:00"));
     default:
         return value;
     }
-}
-
-Value choose(const Dictionary& specifier, const Value& choice) {
-    if (!isOrdered(specifier)) return choice;
-    Value current = currentValue(specifier);
-    Array chosen = current.array() ? *current.array() : Array();
-    auto found = std::find_if(chosen.begin(), chosen.end(),
-                              [&](const Value& item) { return sameValue(item, choice); });
-    if (found != chosen.end())
-        chosen.erase(found);
-    else
-        chosen.push_back(choice);
-    return Value(std::move(chosen));
 }
 
 Value slid(const Dictionary& specifier, double position) {
@@ -469,28 +381,6 @@ Value slid(const Dictionary& specifier, double position) {
     if (entryOf(specifier, "isSegmented").boolValue())
         return Value(static_cast<long long>(std::llround(value)));
     return Value(value);
-}
-
-std::optional<foundation::Date> typedTime(const std::string& text) {
-    int hour = 0, minute = 0;
-    char extra = 0;
-    std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 2 || text.size() != colon + 3 ||
-        std::sscanf(text.c_str(), "%d:%d%c", &hour, &minute, &extra) != 2 ||
-        text.find_first_not_of("0123456789:") != std::string::npos || hour > 23 || minute > 59)
-        return std::nullopt;
-    return foundation::WallClock::shared().todayAt(hour, minute);
-}
-
-std::string timeText(const Value& value) {
-    const foundation::Date* date = value.date();
-    if (!date) return "";
-    std::optional<foundation::LocalTime> local =
-        foundation::localTimeOf(*date, foundation::NSTimeZone::localTimeZone()->name());
-    if (!local) return "";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", local->hour, local->minute);
-    return text;
 }
 
 bool sameValue(const Value& a, const Value& b) {

@@ -10,19 +10,19 @@
 //   PSGroupCell      a group of the rows after it: `label` above, `footerText` below
 //   PSSwitchCell     a boolean
 //   PSLinkListCell   one value of `validValues` (titles `validTitles`), chosen on a page of its
-//   own;
-//                    with `ordered` true, an array of them in the order they were chosen. The
-//                    pane's controller may answer them instead: `valuesDataSource` and
+//                    own, made by the controller class `detail` (PSListItemsController's). The
+//                    row's target may answer the choices instead: `valuesDataSource` and
 //                    `titlesDataSource` name its methods
+//   PSListItemCell   one choice of such a page, its `value`
 //   PSSliderCell     a number from `min` to `max`; `isSegmented` keeps it to whole numbers
 //   PSEditTextCell   a text
-//   PSTimeCell       a time of day, typed as HH:MM and kept as a date on the device's day
 //   PSButtonCell     sends `action`, a method of the pane's controller
 //   PSLinkCell       (in the app's own list) opens a pane
 // and any other kind is drawn as a plain row with its label. A keyed specifier stores `key` in the
 // domain `defaults`, shows `default` while the domain has no value, and posts the Darwin
 // notification `PostNotification` once for each change. `enabled` false greys a row out;
-// `visibleWhen` ({key, value}) shows it only while the row of that key holds that value.
+// `cellClass` names the PSTableCell subclass that draws the row (settings_objects.h). A text row
+// whose cell holds a date is a time of day.
 
 #include "platform/foundation/value.h"
 #include "platform/uikit/UIColor.h"
@@ -56,7 +56,8 @@ struct SpecifierList {
     foundation::Array items; // dictionaries, in order
     std::string problem;     // empty when the list was read
 };
-SpecifierList readSpecifierList(const std::string& bundlePath);
+// The list NAME.plist of the bundle; Root.plist is a pane's own.
+SpecifierList readSpecifierList(const std::string& bundlePath, const std::string& name = "Root");
 
 struct Cell {
     CellKind kind = CellKind::Plain;
@@ -108,24 +109,26 @@ inline constexpr const char* kAirplaneModeRow = "cell.Airplane Mode";
 inline constexpr const char* kSystemIconFolder =
     "/System/Library/PrivateFrameworks/Preferences.framework/SystemIcons";
 Page listPage(const std::vector<PaneEntry>& panes, const SystemSwitches& switches);
-// A pane: its specifiers as rows with their values now, those `visibleWhen` hides left out.
+// A pane: its specifiers as rows with their values now.
 Page panePage(const std::string& title, const SpecifierList& list, const DataSource& source);
-// The choices of the list specifier `item` of the pane.
-Page choicesPage(const std::string& paneTitle, const SpecifierList& list, std::size_t item,
-                 const DataSource& source);
+// A detail page opened from the row `parent` of the pane: its PSListItemCell rows are choices
+// of the parent's value.
+Page itemsPage(const std::string& paneTitle, const foundation::Dictionary& parent,
+               const SpecifierList& list, const DataSource& source);
+
+// A list row's choices: values and their titles, given or answered by its target.
+struct Choices {
+    foundation::Array values;
+    foundation::Array titles; // as many, each a text
+};
+Choices listChoices(const foundation::Dictionary& specifier, const DataSource& source);
 
 // The value a specifier's row holds now: the domain's, or its default.
 foundation::Value currentValue(const foundation::Dictionary& specifier);
-// The value a choice of that list stores when tapped: the value itself, or (ordered) the array
-// with it taken out or put at the end.
-foundation::Value choose(const foundation::Dictionary& specifier, const foundation::Value& choice);
+// The stored value, as the value reader answers it; none when nothing is stored.
+foundation::Value storedValue(const foundation::Dictionary& specifier);
 // The value a slider's row stores for a position: whole when segmented.
 foundation::Value slid(const foundation::Dictionary& specifier, double position);
-// A time of day typed as HH:MM, as the date it is kept as (today on the device's clock, in its
-// zone); none for anything else.
-std::optional<foundation::Date> typedTime(const std::string& text);
-// "22:00" for a date, in the device's zone.
-std::string timeText(const foundation::Value& value);
 // Whether two values mean the same to a row: numbers by value, flags by truth.
 bool sameValue(const foundation::Value& a, const foundation::Value& b);
 
