@@ -237,32 +237,32 @@ template <std::size_t N> struct Name {
 } // namespace detail
 
 // `objc_msgSend`: typed by the answer `R` and the arguments as given.
-template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A&&... args) {
-    return detail::send<R>(receiver, false, nullptr, sel, std::forward<A>(args)...);
+// The arguments are taken by value, so that they may also be typed explicitly
+// (`msgSend<void, Id, long>(…)`).
+template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A... args) {
+    return detail::send<R>(receiver, false, nullptr, sel, std::move(args)...);
 }
 template <class R = void, class... A>
-R msgSend(const Id& receiver, std::string_view selector, A&&... args) {
+R msgSend(const Id& receiver, std::string_view selector, A... args) {
     return detail::send<R>(receiver, false, nullptr, sel_registerName(selector),
-                           std::forward<A>(args)...);
+                           std::move(args)...);
 }
 // `objc_msgSendSuper`: the implementation `superclass` answers, as `[super …]` does.
 template <class R = void, class... A>
-R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A&&... args) {
-    return detail::send<R>(receiver, true, superclass, sel, std::forward<A>(args)...);
+R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A... args) {
+    return detail::send<R>(receiver, true, superclass, sel, std::move(args)...);
 }
 
 // A message by a selector named at compile time, interned on first use: what a proxy's method is.
-template <detail::Name Selector, class R = void, class... A>
-R send(const Id& receiver, A&&... args) {
+template <detail::Name Selector, class R = void, class... A> R send(const Id& receiver, A... args) {
     static const SEL sel = sel_registerName(Selector.text);
-    return detail::send<R>(receiver, false, nullptr, sel, std::forward<A>(args)...);
+    return detail::send<R>(receiver, false, nullptr, sel, std::move(args)...);
 }
 // The same, to a class by name (a class method): none when the system has no such class.
 template <detail::Name Selector, class R = void, class... A>
-R sendToClass(const char* className, A&&... args) {
+R sendToClass(const char* className, A... args) {
     static const SEL sel = sel_registerName(Selector.text);
-    return detail::send<R>(Id(objc_getClass(className)), false, nullptr, sel,
-                           std::forward<A>(args)...);
+    return detail::send<R>(Id(objc_getClass(className)), false, nullptr, sel, std::move(args)...);
 }
 
 } // namespace objc
