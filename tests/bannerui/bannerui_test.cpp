@@ -219,7 +219,8 @@ TEST_F(BannerUI, TheControlsSendTheirActionsToTheirController) {
 TEST_F(BannerUI, ThePanelIsAlways170High) {
     boot();
     objc::Class base = objc::objc_getClass("CKInlineReplyViewController");
-    Id controller = objc::msgSend<Id>(objc::objc_getClass(kController)->createInstance(), "init");
+    Id controller =
+        objc::msgSend<Id>(objc::msgSend<Id>(Id(objc::objc_getClass(kController)), "alloc"), "init");
     EXPECT_EQ(objc::msgSendSuper<double>(controller, base,
                                          objc::sel_registerName("preferredContentHeight")),
               44.0);
