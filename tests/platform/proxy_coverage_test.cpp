@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -30,8 +31,8 @@ struct Message {
     // types could not be read.
     std::string signature;
     bool operator<(const Message& other) const {
-        return std::tie(classNames, selector, classMethod) <
-               std::tie(other.classNames, other.selector, other.classMethod);
+        return std::tie(classNames, selector, classMethod, signature) <
+               std::tie(other.classNames, other.selector, other.classMethod, other.signature);
     }
 };
 
