@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+using objc::NSString;
+
 std::string NSStringFromCGFloat(CGFloat value) {
     char text[400]; // room for the widest double in fixed notation
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
@@ -16,7 +18,7 @@ void OrletBannerViewController_exit(Id self, SEL) {
 // SpringBoard's Orlet sets the brightness: this process only says what the slider shows.
 void OrletBannerViewController_changeBrightness(Id, SEL) {
     if (!brightnessSlider) return;
-    const double value = static_cast<double>(brightnessSlider->value());
+    const CGFloat value = static_cast<CGFloat>(brightnessSlider.value());
     foundation::Dictionary info{{"brightness", foundation::Value(NSStringFromCGFloat(value))}};
     CFNotificationCenterPostNotification(CFNotificationCenterGetDistributedCenter(),
                                          foundation::CFSTR("com.brennix.OrletPrefs.Brightness"),
@@ -29,11 +31,14 @@ void OrletBannerViewController_powerSavingMde(Id self, SEL) {
                                          foundation::CFSTR("com.brennix.OrletPrefs.PSM"), nullptr,
                                          Id(), true);
     if (!powerSavingButton) return;
-    const std::string shown = powerSavingButton->titleLabel()->text();
+    const NSString title = powerSavingButton.titleLabel().text();
+    const std::string shown = title ? title.UTF8String() : "";
     if (shown == "Activate battery saving mode")
-        powerSavingButton->setTitle("Deactivate battery saving mode", UIControlStateNormal);
+        powerSavingButton.setTitle(NSString::stringWithUTF8String("Deactivate battery saving mode"),
+                                   UIControlStateNormal);
     else if (shown == "Deactivate battery saving mode")
-        powerSavingButton->setTitle("Activate battery saving mode", UIControlStateNormal);
+        powerSavingButton.setTitle(NSString::stringWithUTF8String("Activate battery saving mode"),
+                                   UIControlStateNormal);
     else
         OrletBannerViewController_exit(self, objc::sel_registerName("exit"));
 }

@@ -10,11 +10,21 @@
 #include <vector>
 
 using foundation::Value;
+using objc::NSBundle;
+using objc::NSString;
+using objc::UIButton;
+using objc::UIColor;
+using objc::UIImage;
+using objc::UIImageView;
+using objc::UIScreen;
+using objc::UISlider;
+using objc::UIView;
+using objc::UIViewController;
 
 namespace {
 
 const std::string kAssets = "/Library/Application Support/Orlet/";
-constexpr double kPanelHeight = 170;
+constexpr CGFloat kPanelHeight = 170;
 
 // Read afresh by each reader; a missing or unreadable file reads as an empty dictionary.
 Value readPreferences() {
@@ -22,38 +32,43 @@ Value readPreferences() {
         platform::NSHomeDirectory(), "/Library/Preferences/com.brennix.OrletPrefs.plist"));
 }
 
-std::shared_ptr<UIColor> separatorColor() {
+UIColor separatorColor() {
     return UIColor::colorWithRed(196 / 255.0, 196 / 255.0, 201 / 255.0, 0.5);
 }
 
-std::shared_ptr<UIView> rootViewOf(const Id& self) {
-    return objc::msgSend<Id>(self, "view").as<UIView>();
+UIView rootViewOf(const Id& self) {
+    return UIViewController(self).view();
 }
 
-double rootWidth(const Id& self) {
-    auto root = rootViewOf(self);
-    return root ? root->bounds().size.width : 0;
+// A controller without a view has a width of 0, as a message to none answers.
+CGFloat rootWidth(const Id& self) {
+    return rootViewOf(self).bounds().size.width;
 }
 
-template <class T> std::shared_ptr<T> named(std::shared_ptr<T> view, const char* identifier) {
-    view->setAccessibilityIdentifier(identifier);
+template <class View> View named(View view, const char* identifier) {
+    view.setAccessibilityIdentifier(NSString::stringWithUTF8String(identifier));
     return view;
 }
 
-std::shared_ptr<UIImageView> brightnessIcon(const char* file, const char* identifier) {
-    auto image = UIImage::imageWithContentsOfFile(kAssets + file);
-    auto icon = named(
-        makeImageView(image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate)
-                            : nullptr),
-        identifier);
-    icon->setTintColor(UIColor::grayColor());
+// A new view with a zero frame, as `[[View alloc] init]` makes one.
+template <class View> View newView(const char* identifier) {
+    return named(View(objc::alloc<View>().initWithFrame(CGRectZero)), identifier);
+}
+
+UIImageView brightnessIcon(const char* file, const char* identifier) {
+    // A missing picture gives an icon of no size: the template of none is none.
+    UIImage image = UIImage::imageWithContentsOfFile(NSString::stringWithUTF8String(kAssets + file))
+                        .imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+    UIImageView icon =
+        named(UIImageView(objc::alloc<UIImageView>().initWithImage(image)), identifier);
+    icon.setTintColor(UIColor::grayColor());
     return icon;
 }
 
 // The controls whose frames follow the width W of the root view.
 enum class Part { Slider, PowerButton, Line, Line2, LowIcon, HighIcon };
 
-std::shared_ptr<UIView> viewOf(Part part) {
+UIView viewOf(Part part) {
     switch (part) {
     case Part::Slider:
         return brightnessSlider;
@@ -71,7 +86,7 @@ std::shared_ptr<UIView> viewOf(Part part) {
     return nullptr;
 }
 
-CGRect frameOf(Part part, double W) {
+CGRect frameOf(Part part, CGFloat W) {
     switch (part) {
     case Part::Slider:
         return CGRectMake(30, 50, W - 60, 50);
@@ -90,9 +105,9 @@ CGRect frameOf(Part part, double W) {
 }
 
 // Sets the frames in the order given.
-void place(std::initializer_list<Part> parts, double W) {
+void place(std::initializer_list<Part> parts, CGFloat W) {
     for (Part part : parts)
-        if (auto view = viewOf(part)) view->setFrame(frameOf(part, W));
+        if (UIView view = viewOf(part)) view.setFrame(frameOf(part, W));
 }
 
 bool lowPowerModeOn() {
@@ -101,7 +116,7 @@ bool lowPowerModeOn() {
 }
 
 // The width as the grid takes it: truncated toward zero to a whole number of points.
-std::int32_t wholePoints(double W) {
+std::int32_t wholePoints(CGFloat W) {
     if (!(W > 0)) return 0;
     return W >= std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                          : static_cast<std::int32_t>(W);
@@ -109,22 +124,22 @@ std::int32_t wholePoints(double W) {
 
 // One row of at most `appsPerRow` toggles. A count of 0 or less is laid out as the alert window
 // lays it out: as the default count, so the row stays one row on the screen.
-void addToggles(const std::shared_ptr<UIView>& root, double W) {
-    Id bundle = objc::msgSend<Id>(Id(objc::objc_getClass("NSBundle")), "bundleWithPath:",
-                                  foundation::CFSTR((kAssets + "OrletFSNC.bundle").c_str()));
+void addToggles(const UIView& root, CGFloat W) {
+    NSBundle bundle =
+        NSBundle::bundleWithPath(NSString::stringWithUTF8String(kAssets + "OrletFSNC.bundle"));
     const std::vector<std::string> identifiers = enabledSwitchesIn(readPreferences());
     Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
     const std::int32_t perRow = effectiveSwitchesPerPage(appsPerRow);
     std::int32_t n = 1;
     for (const std::string& identifier : identifiers) {
-        Id button = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
-                                      foundation::CFSTR(identifier.c_str()), bundle);
-        if (auto toggle = button.as<UIView>()) {
-            toggle->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
-                                        UIViewAutoresizingFlexibleRightMargin);
-            toggle->setFrame(CGRectMake(calculateXPositionForAppNumber(n, wholePoints(W), perRow),
-                                        112.5, kToggleSize, kToggleSize));
-            root->addSubview(toggle);
+        UIView toggle = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
+                                          NSString::stringWithUTF8String(identifier), bundle);
+        if (toggle) {
+            toggle.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
+                                       UIViewAutoresizingFlexibleRightMargin);
+            toggle.setFrame(CGRectMake(calculateXPositionForAppNumber(n, wholePoints(W), perRow),
+                                       112.5, kToggleSize, kToggleSize));
+            root.addSubview(toggle);
         }
         if (n == perRow) break;
         ++n;
@@ -133,38 +148,39 @@ void addToggles(const std::shared_ptr<UIView>& root, double W) {
 
 void applyWhiteLook() {
     for (Part part : {Part::LowIcon, Part::HighIcon, Part::Slider})
-        viewOf(part)->setTintColor(UIColor::whiteColor());
-    lineView2->setBackgroundColor(UIColor::whiteColor());
-    lineView->setBackgroundColor(UIColor::whiteColor());
-    powerSavingButton->setBackgroundColor(
+        viewOf(part).setTintColor(UIColor::whiteColor());
+    lineView2.setBackgroundColor(UIColor::whiteColor());
+    lineView.setBackgroundColor(UIColor::whiteColor());
+    powerSavingButton.setBackgroundColor(
         UIColor::colorWithRed(230 / 255.0, 230 / 255.0, 230 / 255.0, 0.5));
 }
 
-void addPowerSavingButton(const Id& self, const std::shared_ptr<UIView>& root) {
+void addPowerSavingButton(const Id& self, const UIView& root) {
     powerSavingButton = named(UIButton::buttonWithType(UIButtonTypeCustom), "powerSavingButton");
-    powerSavingButton->setContentEdgeInsets(UIEdgeInsetsMake(0, -5, 0, 0));
-    powerSavingButton->setTitle(lowPowerModeOn() ? "Deactivate battery saving mode"
-                                                 : "Activate battery saving mode",
-                                UIControlStateNormal);
-    powerSavingButton->addTarget(self, "powerSavingMde", UIControlEventTouchUpInside);
-    powerSavingButton->setBackgroundColor(separatorColor());
-    powerSavingButton->setCornerRadius(5);
-    powerSavingButton->setClipsToBounds(true);
-    root->addSubview(powerSavingButton);
+    powerSavingButton.setContentEdgeInsets(UIEdgeInsetsMake(0, -5, 0, 0));
+    powerSavingButton.setTitle(NSString::stringWithUTF8String(lowPowerModeOn()
+                                                                  ? "Deactivate battery saving mode"
+                                                                  : "Activate battery saving mode"),
+                               UIControlStateNormal);
+    powerSavingButton.addTarget(self, "powerSavingMde", UIControlEventTouchUpInside);
+    powerSavingButton.setBackgroundColor(separatorColor());
+    powerSavingButton.layer().setCornerRadius(5);
+    powerSavingButton.setClipsToBounds(true);
+    root.addSubview(powerSavingButton);
 }
 
 // The close button sits in the panel's bottom right corner, in the strip below the toggles and
 // past the last of them, where a user looks for the way out of a pulled-down panel rather than for
 // a toggle's name. It keeps the platform's font and colours, and stays in the corner through its
 // flexible left margin, as no layout pass places it.
-void addCloseButton(const Id& self, const std::shared_ptr<UIView>& root, double W) {
-    constexpr double kWidth = 50, kTop = 155;
+void addCloseButton(const Id& self, const UIView& root, CGFloat W) {
+    constexpr CGFloat kWidth = 50, kTop = 155;
     closeButton = named(UIButton::buttonWithType(UIButtonTypeCustom), "closeButton");
-    closeButton->setTitle("Close", UIControlStateNormal);
-    closeButton->setFrame(CGRectMake(W - kWidth - 5, kTop, kWidth, kPanelHeight - kTop));
-    closeButton->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-    closeButton->addTarget(self, "exit", UIControlEventTouchUpInside);
-    root->addSubview(closeButton);
+    closeButton.setTitle(NSString::stringWithUTF8String("Close"), UIControlStateNormal);
+    closeButton.setFrame(CGRectMake(W - kWidth - 5, kTop, kWidth, kPanelHeight - kTop));
+    closeButton.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+    closeButton.addTarget(self, "exit", UIControlEventTouchUpInside);
+    root.addSubview(closeButton);
 }
 
 } // namespace
@@ -177,33 +193,33 @@ Id hook_init(Id self, SEL _cmd) {
 IMP orig_viewDidLoad;
 void hook_viewDidLoad(Id self, SEL _cmd) {
     orig_viewDidLoad.call<void>(self, _cmd);
-    auto root = rootViewOf(self);
+    UIView root = rootViewOf(self);
     if (!root) return;
     const Value perRow = readPreferences().objectForKey("switchesPerPageNC");
     appsPerRow = perRow.isNone() ? 5 : static_cast<std::int32_t>(perRow.integerValue());
 
     lowBright = brightnessIcon("lowBright.png", "lowBright");
-    root->addSubview(lowBright);
+    root.addSubview(lowBright);
     highBright = brightnessIcon("highBright.png", "highBright");
-    root->addSubview(highBright);
+    root.addSubview(highBright);
 
-    brightnessSlider = named(makeView<UISlider>(), "brightnessSlider");
-    brightnessSlider->setValue(static_cast<float>(UIScreen::mainScreen()->brightness()));
-    brightnessSlider->setMinimumValue(0);
-    brightnessSlider->setMaximumValue(0.99f);
-    brightnessSlider->addTarget(self, "changeBrightness", UIControlEventValueChanged);
-    brightnessSlider->setTintColor(UIColor::grayColor());
-    root->addSubview(brightnessSlider);
+    brightnessSlider = newView<UISlider>("brightnessSlider");
+    brightnessSlider.setValue(static_cast<float>(UIScreen::mainScreen().brightness()));
+    brightnessSlider.setMinimumValue(0);
+    brightnessSlider.setMaximumValue(0.99f);
+    brightnessSlider.addTarget(self, "changeBrightness", UIControlEventValueChanged);
+    brightnessSlider.setTintColor(UIColor::grayColor());
+    root.addSubview(brightnessSlider);
 
-    const double W = rootWidth(self);
+    const CGFloat W = rootWidth(self);
     addCloseButton(self, root, W);
 
-    lineView2 = named(makeView<UIView>(), "lineView2");
-    lineView2->setBackgroundColor(separatorColor());
-    root->addSubview(lineView2);
-    lineView = named(makeView<UIView>(), "lineView");
-    lineView->setBackgroundColor(separatorColor());
-    root->addSubview(lineView);
+    lineView2 = newView<UIView>("lineView2");
+    lineView2.setBackgroundColor(separatorColor());
+    root.addSubview(lineView2);
+    lineView = newView<UIView>("lineView");
+    lineView.setBackgroundColor(separatorColor());
+    root.addSubview(lineView);
 
     // The power button does not exist yet on the first load: the first layout pass places it.
     place({Part::Slider, Part::Line, Part::Line2, Part::LowIcon, Part::HighIcon}, W);
@@ -216,10 +232,10 @@ IMP orig_viewWillDisappear;
 void hook_viewWillDisappear(Id self, SEL _cmd, objc::BOOL animated) {
     orig_viewWillDisappear.call<void>(self, _cmd, animated);
     // The icons and the toggles stay where they are.
-    const std::shared_ptr<UIView> removed[] = {powerSavingButton, lineView, lineView2, closeButton,
-                                               brightnessSlider};
-    for (const std::shared_ptr<UIView>& view : removed)
-        if (view) view->removeFromSuperview();
+    const UIView removed[] = {powerSavingButton, lineView, lineView2, closeButton,
+                              brightnessSlider};
+    for (const UIView& view : removed)
+        view.removeFromSuperview();
 }
 
 IMP orig_viewDidLayoutSubviews;

@@ -3,13 +3,13 @@
 #include <vector>
 
 std::int32_t appsPerRow = 5;
-std::shared_ptr<UIImageView> lowBright;
-std::shared_ptr<UIImageView> highBright;
-std::shared_ptr<UISlider> brightnessSlider;
-std::shared_ptr<UIButton> closeButton;
-std::shared_ptr<UIButton> powerSavingButton;
-std::shared_ptr<UIView> lineView;
-std::shared_ptr<UIView> lineView2;
+objc::UIImageView lowBright;
+objc::UIImageView highBright;
+objc::UISlider brightnessSlider;
+objc::UIButton closeButton;
+objc::UIButton powerSavingButton;
+objc::UIView lineView;
+objc::UIView lineView2;
 
 namespace {
 
@@ -48,9 +48,10 @@ const std::vector<Addition>& additions() {
     return rows;
 }
 
+// A process without a main bundle or one without an identifier answers none: empty text.
 std::string mainBundleIdentifier() {
-    Id bundle = objc::msgSend<Id>(Id(objc::objc_getClass("NSBundle")), "mainBundle");
-    return foundation::unbox(objc::msgSend<Id>(bundle, "bundleIdentifier")).textOr("");
+    const objc::NSString identifier = objc::NSBundle::mainBundle().bundleIdentifier();
+    return identifier ? identifier.UTF8String() : "";
 }
 
 } // namespace

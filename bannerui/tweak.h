@@ -4,11 +4,11 @@
 // panel, the replacements the start-up routine installs on `OrletBannerViewController` (each next
 // to the slot that holds the inherited implementation) and the methods it adds.
 
-#include "platform/runtime/objc.h"
-#include "platform/uikit/UIKit.h"
+#include "Foundation/Foundation.h"
+#include "UIKit/UIKit.h"
+#include "objc/runtime.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 using objc::Id;
@@ -18,13 +18,13 @@ using objc::SEL;
 // One set per process, shared by every instance: each `viewDidLoad` replaces the objects, so they
 // always describe the most recently loaded controller.
 extern std::int32_t appsPerRow;
-extern std::shared_ptr<UIImageView> lowBright;
-extern std::shared_ptr<UIImageView> highBright;
-extern std::shared_ptr<UISlider> brightnessSlider;
-extern std::shared_ptr<UIButton> closeButton;
-extern std::shared_ptr<UIButton> powerSavingButton;
-extern std::shared_ptr<UIView> lineView;
-extern std::shared_ptr<UIView> lineView2;
+extern objc::UIImageView lowBright;
+extern objc::UIImageView highBright;
+extern objc::UISlider brightnessSlider;
+extern objc::UIButton closeButton;
+extern objc::UIButton powerSavingButton;
+extern objc::UIView lineView;
+extern objc::UIView lineView2;
 
 // The panel: replaced methods of the controller.
 extern IMP orig_init;

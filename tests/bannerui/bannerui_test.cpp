@@ -11,6 +11,7 @@
 #include "platform/frameworks/services/battery_saver.h"
 #include "platform/platform.h"
 #include "platform/uikit/RemoteViewService.h"
+#include "platform/uikit/UIKit.h"
 #include "testing/case_names.h"
 #include "testing/device_folder.h"
 
@@ -147,12 +148,12 @@ void baseViewDidLoad(Id self, SEL) {
     baseHeard().push_back("viewDidLoad with " + std::to_string(root->subviews().size()) + " views");
 }
 void baseViewDidLayoutSubviews(Id, SEL) {
-    double width = powerSavingButton ? powerSavingButton->frame().size.width : -1;
+    double width = powerSavingButton ? powerSavingButton.frame().size.width : -1;
     baseHeard().push_back("viewDidLayoutSubviews with the power button " +
                           std::to_string(static_cast<int>(width)) + " wide");
 }
 void baseViewWillDisappear(Id, SEL, objc::BOOL animated) {
-    bool shown = brightnessSlider && brightnessSlider->superview();
+    bool shown = brightnessSlider && brightnessSlider.superview();
     baseHeard().push_back(std::string("viewWillDisappear: ") + (animated ? "YES" : "NO") +
                           (shown ? " with the slider shown" : " without the slider"));
 }
@@ -218,7 +219,8 @@ TEST_F(BannerUI, TheControlsSendTheirActionsToTheirController) {
 TEST_F(BannerUI, ThePanelIsAlways170High) {
     boot();
     objc::Class base = objc::objc_getClass("CKInlineReplyViewController");
-    Id controller = objc::msgSend<Id>(objc::objc_getClass(kController)->createInstance(), "init");
+    Id controller =
+        objc::msgSend<Id>(objc::msgSend<Id>(Id(objc::objc_getClass(kController)), "alloc"), "init");
     EXPECT_EQ(objc::msgSendSuper<double>(controller, base,
                                          objc::sel_registerName("preferredContentHeight")),
               44.0);
@@ -447,9 +449,9 @@ TEST_F(BannerUI, EachPullDownMakesANewController) {
     present(375);
     EXPECT_FALSE(RemoteViewService::controller() == first);
     EXPECT_EQ(RemoteViewService::instances(), 2);
-    EXPECT_NE(brightnessSlider, firstSlider) << "the file's references follow the newest";
-    EXPECT_EQ(brightnessSlider->superview(), rootView());
-    EXPECT_DOUBLE_EQ(brightnessSlider->frame().size.width, 315);
+    EXPECT_FALSE(brightnessSlider == firstSlider) << "the file's references follow the newest";
+    EXPECT_TRUE(brightnessSlider.superview() == Id(rootView()));
+    EXPECT_DOUBLE_EQ(brightnessSlider.frame().size.width, 315);
 }
 
 // The ColorBanners library in the device, and its preference file.
