@@ -89,6 +89,18 @@ TEST(Conversions, BoxedValuesAnswerMessages) {
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::CFSTR("≅ °"), "length"), 3u);
 }
 
+// A C string becomes an NSString of its text, however it is spelled; no text makes none rather
+// than a string of whatever the null pointer reads as.
+TEST(Conversions, CStringsBecomeStrings) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    EXPECT_EQ(foundation::unbox(CFSTR("≅ °")), Value("≅ °"));
+    EXPECT_EQ(foundation::unbox(foundation::CFSTR("orlet")), Value("orlet"));
+    EXPECT_EQ(foundation::unbox(
+                  CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8)),
+              Value(""));
+    EXPECT_FALSE(CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingUTF8));
+}
+
 // An array holds objects only: a none among those it is made with (what a message to an absent
 // class answers) is left out, and the others keep their order.
 TEST(Conversions, AnArrayHoldsObjectsOnly) {

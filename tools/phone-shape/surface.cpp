@@ -3,6 +3,7 @@
 // Compiled by scripts/check-phone-shape, never run.
 
 #include "BackBoardServices/BKSDisplayBrightness.h"
+#include "CoreFoundation/CFBridging.h"
 #include "CoreFoundation/CFLog.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "Foundation/Foundation.h"
@@ -21,6 +22,25 @@
 #include <string>
 
 namespace {
+
+// Who owns a message's answer, by its selector's family: the rule `Id` follows.
+using objc::detail::Ownership;
+using objc::detail::ownershipOf;
+static_assert(ownershipOf("alloc") == Ownership::Owned);
+static_assert(ownershipOf("allocWithZone:") == Ownership::Owned);
+static_assert(ownershipOf("new") == Ownership::Owned);
+static_assert(ownershipOf("newValue") == Ownership::Owned);
+static_assert(ownershipOf("copy") == Ownership::Owned);
+static_assert(ownershipOf("copyWithZone:") == Ownership::Owned);
+static_assert(ownershipOf("mutableCopy") == Ownership::Owned);
+static_assert(ownershipOf("init") == Ownership::OwnedConsumingReceiver);
+static_assert(ownershipOf("initWithFrame:") == Ownership::OwnedConsumingReceiver);
+static_assert(ownershipOf("_initWithSettings:") == Ownership::OwnedConsumingReceiver);
+static_assert(ownershipOf("initialize") == Ownership::Borrowed);
+static_assert(ownershipOf("news") == Ownership::Borrowed);
+static_assert(ownershipOf("copyright") == Ownership::Borrowed);
+static_assert(ownershipOf("description") == Ownership::Borrowed);
+static_assert(ownershipOf("setAlpha:") == Ownership::Borrowed);
 
 objc::IMP previousLayout;
 objc::IMP previousTitle;
@@ -47,7 +67,12 @@ objc::BOOL tapped(objc::Id, objc::SEL, objc::UIView view, objc::BOOL animated) {
     return view && animated;
 }
 
-void observed(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {}
+void observed(CFNotificationCenterRef, void*, CFStringRef name, const void*,
+              CFDictionaryRef userInfo) {
+    foundation::Value info = foundation::unbox(objc::bridge(userInfo));
+    (void)objc::NSString(objc::bridge(name)).UTF8String();
+    (void)info;
+}
 
 [[maybe_unused]] void everything() {
     objc::Class view = objc::objc_getClass("UIView");
@@ -98,8 +123,10 @@ void observed(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictio
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
     CFNotificationCenterPostNotification(CFNotificationCenterGetDistributedCenter(),
                                          CFSTR("com.brennix.orlet.shape"), nullptr, nullptr, true);
-    CFPropertyListRef stored = CFPreferencesCopyAppValue(CFSTR("key"), CFSTR("com.brennix.orlet"));
-    if (stored) CFRelease(stored);
+    objc::NSString key = objc::NSString::stringWithUTF8String(std::string("key"));
+    objc::Id stored = CFBridgingRelease(
+        CFPreferencesCopyAppValue(objc::bridge<CFStringRef>(key), CFSTR("com.brennix.orlet")));
+    (void)foundation::unbox(stored).integerValue();
     CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
     CFRelease(CFUUIDCreateString(kCFAllocatorDefault, uuid));
     CFRelease(uuid);
