@@ -379,6 +379,17 @@ TEST(Log, KeepsEscapesAndStripsThemForReading) {
     EXPECT_TRUE(platform::Log::shared().take().empty());
 }
 
+// The format may be a CFString, as the phone's CFLog takes it, and reads the same as its text.
+TEST(Log, TakesACFStringFormat) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    CFLog(5, CFSTR("%s: %d"), "Orlet", 3);
+    CFLog(5, CFSTR("no arguments"));
+    auto lines = platform::Log::shared().take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Orlet: 3");
+    EXPECT_EQ(lines[1].text, "no arguments");
+}
+
 std::set<std::string> names(const std::filesystem::path& folder) {
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -134,7 +134,8 @@ void observed(CFNotificationCenterRef, void*, CFStringRef name, const void*,
         BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
     BKSDisplayBrightnessSet(0.5f, 1);
     CFRelease(transaction);
-    CFLog(5, CFSTR("%s"), "shape");
+    CFLog(5, CFSTR("shape"));
+    CFLog(5, CFSTR("%s %d %@"), "shape", 3, key);
 
     platform::utsname system{};
     platform::uname(&system);

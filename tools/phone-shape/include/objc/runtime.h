@@ -174,8 +174,8 @@ namespace detail {
 template <class T> using Raw = std::conditional_t<std::is_base_of_v<Id, std::decay_t<T>>, id, T>;
 template <class T> using Sent = std::conditional_t<std::is_base_of_v<Id, T>, Id, T>;
 
-template <class T> Raw<std::decay_t<T>> toRaw(const T& value) {
-    if constexpr (std::is_base_of_v<Id, std::decay_t<T>>)
+template <class T> auto toRaw(const T& value) {
+    if constexpr (std::is_base_of_v<Id, T>)
         return value.get();
     else
         return value;
