@@ -149,10 +149,11 @@ private:
     bool owning_ = true;
 };
 
-// A weak reference: reads as none once the object is gone.
+// A weak reference: reads as none once the object is gone. A location holding nil is a weak
+// variable already, so the empty one is made at compile time (a `constinit` record may hold it).
 class WeakId {
 public:
-    WeakId() { objc_initWeak(&location_, nullptr); }
+    constexpr WeakId() = default;
     WeakId(const Id& object) { objc_initWeak(&location_, object.get()); }
     WeakId(const WeakId& other) { objc_initWeak(&location_, other.lock().get()); }
     WeakId& operator=(const WeakId& other) {
@@ -345,10 +346,11 @@ public:
     }
     const std::type_info* signature() const { return signature_; }
 
-    // The phone's implementation of this one for `sel` of `cls`.
-    ::IMP implementationFor(Class cls, SEL sel) const {
+    // The phone's implementation of this one for `sel` of `cls`. An added `dealloc` ends with
+    // the superclass's, as the phone requires; a hook of it calls the previous one itself.
+    ::IMP implementationFor(Class cls, SEL sel, bool added) const {
         if (raw_ || !function_) return raw_;
-        return trampoline_(function_, cls, sel);
+        return trampoline_(function_, cls, sel, added);
     }
 
     // Calls the implementation; a typed one of another signature raises.
@@ -377,7 +379,7 @@ public:
     }
 
 private:
-    using Trampoline = ::IMP (*)(void (*function)(), Class cls, SEL sel);
+    using Trampoline = ::IMP (*)(void (*function)(), Class cls, SEL sel, bool added);
 
     // The block `imp_implementationWithBlock` turns into an implementation: it is called with the
     // receiver and the arguments, and keeps the function, the selector and the class itself.
@@ -386,6 +388,7 @@ private:
         SEL sel;
         Class superclass;
         bool dealloc;
+        bool endsWithSuperDealloc;
 
         detail::Raw<R> operator()(id self, detail::Raw<A>... args) const {
             const auto ownership = detail::ownershipOf(objc::sel_getName(sel));
@@ -394,7 +397,8 @@ private:
             if constexpr (std::is_void_v<R>) {
                 function(std::move(receiver), sel,
                          detail::fromRaw<A>(args, detail::Ownership::Borrowed)...);
-                if (dealloc) detail::sendSuperRaw<void>(self, superclass, sel, ownership);
+                if (endsWithSuperDealloc)
+                    detail::sendSuperRaw<void>(self, superclass, sel, ownership);
             } else {
                 return detail::answerRaw<R>(
                     function(std::move(receiver), sel,
@@ -410,13 +414,15 @@ private:
     }
 
     template <class R, class... A>
-    static ::IMP trampolineFor(void (*function)(), Class cls, SEL sel) {
+    static ::IMP trampolineFor(void (*function)(), Class cls, SEL sel, bool added) {
+        const bool dealloc = std::string_view(objc::sel_getName(sel)) == "dealloc";
         Captured<R, A...> captured{reinterpret_cast<R (*)(Id, SEL, A...)>(function), sel,
-                                   class_getSuperclass(cls),
-                                   std::string_view(objc::sel_getName(sel)) == "dealloc"};
-        // The implementation keeps the block for the life of the process.
+                                   class_getSuperclass(cls), dealloc, added && dealloc};
+        // The implementation keeps a copy of the block for the life of the process.
         id block = detail::BlockOf<Captured<R, A...>>::make(captured, &invokeCaptured<R, A...>);
-        return imp_implementationWithBlock(block);
+        ::IMP imp = imp_implementationWithBlock(block);
+        _Block_release(block);
+        return imp;
     }
 
     ::IMP raw_ = nullptr;
@@ -447,7 +453,8 @@ inline Class objc_getMetaClass(std::string_view name) {
     return reinterpret_cast<Class>(::objc_getMetaClass(std::string(name).c_str()));
 }
 inline BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types) {
-    return ::class_addMethod(cls, sel, imp.implementationFor(cls, sel), std::string(types).c_str());
+    return ::class_addMethod(cls, sel, imp.implementationFor(cls, sel, true),
+                             std::string(types).c_str());
 }
 using ::class_respondsToSelector;
 inline void* object_getIndexedIvars(const Id& object) {
@@ -455,7 +462,7 @@ inline void* object_getIndexedIvars(const Id& object) {
 }
 inline void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous) {
     ::IMP old = nullptr;
-    ::MSHookMessageEx(cls, sel, replacement.implementationFor(cls, sel), &old);
+    ::MSHookMessageEx(cls, sel, replacement.implementationFor(cls, sel, false), &old);
     if (previous) *previous = IMP::fromRaw(old);
 }
 
