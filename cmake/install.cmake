@@ -1,7 +1,8 @@
 # What `cmake --install` puts under its prefix: the platform a tweak builds against and the device
 # it runs on, so that a project of its own, outside this tree, builds a tweak and tests it.
 #
-#   include/orlet/objc/, UIKit/…  the public face a plug-in builds against (platform/public)
+#   include/orlet/objc/, UIKit/…  the public face a plug-in builds against (platform/public): the
+#                                runtime, the proxies, CoreFoundation/, dispatch/, substrate.h…
 #   include/orlet/platform/…     the stand-in's own headers, at the spelling the tree uses
 #   lib/orlet/                   the device: the platform library, orlet-sim and the programs and
 #                                packages it finds beside itself (its own folder, as in the build)

@@ -4,7 +4,7 @@
 // points wide, spread across the page between 15-point margins. Every surface that offers system
 // toggles (the alert window, the long look, the banner view) places them with this one rule.
 
-#include "platform/uikit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // preferences, or, when that list is absent or empty, the five Flipswitch switches every surface
 // starts with. Shared by the alert window, the long look and the banner view.
 
-#include "platform/foundation/value.h"
+#include "Foundation/value.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,8 @@
 // Absolute platform paths ("/Library/…", "/usr/sbin/ioreg") resolve inside the device root, so
 // nothing a plug-in does reaches the host's own folders.
 
+#include "Foundation/NSPathUtilities.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,10 +51,5 @@ public:
     // The host path of a device path.
     std::string hostPath(std::string_view devicePath) const;
 };
-
-// `NSHomeDirectory`: the simulated user's home as a device path.
-std::string NSHomeDirectory();
-// `stringByAppendingPathComponent:`: joins with exactly one separator.
-std::string stringByAppendingPathComponent(std::string_view base, std::string_view component);
 
 } // namespace platform

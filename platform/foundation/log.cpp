@@ -7,6 +7,10 @@ Log& Log::shared() {
     return log;
 }
 
+void logLine(int level, std::string text) {
+    Log::shared().write(level, std::move(text));
+}
+
 std::vector<LogLine> Log::take() {
     std::vector<LogLine> taken;
     taken.swap(lines_);

@@ -2,7 +2,7 @@
 
 // `CFLog`: each line goes to the device log of this process, exactly as formatted.
 
-#include "platform/foundation/format.h"
+#include "CoreFoundation/CFLog.h"
 
 #include <string>
 #include <vector>
@@ -29,7 +29,3 @@ private:
 std::string withoutEscapes(std::string_view text);
 
 } // namespace platform
-
-template <class... A> void CFLog(int level, std::string_view format, const A&... args) {
-    platform::Log::shared().write(level, foundation::stringWithFormat(format, args...));
-}

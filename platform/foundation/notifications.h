@@ -4,35 +4,12 @@
 // device carries it to every process, this one included); each delivery runs the observers of its
 // name on this process's main queue.
 
+#include "CoreFoundation/CoreFoundation.h"
 #include "platform/foundation/value.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-struct __CFNotificationCenter;
-using CFNotificationCenterRef = __CFNotificationCenter*;
-using CFStringRef = objc::Id;
-using CFDictionaryRef = objc::Id;
-using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer,
-                                        CFStringRef name, const void* object,
-                                        CFDictionaryRef userInfo);
-
-enum CFNotificationSuspensionBehavior : long {
-    CFNotificationSuspensionBehaviorDrop = 1,
-    CFNotificationSuspensionBehaviorCoalesce = 2,
-    CFNotificationSuspensionBehaviorHold = 3,
-    CFNotificationSuspensionBehaviorDeliverImmediately = 4,
-};
-
-CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter();
-CFNotificationCenterRef CFNotificationCenterGetDistributedCenter();
-void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
-                                     CFNotificationCallback callback, CFStringRef name,
-                                     const void* object, long suspensionBehavior);
-void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,
-                                          const void* object, CFDictionaryRef userInfo,
-                                          bool deliverImmediately);
 
 namespace platform {
 

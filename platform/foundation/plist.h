@@ -34,8 +34,4 @@ std::optional<Value> readPropertyList(const std::string& hostPath);
 enum class PlistFormat { Xml, Binary };
 std::vector<std::uint8_t> serializePropertyList(const Value& value, PlistFormat format);
 
-// `NSDictionary dictionaryWithContentsOfFile:` for a device path: the root dictionary, or none for
-// a missing or unreadable file, bytes that are no property list, or a root of another kind.
-Value dictionaryWithContentsOfFile(const std::string& devicePath);
-
 } // namespace foundation

@@ -8,6 +8,7 @@
 // the binary form, through the one writer that never follows a link: a reader sees the old file
 // or the new one, never half of either.
 
+#include "CoreFoundation/CoreFoundation.h"
 #include "platform/foundation/value.h"
 
 #include <map>
@@ -46,8 +47,3 @@ private:
 };
 
 } // namespace platform
-
-// The service's C functions, with the platform's names.
-objc::Id CFPreferencesCopyAppValue(objc::Id key, objc::Id applicationID);
-void CFPreferencesSetAppValue(objc::Id key, objc::Id value, objc::Id applicationID);
-bool CFPreferencesAppSynchronize(objc::Id applicationID);

@@ -5,181 +5,6 @@
 #include <limits>
 
 namespace foundation {
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view skipSpace(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && isSpace(text[start]))
-        ++start;
-    return text.substr(start);
-}
-
-// A double converted to an integer range without undefined behaviour: truncated toward zero,
-// saturated at the ends, 0 for not-a-number.
-std::int64_t saturate(double value, std::int64_t minimum, std::int64_t maximum) {
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<double>(minimum)) return minimum;
-    if (value >= static_cast<double>(maximum)) return maximum;
-    return static_cast<std::int64_t>(value);
-}
-
-} // namespace
-
-std::int64_t leadingInteger(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
-    text = skipSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    // Accumulate the magnitude toward the sign's end of the range, stopping at the bound.
-    std::int64_t result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        int digit = c - '0';
-        if (negative) {
-            if (result < (minimum + digit) / 10) return minimum;
-            result = result * 10 - digit;
-            if (result < minimum) return minimum;
-        } else {
-            if (result > (maximum - digit) / 10) return maximum;
-            result = result * 10 + digit;
-        }
-    }
-    return result;
-}
-
-namespace {
-
-// The leading decimal number of a text (after white space), or an empty text when there is none.
-std::string leadingRealText(std::string_view text) {
-    text = skipSpace(text);
-    std::size_t end = 0;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-    std::size_t digits = 0;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-        ++end, ++digits;
-    if (end < text.size() && text[end] == '.') {
-        ++end;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end, ++digits;
-    }
-    if (digits == 0) return {};
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-        std::size_t exponent = end + 1;
-        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-        if (exponent < text.size() && text[exponent] >= '0' && text[exponent] <= '9') {
-            end = exponent;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                ++end;
-        }
-    }
-    return std::string(text.substr(0, end));
-}
-
-} // namespace
-
-double leadingReal(std::string_view text) {
-    std::string number = leadingRealText(text);
-    return number.empty() ? 0 : std::strtod(number.c_str(), nullptr);
-}
-
-bool Value::isNumber() const {
-    Kind k = kind();
-    return k == Kind::Boolean || k == Kind::Integer || k == Kind::Real;
-}
-
-bool Value::boolValue() const {
-    switch (kind()) {
-    case Kind::Boolean:
-        return std::get<bool>(storage_);
-    case Kind::Integer:
-        return std::get<std::int64_t>(storage_) != 0;
-    case Kind::Real:
-        return std::get<double>(storage_) != 0;
-    case Kind::Text: {
-        std::string_view rest = skipSpace(*text());
-        if (rest.empty()) return false;
-        char c = rest[0];
-        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-    }
-    default:
-        return false;
-    }
-}
-
-std::int64_t Value::integerValue() const {
-    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
-    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
-    switch (kind()) {
-    case Kind::Boolean:
-        return std::get<bool>(storage_) ? 1 : 0;
-    case Kind::Integer:
-        return std::get<std::int64_t>(storage_);
-    case Kind::Real:
-        return saturate(std::get<double>(storage_), lowest, highest);
-    case Kind::Text:
-        return leadingInteger(*text(), lowest, highest);
-    default:
-        return 0;
-    }
-}
-
-std::int32_t Value::intValue() const {
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    switch (kind()) {
-    case Kind::Integer:
-        // A number keeps its low 32 bits, as the platform's narrowing does.
-        return static_cast<std::int32_t>(std::get<std::int64_t>(storage_));
-    case Kind::Real:
-        return static_cast<std::int32_t>(saturate(std::get<double>(storage_), lowest, highest));
-    case Kind::Text:
-        return static_cast<std::int32_t>(leadingInteger(*text(), lowest, highest));
-    default:
-        return static_cast<std::int32_t>(integerValue());
-    }
-}
-
-double Value::doubleValue() const {
-    switch (kind()) {
-    case Kind::Boolean:
-        return std::get<bool>(storage_) ? 1 : 0;
-    case Kind::Integer:
-        return static_cast<double>(std::get<std::int64_t>(storage_));
-    case Kind::Real:
-        return std::get<double>(storage_);
-    case Kind::Text:
-        return leadingReal(*text());
-    default:
-        return 0;
-    }
-}
-
-float Value::floatValue() const {
-    if (kind() == Kind::Text) {
-        // Read as single precision directly, so the text rounds once.
-        std::string number = leadingRealText(*text());
-        return number.empty() ? 0 : std::strtof(number.c_str(), nullptr);
-    }
-    return static_cast<float>(doubleValue());
-}
-
-std::string Value::textOr(std::string_view fallback) const {
-    const std::string* stored = text();
-    return stored ? *stored : std::string(fallback);
-}
-
-Value Value::objectForKey(std::string_view key) const {
-    const foundation::Dictionary* entries = dictionary();
-    if (!entries) return Value();
-    auto found = entries->find(key);
-    return found == entries->end() ? Value() : found->second;
-}
 
 namespace {
 
@@ -367,6 +192,14 @@ objc::Id box(Value value) {
 Value unbox(const objc::Id& object) {
     return valueOf(object);
 }
+
+} // namespace foundation
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding) {
+    return text ? foundation::box(foundation::Value(text)) : objc::Id();
+}
+
+namespace foundation {
 
 objc::Id arrayOfObjects(std::vector<objc::Id> objects) {
     auto array = std::make_shared<ObjectArray>();

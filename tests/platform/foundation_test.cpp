@@ -89,6 +89,18 @@ TEST(Conversions, BoxedValuesAnswerMessages) {
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::CFSTR("≅ °"), "length"), 3u);
 }
 
+// A C string becomes an NSString of its text, however it is spelled; no text makes none rather
+// than a string of whatever the null pointer reads as.
+TEST(Conversions, CStringsBecomeStrings) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    EXPECT_EQ(foundation::unbox(CFSTR("≅ °")), Value("≅ °"));
+    EXPECT_EQ(foundation::unbox(foundation::CFSTR("orlet")), Value("orlet"));
+    EXPECT_EQ(foundation::unbox(
+                  CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8)),
+              Value(""));
+    EXPECT_FALSE(CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingUTF8));
+}
+
 // An array holds objects only: a none among those it is made with (what a message to an absent
 // class answers) is left out, and the others keep their order.
 TEST(Conversions, AnArrayHoldsObjectsOnly) {
@@ -365,6 +377,17 @@ TEST(Log, KeepsEscapesAndStripsThemForReading) {
     EXPECT_EQ(lines[0].text, "\x1b[1;36m[Orlet] \x1b[mhello");
     EXPECT_EQ(platform::withoutEscapes(lines[0].text), "[Orlet] hello");
     EXPECT_TRUE(platform::Log::shared().take().empty());
+}
+
+// The format may be a CFString, as the phone's CFLog takes it, and reads the same as its text.
+TEST(Log, TakesACFStringFormat) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    CFLog(5, CFSTR("%s: %d"), "Orlet", 3);
+    CFLog(5, CFSTR("no arguments"));
+    auto lines = platform::Log::shared().take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Orlet: 3");
+    EXPECT_EQ(lines[1].text, "no arguments");
 }
 
 std::set<std::string> names(const std::filesystem::path& folder) {

@@ -1,20 +1,12 @@
 #pragma once
 
-// The display's brightness as BackBoardServices sets it: a transaction is created, the brightness
-// set under it, and the transaction ended with CFRelease. The device records every transaction,
-// so a script can see that none is left open.
+// The display's brightness behind BackBoardServices' functions (BackBoardServices/
+// BKSDisplayBrightness.h): the main screen's level and the transactions the device records.
 
+#include "BackBoardServices/BKSDisplayBrightness.h"
 #include "platform/foundation/cf_types.h"
 
 #include <cstdint>
-
-using BKSDisplayBrightnessTransactionRef = objc::Id;
-
-// A new, open transaction.
-BKSDisplayBrightnessTransactionRef BKSDisplayBrightnessTransactionCreate(CFAllocatorRef allocator);
-// Sets the main screen's brightness (clamped to 0…1; not a number changes nothing). `mode` is not
-// used.
-void BKSDisplayBrightnessSet(float level, int mode);
 
 namespace frameworks {
 
