@@ -4,7 +4,34 @@
 
 #include <gtest/gtest.h>
 
-using namespace objc;
+// Named one by one: the one-batch build sees the proxies of the same namespace beside the
+// stand-in's classes of the same names.
+using objc::BOOL;
+using objc::Block;
+using objc::ChangeRecord;
+using objc::Class;
+using objc::ClassObject;
+using objc::IMP;
+using objc::Id;
+using objc::MSHookMessageEx;
+using objc::NSException;
+using objc::Runtime;
+using objc::SEL;
+using objc::WeakId;
+using objc::class_addMethod;
+using objc::class_getName;
+using objc::class_respondsToSelector;
+using objc::isKindOfClass;
+using objc::msgSend;
+using objc::msgSendSuper;
+using objc::objc_allocateClassPair;
+using objc::objc_getClass;
+using objc::objc_registerClassPair;
+using objc::object_getClass;
+using objc::object_getIndexedIvars;
+using objc::respondsToSelector;
+using objc::sel_registerName;
+using objc::send;
 
 namespace {
 
