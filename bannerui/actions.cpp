@@ -1,5 +1,7 @@
+#include "CoreFoundation/CFBridging.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "Foundation/value.h"
 #include "bannerui/tweak.h"
-#include "platform/foundation/notifications.h"
 
 #include <cstdio>
 
@@ -19,17 +21,18 @@ void OrletBannerViewController_exit(Id self, SEL) {
 void OrletBannerViewController_changeBrightness(Id, SEL) {
     if (!brightnessSlider) return;
     const CGFloat value = static_cast<CGFloat>(brightnessSlider.value());
-    foundation::Dictionary info{{"brightness", foundation::Value(NSStringFromCGFloat(value))}};
+    foundation::Dictionary entries{{"brightness", foundation::Value(NSStringFromCGFloat(value))}};
+    const Id info = foundation::box(foundation::Value(entries));
     CFNotificationCenterPostNotification(CFNotificationCenterGetDistributedCenter(),
-                                         foundation::CFSTR("com.brennix.OrletPrefs.Brightness"),
-                                         nullptr, foundation::box(foundation::Value(info)), true);
+                                         CFSTR("com.brennix.OrletPrefs.Brightness"), nullptr,
+                                         objc::bridge<CFDictionaryRef>(info), true);
 }
 
 // SpringBoard switches the mode over; the title flips at once and is not read back.
 void OrletBannerViewController_powerSavingMde(Id self, SEL) {
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
-                                         foundation::CFSTR("com.brennix.OrletPrefs.PSM"), nullptr,
-                                         Id(), true);
+                                         CFSTR("com.brennix.OrletPrefs.PSM"), nullptr, nullptr,
+                                         true);
     if (!powerSavingButton) return;
     const NSString title = powerSavingButton.titleLabel().text();
     const std::string shown = title ? title.UTF8String() : "";

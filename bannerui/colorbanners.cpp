@@ -1,7 +1,7 @@
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/value.h"
 #include "bannerui/tweak.h"
-#include "platform/foundation/dlfcn.h"
-#include "platform/foundation/environment.h"
-#include "platform/foundation/plist.h"
+#include "orlet/dlfcn.h"
 
 // Loading the library is the test of its presence; it stays loaded. A preference file that cannot
 // be read counts as banners coloured, ColorBanners' own default; one that says nothing does not.

@@ -17,13 +17,13 @@ constexpr const char* kExtensionBundle = "com.apple.mobilesms.notification";
 
 struct Replacement {
     const char* selector;
-    IMP implementation;
-    IMP* inherited;
+    objc::IMP implementation;
+    objc::IMP* inherited;
 };
 
 struct Addition {
     const char* selector;
-    IMP implementation;
+    objc::IMP implementation;
 };
 
 // Method group NotificationHook, installed in this order. Made on first use: the start-up routine

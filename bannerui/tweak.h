@@ -12,7 +12,6 @@
 #include <string>
 
 using objc::Id;
-using objc::IMP;
 using objc::SEL;
 
 // One set per process, shared by every instance: each `viewDidLoad` replaces the objects, so they
@@ -27,15 +26,15 @@ extern objc::UIView lineView;
 extern objc::UIView lineView2;
 
 // The panel: replaced methods of the controller.
-extern IMP orig_init;
+extern objc::IMP orig_init;
 Id hook_init(Id self, SEL _cmd);
-extern IMP orig_viewDidLoad;
+extern objc::IMP orig_viewDidLoad;
 void hook_viewDidLoad(Id self, SEL _cmd);
-extern IMP orig_viewWillDisappear;
+extern objc::IMP orig_viewWillDisappear;
 void hook_viewWillDisappear(Id self, SEL _cmd, objc::BOOL animated);
-extern IMP orig_viewDidLayoutSubviews;
+extern objc::IMP orig_viewDidLayoutSubviews;
 void hook_viewDidLayoutSubviews(Id self, SEL _cmd);
-extern IMP orig_preferredContentHeight;
+extern objc::IMP orig_preferredContentHeight;
 CGFloat hook_preferredContentHeight(Id self, SEL _cmd);
 
 // The controls' actions, added to the controller.

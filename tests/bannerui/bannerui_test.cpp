@@ -157,7 +157,7 @@ void baseViewWillDisappear(Id, SEL, objc::BOOL animated) {
     baseHeard().push_back(std::string("viewWillDisappear: ") + (animated ? "YES" : "NO") +
                           (shown ? " with the slider shown" : " without the slider"));
 }
-IMP basePreferredContentHeightBefore;
+objc::IMP basePreferredContentHeightBefore;
 CGFloat basePreferredContentHeight(Id self, SEL _cmd) {
     baseHeard().push_back("preferredContentHeight");
     return basePreferredContentHeightBefore.call<CGFloat>(self, _cmd);
