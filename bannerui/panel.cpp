@@ -1,8 +1,8 @@
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/value.h"
 #include "bannerui/tweak.h"
 #include "common/grid.h"
 #include "common/switches.h"
-#include "platform/foundation/environment.h"
-#include "platform/foundation/plist.h"
 
 #include <cmath>
 #include <limits>
@@ -185,12 +185,12 @@ void addCloseButton(const Id& self, const UIView& root, CGFloat W) {
 
 } // namespace
 
-IMP orig_init;
+objc::IMP orig_init;
 Id hook_init(Id self, SEL _cmd) {
     return orig_init.call<Id>(self, _cmd);
 }
 
-IMP orig_viewDidLoad;
+objc::IMP orig_viewDidLoad;
 void hook_viewDidLoad(Id self, SEL _cmd) {
     orig_viewDidLoad.call<void>(self, _cmd);
     UIView root = rootViewOf(self);
@@ -228,7 +228,7 @@ void hook_viewDidLoad(Id self, SEL _cmd) {
     if (colorBannersActive()) applyWhiteLook();
 }
 
-IMP orig_viewWillDisappear;
+objc::IMP orig_viewWillDisappear;
 void hook_viewWillDisappear(Id self, SEL _cmd, objc::BOOL animated) {
     orig_viewWillDisappear.call<void>(self, _cmd, animated);
     // The icons and the toggles stay where they are.
@@ -238,7 +238,7 @@ void hook_viewWillDisappear(Id self, SEL _cmd, objc::BOOL animated) {
         view.removeFromSuperview();
 }
 
-IMP orig_viewDidLayoutSubviews;
+objc::IMP orig_viewDidLayoutSubviews;
 void hook_viewDidLayoutSubviews(Id self, SEL _cmd) {
     orig_viewDidLayoutSubviews.call<void>(self, _cmd);
     // The toggles follow the width through their flexible margins, the close button through its
@@ -247,7 +247,7 @@ void hook_viewDidLayoutSubviews(Id self, SEL _cmd) {
           rootWidth(self));
 }
 
-IMP orig_preferredContentHeight;
+objc::IMP orig_preferredContentHeight;
 CGFloat hook_preferredContentHeight(Id, SEL) {
     return kPanelHeight;
 }

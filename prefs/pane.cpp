@@ -1,7 +1,9 @@
 #include "prefs/pane.h"
 
+#include "CoreFoundation/CFBridging.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "Foundation/NSArray.h"
 #include "common/grid.h"
-#include "platform/foundation/preferences_service.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -331,20 +333,25 @@ Id OrletPrefsListController_switchTitles(Id, SEL) {
 
 void OrletPrefsListController_respring(Id, SEL) {
     Id action = objc::msgSend<Id, Id, unsigned long, Id>(
-        classNamed("SBSRelaunchAction"),
-        "actionWithReason:options:targetURL:", foundation::CFSTR("RestartRenderServer"), 0UL, Id());
+        classNamed("SBSRelaunchAction"), "actionWithReason:options:targetURL:",
+        Id(objc::NSString::stringWithUTF8String("RestartRenderServer")), 0UL, Id());
     if (!action) return;
     Id service = objc::msgSend<Id>(classNamed("FBSSystemService"), "sharedService");
     objc::msgSend<void, Id, Id>(
-        service, "sendActions:withResult:", foundation::arrayOfObjects({action}), Id());
+        service, "sendActions:withResult:", Id(objc::NSArray::arrayWithObjects({action})), Id());
 }
 
 Id OrletPrefsListController_readPreferenceValue(Id, SEL, Id specifier) {
     std::string key = property(specifier, "key").textOr("");
     std::string domain = property(specifier, "defaults").textOr("");
     if (key.empty() || domain.empty()) return Id();
-    Id stored = CFPreferencesCopyAppValue(foundation::CFSTR(key.c_str()),
-                                          foundation::CFSTR(domain.c_str()));
+    CFStringRef keyName =
+        CFStringCreateWithCString(kCFAllocatorDefault, key.c_str(), kCFStringEncodingUTF8);
+    CFStringRef domainName =
+        CFStringCreateWithCString(kCFAllocatorDefault, domain.c_str(), kCFStringEncodingUTF8);
+    Id stored = CFBridgingRelease(CFPreferencesCopyAppValue(keyName, domainName));
+    CFRelease(keyName);
+    CFRelease(domainName);
     if (stored && (key == "switchesPerPage" || key == "switchesPerPageNC")) {
         auto count = static_cast<std::int32_t>(foundation::unbox(stored).integerValue());
         if (effectiveSwitchesPerPage(count) != count) return Id();

@@ -14,8 +14,8 @@
 //   OrletSwitchChoiceCell    a row of that page
 // All are made with the runtime's public calls and reach the platform by message only.
 
-#include "platform/foundation/value.h"
-#include "platform/runtime/objc.h"
+#include "Foundation/value.h"
+#include "objc/runtime.h"
 
 #include <optional>
 #include <string>

@@ -254,8 +254,6 @@ std::vector<std::string> textsOf(const Id& array) {
     if (const auto* held = foundation::objectsOf(array))
         for (const Id& object : *held)
             values.push_back(unbox(object));
-    for (const Id& object : ::objectsOf(array))
-        values.push_back(unbox(object));
     if (const Value boxed = unbox(array); const Array* items = boxed.array()) values = *items;
     std::vector<std::string> texts;
     for (const Value& value : values) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/value.h"
 
+#include "platform/foundation/NSArray.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -215,8 +217,10 @@ const std::map<std::string, objc::Id, std::less<>>* entriesOf(const objc::Id& di
 }
 
 const std::vector<objc::Id>* objectsOf(const objc::Id& array) {
-    auto objects = array.as<ObjectArray>();
-    return objects ? &objects->objects : nullptr;
+    if (auto* objects = dynamic_cast<const ObjectArray*>(array.get())) return &objects->objects;
+    // An array a plug-in built by messages (`+[NSMutableArray array]`, `addObject:`, `copy`).
+    if (auto* built = dynamic_cast<const ::NSArray*>(array.get())) return &built->objects();
+    return nullptr;
 }
 
 void registerFoundationClasses() {

@@ -480,29 +480,29 @@ template <std::size_t N> struct Name {
 
 } // namespace detail
 
-template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A&&... args) {
+template <class R = void, class... A> R msgSend(const Id& receiver, SEL sel, A... args) {
     return detail::sendRaw<R>(receiver.get(), sel, detail::ownershipOf(objc::sel_getName(sel)),
                               args...);
 }
 template <class R = void, class... A>
-R msgSend(const Id& receiver, std::string_view selector, A&&... args) {
+R msgSend(const Id& receiver, std::string_view selector, A... args) {
     return detail::sendRaw<R>(receiver.get(), sel_registerName(selector),
                               detail::ownershipOf(selector), args...);
 }
 template <class R = void, class... A>
-R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A&&... args) {
+R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A... args) {
     return detail::sendSuperRaw<R>(receiver.get(), superclass, sel,
                                    detail::ownershipOf(objc::sel_getName(sel)), args...);
 }
 
 template <detail::Name Selector, class R = void, class... A>
-R send(const Id& receiver, A&&... args) {
+R send(const Id& receiver, A... args) {
     static SEL const sel = ::sel_registerName(Selector.text);
     constexpr auto ownership = detail::ownershipOf(Selector.text);
     return detail::sendRaw<R>(receiver.get(), sel, ownership, args...);
 }
 template <detail::Name Selector, class R = void, class... A>
-R sendToClass(const char* className, A&&... args) {
+R sendToClass(const char* className, A... args) {
     static SEL const sel = ::sel_registerName(Selector.text);
     constexpr auto ownership = detail::ownershipOf(Selector.text);
     return detail::sendRaw<R>(::objc_getClass(className), sel, ownership, args...);
