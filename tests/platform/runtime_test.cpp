@@ -6,32 +6,32 @@
 
 // Named one by one: the one-batch build sees the proxies of the same namespace beside the
 // stand-in's classes of the same names.
-using objc::BOOL;
 using objc::Block;
+using objc::BOOL;
 using objc::ChangeRecord;
 using objc::Class;
-using objc::ClassObject;
-using objc::IMP;
-using objc::Id;
-using objc::MSHookMessageEx;
-using objc::NSException;
-using objc::Runtime;
-using objc::SEL;
-using objc::WeakId;
 using objc::class_addMethod;
 using objc::class_getName;
 using objc::class_respondsToSelector;
+using objc::ClassObject;
+using objc::Id;
+using objc::IMP;
 using objc::isKindOfClass;
 using objc::msgSend;
 using objc::msgSendSuper;
+using objc::MSHookMessageEx;
+using objc::NSException;
 using objc::objc_allocateClassPair;
 using objc::objc_getClass;
 using objc::objc_registerClassPair;
 using objc::object_getClass;
 using objc::object_getIndexedIvars;
 using objc::respondsToSelector;
+using objc::Runtime;
+using objc::SEL;
 using objc::sel_registerName;
 using objc::send;
+using objc::WeakId;
 
 namespace {
 
@@ -189,10 +189,6 @@ TEST_F(RuntimeTest, AClassKeptAcrossARestartIsTheClassOfThatNameAgain) {
     EXPECT_THROW(msgSend<void>(after, "greet:", Id()), NSException);
 }
 
-} // namespace
-
-namespace {
-
 // A class pair's C++ peer, kept in its indexed ivars and freed in `dealloc`, as a plug-in keeps
 // one.
 struct Peer {
@@ -213,8 +209,6 @@ void deallocPeer(Id self, SEL) {
 int peerValue(Id self, SEL) {
     return peerOf(self)->value;
 }
-
-} // namespace
 
 TEST_F(RuntimeTest, AClassPairKeepsItsPeerInIndexedIvarsAndFreesItInDealloc) {
     Class pair = objc_allocateClassPair(objc_getClass("NSObject"), "PeerHolder", sizeof(Peer*));
@@ -274,3 +268,5 @@ TEST_F(RuntimeTest, AProxyArgumentTravelsAsTheHandleItIs) {
     Proxy answered = msgSend<Proxy>(proxy, "itself");
     EXPECT_EQ(answered, proxy);
 }
+
+} // namespace

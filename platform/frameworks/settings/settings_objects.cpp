@@ -30,7 +30,7 @@ const char* cellNameOf(long type) {
     return type >= 0 && type < static_cast<long>(std::size(names)) ? names[type] : "";
 }
 
-std::string textOf(const Dictionary& properties, const char* key) {
+std::string propertyText(const Dictionary& properties, const char* key) {
     auto found = properties.find(key);
     return found == properties.end() ? "" : found->second.textOr("");
 }
@@ -74,7 +74,7 @@ void setPropertyForKey(Id self, SEL, Id value, Id key) {
 
 std::string identifierOf(const Dictionary& properties) {
     for (const char* key : {"id", "key", "label"})
-        if (std::string text = textOf(properties, key); !text.empty()) return text;
+        if (std::string text = propertyText(properties, key); !text.empty()) return text;
     return "";
 }
 
@@ -84,7 +84,7 @@ Id identifierMethod(Id self, SEL) {
 }
 
 Id nameMethod(Id self, SEL) {
-    std::string label = textOf(specifierOf(self)->properties, "label");
+    std::string label = propertyText(specifierOf(self)->properties, "label");
     return label.empty() ? Id() : foundation::box(Value(label));
 }
 
@@ -185,7 +185,7 @@ Id readPreferenceValue(Id, SEL, Id specifier) {
     const Dictionary* properties = propertiesOf(specifier);
     if (!properties) return Id();
     return foundation::box(platform::PreferencesService::shared().value(
-        textOf(*properties, "defaults"), textOf(*properties, "key")));
+        propertyText(*properties, "defaults"), propertyText(*properties, "key")));
 }
 
 // Stores the row's value and tells whoever listens, once; a value it holds already (stored, or
@@ -201,12 +201,12 @@ void setPreferenceValue(Id self, SEL, Id value, Id specifier) {
         if (found != properties->end()) before = found->second;
     }
     if (before.kind() == given.kind() && sameValue(before, given)) return;
-    std::string domain = textOf(*properties, "defaults");
+    std::string domain = propertyText(*properties, "defaults");
     platform::PreferencesService& service = platform::PreferencesService::shared();
-    if (!service.setValue(domain, textOf(*properties, "key"), std::move(given)) ||
+    if (!service.setValue(domain, propertyText(*properties, "key"), std::move(given)) ||
         service.synchronize(domain))
         return;
-    if (std::string name = textOf(*properties, "PostNotification"); !name.empty())
+    if (std::string name = propertyText(*properties, "PostNotification"); !name.empty())
         CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                              foundation::CFSTR(name.c_str()), nullptr, Id(), true);
 }
@@ -231,7 +231,7 @@ Id listItemsSpecifiers(Id self, SEL) {
     const Dictionary* parent = propertiesOf(controller->specifier);
     if (!parent) return Id();
     Dictionary group{{"cell", Value("PSGroupCell")}};
-    if (std::string footer = textOf(*parent, "staticTextMessage"); !footer.empty())
+    if (std::string footer = propertyText(*parent, "staticTextMessage"); !footer.empty())
         group["footerText"] = Value(footer);
     std::vector<Id> made{makeSpecifier(std::move(group), self)};
     Choices choices =
