@@ -17,7 +17,6 @@ BenchDevice::BenchDevice() : DeviceFolder("bench") {
     fs::create_symlink(programFolder() / "ioreg", *this / "usr/sbin/ioreg");
     fs::create_symlink("/bin/grep", *this / "bin/grep");
     fs::create_symlink("/bin/sed", *this / "bin/sed");
-    fs::create_symlink("/bin/true", *this / "bin/true"); // for the floor of do-nothing programs
     frameworks::writeBatteryState(string(), exampleBattery());
 }
 

@@ -8,14 +8,12 @@
 //                     launcher threads
 //   one-by-one        the same seven readings one after another (getValue_forKey seven times)
 //   shell             the same seven pipelines run by `/bin/sh -c`
-//   floor-in-turn     21 /bin/true in seven pipelines of three, one pipeline after another
-//   floor-at-once     the same seven pipelines at once, one from each of seven threads kept for
-//                     the whole run
-//   plain-at-once     the sampling's own 21 programs and pipes, started as floor-at-once starts
-//                     its own: what lies between it and the sampling is the project's launching
+//   plain-at-once     the sampling's own 21 command lines and pipes, started bare, one pipeline
+//                     from each of seven threads kept for the whole run, as the gauge has seven
+//                     launchers: what lies between it and the sampling is the project's launching
 //   limit             one registry run, its seven values picked out in this process
 //
-// The floors start their programs with a launcher of their own: vfork, the pipe ends put in place,
+// plain-at-once starts its programs with a launcher of its own: vfork, the pipe ends put in place,
 // execve; nothing of the project's.
 
 #include "bench/bench_device.h"
@@ -34,7 +32,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string_view>
@@ -168,13 +165,6 @@ public:
 private:
     std::vector<std::vector<std::string>> programs_;
 };
-
-const PlainPipeline truePipeline({{"/bin/true"}, {"/bin/true"}, {"/bin/true"}});
-
-void runFloorInTurn() {
-    for (int pipeline = 0; pipeline < 7; ++pipeline)
-        truePipeline.run();
-}
 
 // Seven threads, started once, that each run their pipeline when told, all at once.
 class AtOnce {
@@ -315,43 +305,52 @@ int freeCores(const Usage& before, const Usage& after) {
 
 struct Goal {
     const char* against;
-    std::optional<double> atMost; // judged on the rounds with at least `judgedFrom` free cores
+    const char* name;
+    double atMost;
 };
 constexpr int judgedFrom = 5;
 
-// The sampling's ratio to one contender, round by round, by free cores; answers whether its goal
-// was missed.
-bool printRatios(const Contender& sampling, const Contender& other, const Goal& goal,
-                 const std::vector<int>& free) {
+// The sampling's ratio to one contender, round by round, by free cores.
+void printRatios(const Contender& sampling, const Contender& other, const std::vector<int>& free) {
     std::map<int, std::vector<double>> byFree;
-    std::vector<double> judged;
-    for (std::size_t round = 0; round < free.size(); ++round) {
-        double ratio = sampling.milliseconds[round] / other.milliseconds[round];
-        byFree[free[round]].push_back(ratio);
-        if (free[round] >= judgedFrom) judged.push_back(ratio);
-    }
-    std::printf("  sampling / %s", other.name);
-    if (goal.atMost) std::printf("   goal <= %.2fx with %d+ free cores", *goal.atMost, judgedFrom);
-    std::printf("\n    %10s %7s %8s %8s %8s\n", "free cores", "rounds", "median", "min", "max");
-    auto row = [](const std::string& label, const std::vector<double>& ratios) {
-        auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("    %10s %7zu %7.2fx %7.2fx %7.2fx", label.c_str(), ratios.size(),
-                    median(ratios), *low, *high);
-    };
+    for (std::size_t round = 0; round < free.size(); ++round)
+        byFree[free[round]].push_back(sampling.milliseconds[round] / other.milliseconds[round]);
+    std::printf("  sampling / %s\n    %10s %7s %8s %8s %8s\n", other.name, "free cores", "rounds",
+                "median", "min", "max");
     for (const auto& [cores, ratios] : byFree) {
-        row(std::to_string(cores), ratios);
-        std::printf("\n");
+        auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("    %10d %7zu %7.2fx %7.2fx %7.2fx\n", cores, ratios.size(), median(ratios),
+                    *low, *high);
     }
-    if (!goal.atMost) return false;
-    if (judged.empty()) {
-        std::printf("    %10s       0   not judged: no round had %d free cores\n",
-                    (std::to_string(judgedFrom) + "+").c_str(), judgedFrom);
-        return false;
+}
+
+// The rounds that had `judgedFrom` free cores or more.
+std::vector<std::size_t> judgedRounds(const std::vector<int>& free) {
+    std::vector<std::size_t> rounds;
+    for (std::size_t round = 0; round < free.size(); ++round)
+        if (free[round] >= judgedFrom) rounds.push_back(round);
+    return rounds;
+}
+
+// A goal on the given rounds: the sampling's and the baseline's median times, and the median of
+// their ratios round by round (each round's pair ran under the same load), with its verdict when
+// `judged`; answers whether it was missed.
+bool printGoal(const Contender& sampling, const Contender& other, const Goal& goal,
+               const std::vector<std::size_t>& rounds, bool judged) {
+    std::vector<double> mine, theirs, ratios;
+    for (std::size_t round : rounds) {
+        mine.push_back(sampling.milliseconds[round]);
+        theirs.push_back(other.milliseconds[round]);
+        ratios.push_back(mine.back() / theirs.back());
     }
-    row(std::to_string(judgedFrom) + "+", judged);
-    bool met = median(judged) <= *goal.atMost;
-    std::printf("   goal <= %.2fx  %s\n", *goal.atMost, met ? "met" : "MISSED");
-    return !met;
+    double ratio = median(ratios);
+    bool met = ratio <= goal.atMost;
+    std::printf("  %-34s %8.3f ms  %8.3f ms  %5.2fx   goal <= %.2fx  %s\n", goal.name, median(mine),
+                median(theirs), ratio, goal.atMost,
+                !judged ? "not judged"
+                : met   ? "met"
+                        : "MISSED");
+    return judged && !met;
 }
 
 } // namespace
@@ -363,15 +362,13 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string only;
     app.add_option("--only", only, "run just this contender, untimed, for a profiler to watch")
-        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "floor-in-turn", "floor-at-once",
-                               "plain-at-once", "limit"}));
+        ->check(CLI::IsMember({"sampling", "one-by-one", "shell", "plain-at-once", "limit"}));
     CLI11_PARSE(app, argc, argv);
 
     try {
         bench::BenchDevice device;
         device.boot();
         std::string script = shellScript(device.root().string());
-        AtOnce floorAtOnce(std::vector<PlainPipeline>(7, truePipeline));
         AtOnce plainAtOnce(gaugePipelines(device.root().string()));
         std::vector<Contender> contenders = {
             {"sampling", [] { sampleBatteryGauge(); }, {}},
@@ -382,8 +379,6 @@ int main(int argc, char** argv) {
              },
              {}},
             {"shell", [&script] { runShell(script); }, {}},
-            {"floor-in-turn", runFloorInTurn, {}},
-            {"floor-at-once", [&floorAtOnce] { floorAtOnce.run(); }, {}},
             {"plain-at-once", [&plainAtOnce] { plainAtOnce.run(); }, {}},
             {"limit", runLimit, {}},
         };
@@ -422,17 +417,37 @@ int main(int argc, char** argv) {
             std::printf("  %-14s %8.3f %8.3f %8.3f\n", contender.name,
                         median(contender.milliseconds), *low, *high);
         }
+        auto contender = [&contenders](std::string_view name) -> const Contender& {
+            return *std::find_if(contenders.begin(), contenders.end(),
+                                 [name](const Contender& c) { return c.name == name; });
+        };
         std::printf("\n  ratios, round by round, by the cores the rest of the machine left free\n");
-        const Goal goals[] = {{"shell", 0.30},       {"floor-at-once", 1.3}, {"plain-at-once", {}},
-                              {"floor-in-turn", {}}, {"one-by-one", {}},     {"limit", {}}};
+        for (const char* other : {"plain-at-once", "shell", "one-by-one", "limit"})
+            printRatios(contenders[0], contender(other), free);
+
+        const Goal goals[] = {{"shell", "the shell", 0.30},
+                              {"plain-at-once", "the same programs' plain start", 1.10}};
+        // Too few free cores in every round leaves the goals unjudged; their figures are those of
+        // all rounds then.
+        std::vector<std::size_t> judged = judgedRounds(free), counted = judged;
+        if (judged.empty())
+            for (std::size_t round = 0; round < free.size(); ++round)
+                counted.push_back(round);
+        std::vector<double> countedFree;
+        for (std::size_t round : counted)
+            countedFree.push_back(free[round]);
+        std::printf(
+            "\n  goals: the sampling at most so many times its baseline, on %zu of %d rounds"
+            " (medians; %d of %d cores free)\n",
+            counted.size(), rounds, static_cast<int>(median(countedFree)), cores);
+        if (judged.empty())
+            std::printf("  not judged: no round had the %d free cores a judgement needs\n",
+                        judgedFrom);
+        std::printf("  %-34s %11s  %11s\n", "", "sampling", "baseline");
         int missed = 0;
-        for (const Goal& goal : goals) {
-            auto other =
-                std::find_if(contenders.begin(), contenders.end(), [&goal](const Contender& c) {
-                    return std::string_view(c.name) == goal.against;
-                });
-            missed += printRatios(contenders[0], *other, goal, free);
-        }
+        for (const Goal& goal : goals)
+            missed +=
+                printGoal(contenders[0], contender(goal.against), goal, counted, !judged.empty());
         return missed ? 1 : 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orlet-bench-gauge: %s\n", error.what());

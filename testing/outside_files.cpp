@@ -1,25 +1,26 @@
 #include "testing/outside_files.h"
 
-#include <array>
-#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
 std::string fingerprint(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::error_code error;
+    if (fs::exists(file, error) && !fs::is_regular_file(file, error)) return "not a file";
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return "missing";
-    std::uint64_t hash = 14695981039346656037u;
-    std::uintmax_t size = 0;
-    std::array<char, 65536> chunk;
-    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
-        for (std::streamsize at = 0; at < in.gcount(); ++at)
-            hash = (hash ^ static_cast<unsigned char>(chunk[static_cast<std::size_t>(at)])) *
-                   1099511628211u;
-        size += static_cast<std::uintmax_t>(in.gcount());
-    }
-    return std::to_string(size) + ":" + std::to_string(hash);
+    // The whole file in one read and the standard library's hash of it: a byte loop of this
+    // project's own code is instrumented in the sanitizer build, where hashing the build's
+    // programs that way was a third of the tests that take these fingerprints.
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return "unreadable";
+    return std::to_string(bytes.size()) + ":" +
+           std::to_string(std::hash<std::string_view>{}(bytes));
 }
 
 std::map<std::string, std::string> outsideFiles(const fs::path& program,

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// The size and an FNV-1a hash of a file's bytes; "missing" when there is none.
+// The size and a hash of a file's bytes; "missing" when there is none.
 std::string fingerprint(const std::filesystem::path& file);
 
 // Every file of the build beside `program` (orlet-sim) that a device links to, and each decoy

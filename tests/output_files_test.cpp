@@ -176,4 +176,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutputFile, ::testing::ValuesIn(rows()),
                              return info.param.output.name + info.param.when.name;
                          });
 
+// The fingerprint that every "nothing outside changed" check compares: blind to a change, those
+// checks would pass whatever a run did.
+TEST(Fingerprint, TellsApartEveryChangeOfAFile) {
+    ScratchFolder folder("fingerprint");
+    auto write = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    };
+    std::string original(200000, 'a');
+    original[123456] = 'b';
+    const std::string taken = fingerprint(write("original", original));
+    EXPECT_EQ(fingerprint(write("same bytes", original)), taken);
+
+    std::string oneByte = original;
+    oneByte[123456] = 'c';
+    std::string longer = original + '\0';
+    const struct {
+        const char* what;
+        std::string fingerprint;
+    } changes[] = {
+        {"one byte changed", fingerprint(write("one byte", oneByte))},
+        {"a byte more", fingerprint(write("longer", longer))},
+        {"empty", fingerprint(write("empty", ""))},
+        {"missing", fingerprint(folder / "nothing here")},
+        {"a folder", fingerprint(folder.path())},
+    };
+    for (const auto& change : changes)
+        EXPECT_NE(change.fingerprint, taken) << change.what;
+    EXPECT_EQ(fingerprint(folder / "nothing here"), "missing");
+}
+
 } // namespace
