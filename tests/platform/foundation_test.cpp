@@ -1,3 +1,4 @@
+#include "platform/foundation/cf_types.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/format.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +101,38 @@ TEST(Conversions, AnArrayHoldsObjectsOnly) {
     EXPECT_EQ(*foundation::objectsOf(array), (std::vector<objc::Id>{one, two}));
     EXPECT_EQ(objc::msgSend<unsigned long>(array, "count"), 2u);
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::arrayOfObjects({objc::Id()}), "count"), 0u);
+}
+
+// A string made from run-time text is an NSString of that text, in the two encodings offered; text
+// the encoding cannot hold, another encoding or no text at all make none, as CF answers NULL.
+TEST(Conversions, CFStringsAreMadeFromCStrings) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    struct Case {
+        const char* text;
+        CFStringEncoding encoding;
+        std::optional<std::string> made;
+    };
+    const Case cases[] = {
+        {"com.brennix.OrletPrefs.PSM", kCFStringEncodingUTF8, "com.brennix.OrletPrefs.PSM"},
+        {"\u2245 \u00B0", kCFStringEncodingUTF8, "\u2245 \u00B0"},
+        {"", kCFStringEncodingUTF8, ""},
+        {"plain", kCFStringEncodingASCII, "plain"},
+        {"\u00B0C", kCFStringEncodingASCII, std::nullopt},
+        {"plain", 0x0500, std::nullopt}, // Windows Latin 1, not offered
+        {nullptr, kCFStringEncodingUTF8, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no text");
+        CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, c.text, c.encoding);
+        if (c.made) {
+            ASSERT_TRUE(string);
+            EXPECT_EQ(objc::msgSend<objc::Class>(string, "class"), objc::objc_getClass("NSString"));
+            EXPECT_EQ(foundation::unbox(string), Value(*c.made));
+        } else {
+            EXPECT_FALSE(string);
+        }
+        CFRelease(string);
+    }
 }
 
 TEST(Format, MatchesTheCLibraryAndInsertsTexts) {
