@@ -290,9 +290,37 @@ void WallClock::writeDeviceClock(const std::string& deviceRoot, const Anchor& an
 }
 
 void registerDateClasses() {
+    using objc::Id;
+    using objc::SEL;
     auto& runtime = objc::Runtime::shared();
-    runtime.registerClass("NSTimeZone", "NSObject", objc::factoryFor<NSTimeZone>());
-    runtime.registerClass("NSDateFormatter", "NSObject", objc::factoryFor<NSDateFormatter>());
+    objc::Class zone =
+        runtime.registerClass("NSTimeZone", "NSObject", objc::factoryFor<NSTimeZone>());
+    runtime.defineClassMethod(
+        zone, "localTimeZone", +[](Id, SEL) -> Id { return NSTimeZone::localTimeZone(); }, "@@:");
+    objc::Class formatter =
+        runtime.registerClass("NSDateFormatter", "NSObject", objc::factoryFor<NSDateFormatter>());
+    runtime.define(
+        formatter, "setTimeZone:",
+        +[](Id self, SEL, Id zone) {
+            objc::receiverAs<NSDateFormatter>(self)->setTimeZone(zone.as<NSTimeZone>());
+        },
+        "v@:@");
+    runtime.define(
+        formatter, "setDateFormat:",
+        +[](Id self, SEL, Id format) {
+            objc::receiverAs<NSDateFormatter>(self)->setDateFormat(unbox(format).textOr(""));
+        },
+        "v@:@");
+    runtime.define(
+        formatter, "stringFromDate:",
+        +[](Id self, SEL, Id date) -> Id {
+            const Value value = unbox(date);
+            const Date* moment = value.date();
+            auto text = objc::receiverAs<NSDateFormatter>(self)->stringFromDate(
+                moment ? std::optional<Date>(*moment) : std::nullopt);
+            return text ? box(Value(*text)) : Id();
+        },
+        "@@:@");
 }
 
 } // namespace foundation

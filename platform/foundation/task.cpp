@@ -1,5 +1,6 @@
 #include "platform/foundation/task.h"
 
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/operation_queue.h"
 #include "platform/foundation/task_spawn.h"
@@ -153,15 +154,20 @@ Data NSFileHandle::readDataToEndOfFile() {
 
 std::shared_ptr<NSPipe> NSPipe::new_() {
     auto pipe = objc::make<NSPipe>("NSPipe");
+    pipe->init();
+    return pipe;
+}
+
+void NSPipe::init() {
+    if (reading_) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) raise("NSFileHandleOperationException", std::strerror(errno));
     int reading = aboveStandardStreams(fds[0]);
     int writing = aboveStandardStreams(fds[1]);
-    pipe->reading_ = objc::make<NSFileHandle>("NSFileHandle");
-    pipe->reading_->adopt(reading);
-    pipe->writing_ = objc::make<NSFileHandle>("NSFileHandle");
-    pipe->writing_->adopt(writing);
-    return pipe;
+    reading_ = objc::make<NSFileHandle>("NSFileHandle");
+    reading_->adopt(reading);
+    writing_ = objc::make<NSFileHandle>("NSFileHandle");
+    writing_->adopt(writing);
 }
 
 std::shared_ptr<NSTask> NSTask::new_() {
@@ -169,7 +175,30 @@ std::shared_ptr<NSTask> NSTask::new_() {
 }
 
 NSTask::~NSTask() {
-    if (pid_ > 0) reap(pid_);
+    if (pid_ > 0 && !exited_) reap(pid_);
+}
+
+void NSTask::collect(bool wait) {
+    if (pid_ <= 0) raise("NSInvalidArgumentException", "task not launched");
+    if (exited_) return;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return;
+    exited_ = true;
+    terminationStatus_ = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+void NSTask::waitUntilExit() {
+    collect(true);
+}
+
+int NSTask::terminationStatus() {
+    collect(false);
+    if (!exited_) raise("NSInvalidArgumentException", "task still running");
+    return terminationStatus_;
 }
 
 void NSTask::launch() {
@@ -210,12 +239,133 @@ std::optional<std::string> stringWithData(const Data& data, unsigned long encodi
     return std::string(data.bytes.begin(), data.bytes.end());
 }
 
+namespace {
+
+using objc::Id;
+using objc::SEL;
+
+template <class T> std::shared_ptr<T> receiverOf(const Id& self) {
+    return objc::receiverAs<T>(self);
+}
+
+// The texts of an array of strings, whichever kind of array holds them; a non-string raises.
+std::vector<std::string> textsOf(const Id& array) {
+    std::vector<Id> objects = ::objectsOf(array);
+    if (const auto* held = foundation::objectsOf(array)) objects = *held;
+    std::vector<std::string> texts;
+    const Value boxed = unbox(array);
+    if (objects.empty())
+        if (const Array* values = boxed.array()) {
+            for (const Value& value : *values)
+                if (value.isText())
+                    texts.push_back(*value.text());
+                else
+                    raise("NSInvalidArgumentException", "an argument is not a string");
+            return texts;
+        }
+    for (const Id& object : objects) {
+        Value value = unbox(object);
+        if (!value.isText()) raise("NSInvalidArgumentException", "an argument is not a string");
+        texts.push_back(*value.text());
+    }
+    return texts;
+}
+
+void defineTaskMethods(objc::Class task) {
+    auto& runtime = objc::Runtime::shared();
+    runtime.define(
+        task, "setLaunchPath:",
+        +[](Id self, SEL, Id path) {
+            receiverOf<NSTask>(self)->setLaunchPath(unbox(path).textOr(""));
+        },
+        "v@:@");
+    runtime.define(
+        task, "setArguments:",
+        +[](Id self, SEL, Id arguments) {
+            receiverOf<NSTask>(self)->setArguments(textsOf(arguments));
+        },
+        "v@:@");
+    runtime.define(
+        task, "setStandardInput:",
+        +[](Id self, SEL, Id input) { receiverOf<NSTask>(self)->setStandardInput(input); }, "v@:@");
+    runtime.define(
+        task, "setStandardOutput:",
+        +[](Id self, SEL, Id output) { receiverOf<NSTask>(self)->setStandardOutput(output); },
+        "v@:@");
+    runtime.define(
+        task, "launch", +[](Id self, SEL) { receiverOf<NSTask>(self)->launch(); }, "v@:");
+    runtime.define(
+        task, "waitUntilExit", +[](Id self, SEL) { receiverOf<NSTask>(self)->waitUntilExit(); },
+        "v@:");
+    runtime.define(
+        task, "terminationStatus",
+        +[](Id self, SEL) { return receiverOf<NSTask>(self)->terminationStatus(); }, "i@:");
+    runtime.define(
+        task, "processIdentifier",
+        +[](Id self, SEL) { return receiverOf<NSTask>(self)->processIdentifier(); }, "i@:");
+}
+
+void definePipeMethods(objc::Class pipe, objc::Class handle) {
+    auto& runtime = objc::Runtime::shared();
+    runtime.defineClassMethod(
+        pipe, "pipe", +[](Id, SEL) -> Id { return NSPipe::new_(); }, "@@:");
+    runtime.define(
+        pipe, "init",
+        +[](Id self, SEL) {
+            receiverOf<NSPipe>(self)->init();
+            return self;
+        },
+        "@@:");
+    runtime.define(
+        pipe, "fileHandleForReading",
+        +[](Id self, SEL) -> Id { return receiverOf<NSPipe>(self)->fileHandleForReading(); },
+        "@@:");
+    runtime.define(
+        pipe, "fileHandleForWriting",
+        +[](Id self, SEL) -> Id { return receiverOf<NSPipe>(self)->fileHandleForWriting(); },
+        "@@:");
+    runtime.define(
+        handle, "readDataToEndOfFile",
+        +[](Id self, SEL) {
+            return box(Value(receiverOf<NSFileHandle>(self)->readDataToEndOfFile()));
+        },
+        "@@:");
+}
+
+void defineOperationQueueMethods(objc::Class queue) {
+    auto& runtime = objc::Runtime::shared();
+    runtime.define(
+        queue, "setMaxConcurrentOperationCount:",
+        +[](Id self, SEL, long count) {
+            receiverOf<NSOperationQueue>(self)->setMaxConcurrentOperationCount(count);
+        },
+        "v@:q");
+    runtime.define(
+        queue, "addOperationWithBlock:",
+        +[](Id self, SEL, Id block) {
+            receiverOf<NSOperationQueue>(self)->addOperationWithBlock(
+                [run = objc::Block<void()>(block)] { run(); });
+        },
+        "v@:@?");
+    runtime.define(
+        queue, "waitUntilAllOperationsAreFinished",
+        +[](Id self, SEL) {
+            receiverOf<NSOperationQueue>(self)->waitUntilAllOperationsAreFinished();
+        },
+        "v@:");
+}
+
+} // namespace
+
 void registerTaskClasses() {
     auto& runtime = objc::Runtime::shared();
-    runtime.registerClass("NSFileHandle", "NSObject", objc::factoryFor<NSFileHandle>());
-    runtime.registerClass("NSPipe", "NSObject", objc::factoryFor<NSPipe>());
-    runtime.registerClass("NSTask", "NSObject", objc::factoryFor<NSTask>());
-    runtime.registerClass("NSOperationQueue", "NSObject", objc::factoryFor<NSOperationQueue>());
+    objc::Class handle =
+        runtime.registerClass("NSFileHandle", "NSObject", objc::factoryFor<NSFileHandle>());
+    objc::Class pipe = runtime.registerClass("NSPipe", "NSObject", objc::factoryFor<NSPipe>());
+    definePipeMethods(pipe, handle);
+    defineTaskMethods(runtime.registerClass("NSTask", "NSObject", objc::factoryFor<NSTask>()));
+    defineOperationQueueMethods(runtime.registerClass("NSOperationQueue", "NSObject",
+                                                      objc::factoryFor<NSOperationQueue>()));
 }
 
 } // namespace foundation

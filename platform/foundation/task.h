@@ -44,6 +44,8 @@ class NSPipe final : public objc::Object {
 public:
     // `[NSPipe new]` (`new` is a C++ keyword).
     static std::shared_ptr<NSPipe> new_();
+    // Opens the pipe's two ends, once: `init` of a pipe made by `alloc`.
+    void init();
 
     const std::shared_ptr<NSFileHandle>& fileHandleForReading() const { return reading_; }
     const std::shared_ptr<NSFileHandle>& fileHandleForWriting() const { return writing_; }
@@ -75,13 +77,23 @@ public:
     const std::vector<std::string>& arguments() const { return arguments_; }
     // The program's process id once launched, 0 before.
     int processIdentifier() const { return pid_; }
+    // Blocks until the program has ended. Raises NSInvalidArgumentException before `launch`.
+    void waitUntilExit();
+    // The program's exit status, or the number of the signal that ended it. Raises
+    // NSInvalidArgumentException while it runs and before `launch`.
+    int terminationStatus();
 
 private:
+    // Reaps the program when it has ended, waiting for it when `wait` is set.
+    void collect(bool wait);
+
     std::string launchPath_;
     std::vector<std::string> arguments_;
     objc::Id standardInput_;
     objc::Id standardOutput_;
     int pid_ = 0;
+    bool exited_ = false;
+    int terminationStatus_ = 0;
 };
 
 constexpr unsigned long NSASCIIStringEncoding = 1;

@@ -1,5 +1,8 @@
 #include "platform/foundation/value.h"
 
+#include "platform/foundation/date.h"
+#include "platform/foundation/task.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -231,9 +234,9 @@ objc::Id objectForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
 objc::BOOL isEqualMethod(objc::Id self, objc::SEL, objc::Id other) {
     return other && valueOf(self) == valueOf(other);
 }
-long lengthMethod(objc::Id self, objc::SEL) {
+unsigned long lengthMethod(objc::Id self, objc::SEL) {
     // UTF-16 units, as the platform's texts count.
-    long units = 0;
+    unsigned long units = 0;
     for (unsigned char c : valueOf(self).textOr("")) {
         if ((c & 0xC0) != 0x80) ++units;
         if (c >= 0xF0) ++units;
@@ -286,9 +289,78 @@ objc::Id classDescriptionMethod(objc::Id self, objc::SEL) {
     objc::Class cls = self.as<objc::ClassObject>().get();
     return cls ? box(Value(cls->name())) : objc::Id();
 }
-objc::Id newMethod(objc::Id self, objc::SEL) {
+objc::Id allocMethod(objc::Id self, objc::SEL) {
     objc::Class cls = self.as<objc::ClassObject>().get();
     return cls ? cls->createInstance() : objc::Id();
+}
+// `[[cls alloc] init]`, through the runtime, so a class's own `init` (or a replaced one) runs.
+objc::Id newMethod(objc::Id self, objc::SEL) {
+    return objc::msgSend<objc::Id>(allocMethod(self, nullptr), "init");
+}
+objc::Id initMethod(objc::Id self, objc::SEL) {
+    return self;
+}
+objc::BOOL isIdenticalMethod(objc::Id self, objc::SEL, objc::Id other) {
+    return self == other;
+}
+// A value never changes, so its copy is itself.
+objc::Id copyValueMethod(objc::Id self, objc::SEL) {
+    return self;
+}
+
+// The value an object of a value class holds, in place: what a pointer into it stays valid with.
+const Value* storedValue(const objc::Id& self) {
+    auto* holder = dynamic_cast<const ValueObject*>(self.get());
+    return holder ? &holder->value : nullptr;
+}
+
+objc::Id stringWithUTF8StringMethod(objc::Id, objc::SEL, const char* text) {
+    if (!text)
+        throw objc::NSException("NSInvalidArgumentException",
+                                "stringWithUTF8String: takes a text, not NULL");
+    return box(Value(text));
+}
+const char* utf8StringMethod(objc::Id self, objc::SEL) {
+    const Value* value = storedValue(self);
+    const std::string* text = value ? value->text() : nullptr;
+    return text ? text->c_str() : "";
+}
+objc::BOOL isEqualToStringMethod(objc::Id self, objc::SEL, objc::Id other) {
+    const Value* mine = storedValue(self);
+    const Value* theirs = storedValue(other);
+    return mine && theirs && mine->text() && theirs->text() && *mine->text() == *theirs->text();
+}
+// `[[NSString alloc] initWithData:encoding:]`: a new string for the allocated one, none when the
+// bytes are not text in the encoding.
+objc::Id initWithDataMethod(objc::Id, objc::SEL, objc::Id data, unsigned long encoding) {
+    const Value* value = storedValue(data);
+    const Data* bytes = value ? value->data() : nullptr;
+    if (!bytes) return objc::Id();
+    std::optional<std::string> text = stringWithData(*bytes, encoding);
+    return text ? box(Value(std::move(*text))) : objc::Id();
+}
+
+const void* bytesMethod(objc::Id self, objc::SEL) {
+    const Value* value = storedValue(self);
+    const Data* data = value ? value->data() : nullptr;
+    return data && !data->bytes.empty() ? data->bytes.data() : nullptr;
+}
+unsigned long dataLengthMethod(objc::Id self, objc::SEL) {
+    const Value* value = storedValue(self);
+    const Data* data = value ? value->data() : nullptr;
+    return data ? data->bytes.size() : 0;
+}
+
+// Seconds between the reference date (2001-01-01) and 1970-01-01, both UTC.
+constexpr double kReferenceDateSince1970 = 978307200;
+
+objc::Id dateMethod(objc::Id, objc::SEL) {
+    return box(Value(NSDate::date()));
+}
+double timeIntervalSince1970Method(objc::Id self, objc::SEL) {
+    const Value* value = storedValue(self);
+    const Date* date = value ? value->date() : nullptr;
+    return date ? date->sinceReferenceDate + kReferenceDateSince1970 : 0;
 }
 
 } // namespace
@@ -325,12 +397,16 @@ void registerFoundationClasses() {
     runtime.define(root, "isKindOfClass:", &isKindOfClassMethod, "c@:#");
     runtime.define(root, "class", &classMethod, "#@:");
     runtime.define(root, "valueForKey:", &valueForKeyMethod, "@@:@");
+    runtime.defineClassMethod(root, "alloc", &allocMethod, "@@:");
     runtime.defineClassMethod(root, "new", &newMethod, "@@:");
+    runtime.define(root, "init", &initMethod, "@@:");
+    runtime.define(root, "isEqual:", &isIdenticalMethod, "c@:@");
     runtime.defineClassMethod(root, "description", &classDescriptionMethod, "@@:");
 
     objc::Class value =
         runtime.registerClass("NSValueObject", root, objc::factoryFor<ValueObject>());
     runtime.define(value, "isEqual:", &isEqualMethod, "c@:@");
+    runtime.define(value, "copy", &copyValueMethod, "@@:");
     for (const char* name :
          {"NSNumber", "NSString", "NSDate", "NSData", "NSArray", "NSDictionary", "NSNull"}) {
         objc::Class cls = runtime.registerClass(name, value);
@@ -341,8 +417,22 @@ void registerFoundationClasses() {
             runtime.define(cls, "floatValue", &floatValueMethod, "f@:");
             runtime.define(cls, "doubleValue", &doubleValueMethod, "d@:");
         }
-        if (std::string_view(name) == "NSString")
+        if (std::string_view(name) == "NSString") {
             runtime.define(cls, "length", &lengthMethod, "Q@:");
+            runtime.define(cls, "UTF8String", &utf8StringMethod, "r*@:");
+            runtime.define(cls, "isEqualToString:", &isEqualToStringMethod, "c@:@");
+            runtime.define(cls, "initWithData:encoding:", &initWithDataMethod, "@@:@Q");
+            runtime.defineClassMethod(cls, "stringWithUTF8String:", &stringWithUTF8StringMethod,
+                                      "@@:r*");
+        }
+        if (std::string_view(name) == "NSData") {
+            runtime.define(cls, "bytes", &bytesMethod, "r^v@:");
+            runtime.define(cls, "length", &dataLengthMethod, "Q@:");
+        }
+        if (std::string_view(name) == "NSDate") {
+            runtime.defineClassMethod(cls, "date", &dateMethod, "@@:");
+            runtime.define(cls, "timeIntervalSince1970", &timeIntervalSince1970Method, "d@:");
+        }
         if (std::string_view(name) == "NSDictionary")
             runtime.define(cls, "objectForKey:", &objectForKeyMethod, "@@:@");
         if (std::string_view(name) == "NSArray") {

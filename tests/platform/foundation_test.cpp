@@ -88,7 +88,7 @@ TEST(Conversions, BoxedValuesAnswerMessages) {
         objc::msgSend<objc::Id>(dictionary, "objectForKey:", foundation::CFSTR("brightness"));
     EXPECT_FLOAT_EQ(objc::msgSend<float>(entry, "floatValue"), 0.5f);
     EXPECT_FALSE(objc::msgSend<objc::Id>(dictionary, "objectForKey:", foundation::CFSTR("other")));
-    EXPECT_EQ(objc::msgSend<long>(foundation::CFSTR("≅ °"), "length"), 3);
+    EXPECT_EQ(objc::msgSend<unsigned long>(foundation::CFSTR("≅ °"), "length"), 3u);
 }
 
 // An array holds objects only: a none among those it is made with (what a message to an absent
