@@ -389,6 +389,29 @@ TEST_F(Orlet, DisabledChangesNothingYetTheListenerRegisters) {
     EXPECT_FALSE(state.orletAlert);
 }
 
+// The listener is an instance of a class the plug-in makes at run time, its one method part of the
+// class as made: no change to a class is recorded for it, and an event reaches it by message.
+TEST_F(Orlet, TheListenerIsAClassOfItsOwnMadeAtLoad) {
+    boot();
+    EXPECT_EQ(objc::Runtime::shared().classesCreatedAtRunTime(),
+              std::vector<std::string>{"OrletActivator"});
+    objc::Class listener = objc::objc_getClass("OrletActivator");
+    ASSERT_TRUE(listener);
+    EXPECT_EQ(objc::class_getSuperclass(listener), objc::objc_getClass("NSObject"));
+    EXPECT_TRUE(objc::class_respondsToSelector(listener,
+                                               objc::sel_registerName("activator:receiveEvent:")));
+    for (const objc::ChangeRecord& change : objc::Runtime::shared().changes())
+        EXPECT_NE(change.className, "OrletActivator") << change.selector;
+    // Loaded again on the same system, it registers another listener of the same class.
+    OrletActivatorLoad();
+    ASSERT_EQ(frameworks::ActivatorControl::listeners().size(), 2u);
+    EXPECT_EQ(frameworks::ActivatorControl::listeners()[1].className, "OrletActivator");
+    EXPECT_EQ(objc::objc_getClass("OrletActivator"), listener);
+    frameworks::ActivatorControl::fireEvent();
+    settle();
+    EXPECT_TRUE(state.orletAlert) << "an event asks for the alert";
+}
+
 TEST_F(Orlet, AMissingClassLeavesOnlyItsChangesOut) {
     platform::Profile profile;
     profile.lacking = {"SBWallpaperController"};
