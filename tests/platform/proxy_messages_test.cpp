@@ -198,6 +198,10 @@ TEST_F(ProxyTasks, AProgramRunsAndEndsByMessages) {
     failing.waitUntilExit();
     EXPECT_EQ(failing.terminationStatus(), 1);
 
+    // An argument is text; anything else is refused before the program could see it.
+    EXPECT_THROW(failing.setArguments(objc::NSArray::arrayWithObjects({objc::NSDate::date()})),
+                 objc::NSException);
+
     objc::NSTask missing = new_<objc::NSTask>();
     missing.setLaunchPath(objc::NSString::stringWithUTF8String("/bin/nothing"));
     EXPECT_THROW(missing.launch(), objc::NSException);
