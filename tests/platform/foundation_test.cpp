@@ -1,3 +1,4 @@
+#include "Foundation/NSArray.h"
 #include "platform/foundation/cf_types.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
@@ -101,6 +102,19 @@ TEST(Conversions, AnArrayHoldsObjectsOnly) {
     EXPECT_EQ(*foundation::objectsOf(array), (std::vector<objc::Id>{one, two}));
     EXPECT_EQ(objc::msgSend<unsigned long>(array, "count"), 2u);
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::arrayOfObjects({objc::Id()}), "count"), 0u);
+}
+
+// An array literal is one message: it holds its objects in order, and a none among them raises
+// rather than being left out, as on the phone.
+TEST(Conversions, AnArrayLiteralHoldsItsObjectsAndNoNone) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    objc::Id one = foundation::CFSTR("one"), two = foundation::CFSTR("two");
+    objc::NSArray both = objc::NSArray::arrayWithObjects({one, two});
+    ASSERT_EQ(both.count(), 2u);
+    EXPECT_EQ(both.objectAtIndex(0), one);
+    EXPECT_EQ(both.objectAtIndex(1), two);
+    EXPECT_EQ(objc::NSArray::arrayWithObjects({}).count(), 0u);
+    EXPECT_THROW(objc::NSArray::arrayWithObjects({one, objc::Id()}), objc::NSException);
 }
 
 // A string made from run-time text is an NSString of that text, in the two encodings offered; text
