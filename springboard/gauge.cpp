@@ -43,8 +43,8 @@ GaugeReading startGaugeReading(const std::string& key) {
     sed.setLaunchPath(foundation::CFSTR("/bin/sed"));
     sed.setArguments(NSArray::arrayWithObjects(
         {foundation::CFSTR("-e"), foundation::CFSTR("s/=//g"), foundation::CFSTR("-e"),
-         NSString::stringWithUTF8String(stringWithFormat("s/%c//g", '"')), foundation::CFSTR("-e"),
-         foundation::CFSTR("s/ //g"), foundation::CFSTR("-e"),
+         foundation::CFSTR("s/\"//g"), foundation::CFSTR("-e"), foundation::CFSTR("s/ //g"),
+         foundation::CFSTR("-e"),
          NSString::stringWithUTF8String(stringWithFormat("s/%@//", key))}));
     sed.setStandardInput(matches);
     reading.output = NSPipe::pipe();
