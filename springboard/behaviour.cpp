@@ -1,5 +1,5 @@
+#include "UIKit/UIApplication.h"
 #include "platform/foundation/dispatch.h"
-#include "platform/uikit/UIApplication.h"
 #include "springboard/state.h"
 #include "springboard/tweak.h"
 
@@ -20,8 +20,7 @@ void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientatio
 
 void SpringBoard_orientationChange(Id, SEL, Id) {
     if (!state.orletAlert) return;
-    long orientation =
-        objc::msgSend<long>(UIApplication::sharedApplication(), "statusBarOrientation");
+    long orientation = objc::UIApplication::sharedApplication().statusBarOrientation();
     objc::msgSend<void>(state.orletAlert, "adjustViewForOrientation:animated:", orientation,
                         objc::YES);
 }

@@ -1,13 +1,14 @@
+#include "Foundation/Foundation.h"
+#include "UIKit/UIKit.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/uuid.h"
-#include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UIImage.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
 #include "springboard/system_version.h"
 #include "springboard/tweak.h"
 #include "springboard/wording.h"
 
+using objc::NSString;
 using orlet::state;
 
 namespace {
@@ -23,7 +24,10 @@ Id text(const foundation::Value& value) {
     return foundation::box(value);
 }
 Id text(const char* value) {
-    return foundation::CFSTR(value);
+    return NSString::stringWithUTF8String(value);
+}
+Id text(const std::string& value) {
+    return NSString::stringWithUTF8String(value);
 }
 
 bool systemIsTenOrLater() {
@@ -66,9 +70,11 @@ Id bannerContext() {
 
 std::string getUUID() {
     CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
-    Id string = CFUUIDCreateString(kCFAllocatorDefault, uuid);
+    CFStringRef string = CFUUIDCreateString(kCFAllocatorDefault, uuid);
     CFRelease(uuid);
-    return foundation::unbox(string).textOr("");
+    std::string text = foundation::unbox(string).textOr("");
+    CFRelease(string);
+    return text;
 }
 
 void dispatchAfter(double seconds, std::function<void()> block) {
@@ -78,7 +84,7 @@ void dispatchAfter(double seconds, std::function<void()> block) {
 }
 
 Id notificationController() {
-    Id application = UIApplication::sharedApplication();
+    Id application = objc::UIApplication::sharedApplication();
     if (objc::respondsToSelector(application, objc::sel_registerName("notificationDispatcher"))) {
         Id dispatcher = objc::msgSend<Id>(application, "notificationDispatcher");
         if (objc::respondsToSelector(dispatcher, objc::sel_registerName("notificationSource")))
@@ -145,16 +151,16 @@ Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format) {
     foundation::Value section = foundation::unbox(objc::msgSend<Id>(self, "sectionID"));
     foundation::Value title = foundation::unbox(objc::msgSend<Id>(self, "title"));
     if (section == foundation::Value(orletSection) && title == state.wording.titleB) {
-        std::shared_ptr<UIImage> image = UIImage::imageWithContentsOfFile(bannerIconPath);
+        objc::UIImage image = objc::UIImage::imageWithContentsOfFile(text(bannerIconPath));
         if (image) {
-            CGSize size = image->size();
+            CGSize size = image.size();
             if (objc::NSClassFromString("SBAwayController") &&
                 (size.width > 20 || size.height > 20)) {
-                double larger = size.width >= size.height ? size.width : size.height;
-                return objc::msgSend<Id>(
-                    Id(image), "_imageScaledToProportion:interpolationQuality:", 20.0 / larger, 5);
+                CGFloat larger = size.width >= size.height ? size.width : size.height;
+                return objc::msgSend<Id>(image, "_imageScaledToProportion:interpolationQuality:",
+                                         CGFloat(20) / larger, 5);
             }
-            return Id(image);
+            return image;
         }
     }
     return orig_sectionIconImageWithFormat.call<Id>(self, _cmd, format);

@@ -3,11 +3,10 @@
 // The battery gauge reader: the detailed figures of the battery charger, as the system's registry
 // tool prints them, read through a pipeline of the registry tool, grep and sed.
 
-#include "platform/foundation/task.h"
+#include "Foundation/NSTask.h"
 #include "platform/foundation/value.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,8 @@ foundation::Value getValue_forKey(const std::string& key);
 // it: starting launches the three programs (and raises as getValue_forKey does), finishing reads
 // what the last one writes until it ends and answers the value getValue_forKey would.
 struct GaugeReading {
-    std::vector<std::shared_ptr<foundation::NSTask>> programs;
-    std::shared_ptr<foundation::NSPipe> output;
+    std::vector<objc::NSTask> programs;
+    objc::NSPipe output;
 };
 GaugeReading startGaugeReading(const std::string& key);
 foundation::Value finishGaugeReading(GaugeReading& reading);

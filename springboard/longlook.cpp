@@ -1,11 +1,10 @@
 // The long look of Orlet's notification on iOS 10: a Low Power Mode entry, then a row holding a
 // brightness slider between two icons and, under it, a row of toggles.
 
+#include "Foundation/Foundation.h"
+#include "UIKit/UIKit.h"
 #include "common/grid.h"
-#include "platform/foundation/NSArray.h"
 #include "platform/foundation/dispatch.h"
-#include "platform/uikit/UIInterfaceAction.h"
-#include "platform/uikit/UIKit.h"
 #include "springboard/controls.h"
 #include "springboard/power.h"
 #include "springboard/state.h"
@@ -15,10 +14,19 @@
 
 namespace {
 
+// The proxies, found here before the system's own classes of the same names.
+using objc::NSString;
+using objc::UIColor;
+using objc::UIImage;
+using objc::UIImageView;
+using objc::UIInterfaceAction;
+using objc::UISlider;
+using objc::UIView;
+
 constexpr const char* kOrletSection = "com.apple.Preferences";
 constexpr const char* kLongLookRootClass = "_NCNotificationViewControllerView";
 constexpr float kSliderMaximum = 0.9999f;
-constexpr double kTogglesY = 5;
+constexpr CGFloat kTogglesY = 5;
 
 std::string classNameOf(const Id& view) {
     objc::Class cls = objc::msgSend<objc::Class>(view, "class");
@@ -32,65 +40,75 @@ std::string sectionOf(const Id& controller) {
 }
 
 bool hasNoActions(const Id& contentView) {
-    return objc::msgSend<unsigned long>(objc::msgSend<Id>(contentView, "interfaceActions"),
-                                        "count") == 0;
+    return objc::NSArray(objc::msgSend<Id>(contentView, "interfaceActions")).count() == 0;
+}
+
+// The view, carrying `identifier` (the name of what holds it) for the device's queries.
+template <class View> View identified(View view, const char* identifier) {
+    view.setAccessibilityIdentifier(NSString::stringWithUTF8String(identifier));
+    return view;
+}
+
+template <class View> View viewWithFrame(CGRect frame) {
+    return objc::alloc<View>().initWithFrame(frame);
 }
 
 // The wider row goes with the smaller screen: 340 on a phone whose longer side is 568.
 std::int32_t togglesWidth() {
-    CGRect screen = UIScreen::mainScreen()->bounds();
-    double longer = std::max(screen.size.width, screen.size.height);
-    bool phone = UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPhone;
+    CGRect screen = objc::UIScreen::mainScreen().bounds();
+    CGFloat longer = std::max(screen.size.width, screen.size.height);
+    bool phone = objc::UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPhone;
     return phone && longer == 568 ? 340 : 300;
-}
-
-Id interfaceActionClass() {
-    return Id(objc::objc_getClass("UIInterfaceAction"));
 }
 
 // Choosing the entry closes the long look, then switches Low Power Mode over. The entry lives in
 // the controller's view, so it refers to the controller without owning it.
-Id powerSavingEntry(const Id& controller) {
+UIInterfaceAction powerSavingEntry(const Id& controller) {
     const char* title =
         lowPowerModeOn() ? "Deactivate battery saving mode" : "Activate battery saving mode";
     objc::WeakId weakController(controller);
-    objc::Block<void()> handler = [weakController] {
-        objc::msgSend<void>(weakController.lock(), "_handleCloseButton:", Id());
-        powerSavingModeSwitch();
-    };
-    return objc::msgSend<Id>(interfaceActionClass(),
-                             "actionWithTitle:type:handler:", foundation::CFSTR(title), 0L,
-                             handler);
+    return UIInterfaceAction::actionWithTitle(
+        NSString::stringWithUTF8String(title), 0, [weakController] {
+            objc::msgSend<void>(weakController.lock(), "_handleCloseButton:", Id());
+            powerSavingModeSwitch();
+        });
 }
 
-std::shared_ptr<UIImageView> brightnessIcon(const char* file, const char* identifier, double x) {
-    auto icon = named(makeView<UIImageView>(CGRectMake(x, 10, 20, 20)), identifier);
-    icon->setImage(templateImage(file));
-    icon->setTintColor(UIColor::blackColor());
+// An installed image drawn in its view's tint; none when the file is missing.
+UIImage installedTemplateImage(const char* file) {
+    return UIImage::imageWithContentsOfFile(NSString::stringWithUTF8String(kAssets + file))
+        .imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+}
+
+UIImageView brightnessIcon(const char* file, const char* identifier, CGFloat x) {
+    UIImageView icon =
+        identified(viewWithFrame<UIImageView>(CGRectMake(x, 10, 20, 20)), identifier);
+    icon.setImage(installedTemplateImage(file));
+    icon.setTintColor(UIColor::blackColor());
     return icon;
 }
 
-std::shared_ptr<UISlider> brightnessSlider(const Id& controller) {
-    auto slider = named(makeView<UISlider>(CGRectMake(0, 0, 250, 40)), "brightnessSlider");
-    slider->setValue(static_cast<float>(UIScreen::mainScreen()->brightness()));
-    slider->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
-                                UIViewAutoresizingFlexibleRightMargin);
-    slider->setMinimumValue(0);
-    slider->setMaximumValue(kSliderMaximum);
-    slider->setThumbTintColor(UIColor::whiteColor());
-    slider->setMaximumTrackTintColor(UIColor::whiteColor());
-    slider->setMinimumTrackTintColor(UIColor::blackColor());
-    slider->addTarget(controller, "adjustBrightness:", UIControlEventValueChanged);
-    slider->addSubview(brightnessIcon("lowBright.png", "lowBright", -40));
-    slider->addSubview(brightnessIcon("highBright.png", "highBright", 270));
+UISlider brightnessSlider(const Id& controller) {
+    UISlider slider =
+        identified(viewWithFrame<UISlider>(CGRectMake(0, 0, 250, 40)), "brightnessSlider");
+    slider.setValue(static_cast<float>(objc::UIScreen::mainScreen().brightness()));
+    slider.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
+                               UIViewAutoresizingFlexibleRightMargin);
+    slider.setMinimumValue(0);
+    slider.setMaximumValue(kSliderMaximum);
+    slider.setThumbTintColor(UIColor::whiteColor());
+    slider.setMaximumTrackTintColor(UIColor::whiteColor());
+    slider.setMinimumTrackTintColor(UIColor::blackColor());
+    slider.addTarget(controller, "adjustBrightness:", UIControlEventValueChanged);
+    slider.addSubview(brightnessIcon("lowBright.png", "lowBright", -40));
+    slider.addSubview(brightnessIcon("highBright.png", "highBright", 270));
     return slider;
 }
 
 // Made in a later turn of the main queue; the closure keeps what it needs until it has run.
-void queueToggles(const std::shared_ptr<UIView>& togglesView) {
-    const std::string bundlePath = kAssets + "OrletFSNC10.bundle";
-    Id templateBundle = objc::msgSend<Id>(Id(objc::objc_getClass("NSBundle")),
-                                          "bundleWithPath:", foundation::CFSTR(bundlePath.c_str()));
+void queueToggles(const UIView& togglesView) {
+    objc::NSBundle templateBundle = objc::NSBundle::bundleWithPath(
+        NSString::stringWithUTF8String(kAssets + "OrletFSNC10.bundle"));
     std::vector<std::string> identifiers = enabledSwitches();
     Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
     dispatch_async(dispatch_get_main_queue(), [identifiers, panel, templateBundle, togglesView] {
@@ -103,45 +121,45 @@ void queueToggles(const std::shared_ptr<UIView>& togglesView) {
         const std::int64_t last = switchesPerPageNC > 0 ? switchesPerPageNC : perRow;
         std::int64_t n = 1;
         for (const std::string& identifier : identifiers) {
-            Id button = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
-                                          foundation::CFSTR(identifier.c_str()), templateBundle);
-            double x = calculateXPositionForAppNumber(static_cast<std::int32_t>(n), togglesWidth(),
-                                                      perRow);
-            objc::msgSend<void>(button, "setFrame:", CGRectMake(x, kTogglesY, 45, 45));
-            togglesView->addSubview(button.as<UIView>());
+            UIView button =
+                objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
+                                  NSString::stringWithUTF8String(identifier), templateBundle);
+            CGFloat x = calculateXPositionForAppNumber(static_cast<std::int32_t>(n), togglesWidth(),
+                                                       perRow);
+            button.setFrame(CGRectMake(x, kTogglesY, 45, 45));
+            togglesView.addSubview(button);
             if (n == last) break;
             ++n;
         }
     });
 }
 
-Id controlsEntry(const std::shared_ptr<UIView>& container) {
-    Id entry =
-        objc::msgSend<Id>(interfaceActionClass(), "actionWithCustomContentView:", Id(container));
-    objc::msgSend<void>(entry, "setHandler:", objc::Block<void()>([] {}));
-    objc::msgSend<void>(entry, "_setIsFocused:", objc::NO);
-    objc::msgSend<void>(entry, "_setIsPreferred:", objc::NO);
-    objc::msgSend<void>(entry, "setEnabled:", objc::NO);
+UIInterfaceAction controlsEntry(const UIView& container) {
+    UIInterfaceAction entry = UIInterfaceAction::actionWithCustomContentView(container);
+    entry.setHandler([] {});
+    entry._setIsFocused(objc::NO);
+    entry._setIsPreferred(objc::NO);
+    entry.setEnabled(objc::NO);
     return entry;
 }
 
 void decorate(const Id& controller, const Id& contentView) {
-    Id powerSaving = powerSavingEntry(controller);
-    CGRect size =
-        objc::msgSend<CGRect>(objc::msgSend<Id>(powerSaving, "customContentView"), "bounds");
-    auto container = named(makeView<UIView>(CGRectMake(0, 0, size.size.width, size.size.height)),
-                           "containerView");
-    container->addSubview(brightnessSlider(controller));
-    auto togglesView =
-        named(makeView<UIView>(CGRectMake(0, 40, togglesWidth(), 50)), "togglesView");
+    UIInterfaceAction powerSaving = powerSavingEntry(controller);
+    CGRect size = powerSaving.customContentView().bounds();
+    UIView container =
+        identified(viewWithFrame<UIView>(CGRectMake(0, 0, size.size.width, size.size.height)),
+                   "containerView");
+    container.addSubview(brightnessSlider(controller));
+    UIView togglesView =
+        identified(viewWithFrame<UIView>(CGRectMake(0, 40, togglesWidth(), 50)), "togglesView");
     queueToggles(togglesView);
-    togglesView->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
-                                     UIViewAutoresizingFlexibleRightMargin);
-    container->addSubview(togglesView);
-    auto list = NSMutableArray::array();
-    list->addObject(powerSaving);
-    list->addObject(controlsEntry(container));
-    objc::msgSend<void>(contentView, "setInterfaceActions:", Id(list->copy()));
+    togglesView.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
+                                    UIViewAutoresizingFlexibleRightMargin);
+    container.addSubview(togglesView);
+    objc::NSMutableArray list = objc::NSMutableArray::array();
+    list.addObject(powerSaving);
+    list.addObject(controlsEntry(container));
+    objc::msgSend<void>(contentView, "setInterfaceActions:", list.copy());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "springboard/power.h"
 
+#include "UIKit/UIKit.h"
 #include "springboard/system_version.h"
 
 using objc::Id;
@@ -20,8 +21,7 @@ void toggleLowPowerMode() {
 
 bool setBrightness(float value, BKSDisplayBrightnessTransactionRef& transaction) {
     if (systemVersion() <= 8.0f) {
-        Id screen = objc::msgSend<Id>(Id(objc::objc_getClass("UIScreen")), "mainScreen");
-        objc::msgSend<void>(screen, "setBrightness:", static_cast<double>(value));
+        objc::UIScreen::mainScreen().setBrightness(static_cast<CGFloat>(value));
         return false;
     }
     if (!transaction) transaction = BKSDisplayBrightnessTransactionCreate(kCFAllocatorDefault);
@@ -30,8 +30,9 @@ bool setBrightness(float value, BKSDisplayBrightnessTransactionRef& transaction)
 }
 
 void setBrightnessFromSlider(const Id& slider, BKSDisplayBrightnessTransactionRef& transaction) {
-    if (!setBrightness(objc::msgSend<float>(slider, "value"), transaction)) return;
-    if (!objc::msgSend<objc::BOOL>(slider, "isTracking") && transaction) {
+    objc::UISlider control = slider;
+    if (!setBrightness(control.value(), transaction)) return;
+    if (!control.isTracking() && transaction) {
         CFRelease(transaction);
         transaction = nullptr;
     }

@@ -1,4 +1,4 @@
-#include "platform/uikit/UIApplication.h"
+#include "UIKit/UIApplication.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
@@ -59,7 +59,7 @@ void showAlert() {
     const AlertWording wording = composeTitles(snapshot);
     if (state.active || isLocked()) return;
     long orientation =
-        objc::msgSend<long>(UIApplication::sharedApplication(), "activeInterfaceOrientation");
+        objc::msgSend<long>(objc::UIApplication::sharedApplication(), "activeInterfaceOrientation");
     Id record = foundation::box(alertRecord(snapshot, wording));
     Id window = objc::msgSend<Id>(OrletAlert::registerClass()->createInstance(),
                                   "initWithData:andOrientation:", record, orientation);
@@ -77,7 +77,7 @@ void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDic
         state.shouldShowBanner = false;
         // Due while locked: it stays due for the next call made while unlocked.
         if (state.settings.bannerMode == AlertWindow && isLocked()) state.shouldShowBanner = true;
-    } catch (const objc::NSException&) {
+    } catch (...) {
         // A failure to sample or present ends the call; the alert stays as due as it was.
     }
 }

@@ -1,30 +1,26 @@
 #include "springboard/schedule.h"
 
-#include "platform/foundation/date.h"
+#include "Foundation/NSDate.h"
 #include "springboard/settings.h"
 #include "springboard/state.h"
 
-#include <optional>
-
-using foundation::NSDate;
-using foundation::NSDateFormatter;
-using foundation::NSTimeZone;
 using foundation::Value;
+using objc::NSDate;
+using objc::NSDateFormatter;
+using objc::NSTimeZone;
 
 namespace {
 
 // A schedule end that is missing, or is not a date at all, has no time of day: it reads as
 // midnight.
-std::optional<foundation::Date> scheduleDate(const Value& value) {
-    if (const foundation::Date* date = value.date()) return *date;
-    return std::nullopt;
+NSDate scheduleDate(const Value& value) {
+    return value.date() ? NSDate(foundation::box(value)) : NSDate();
 }
 
-// The local time of day as the number "HH.mm" reads as (07:05 is 7.05); 0 for no date. Minutes
-// never reach 100, so these numbers order times of day as (hour, minute) does.
-float timeOfDay(const NSDateFormatter& formatter, std::optional<foundation::Date> date) {
-    std::optional<std::string> text = formatter.stringFromDate(date);
-    return text ? Value(*text).floatValue() : 0.0f;
+// The local time of day as the number "HH.mm" reads as (07:05 is 7.05); 0 for no date, whose text
+// is none. Minutes never reach 100, so these numbers order times of day as (hour, minute) does.
+float timeOfDay(const NSDateFormatter& formatter, const NSDate& date) {
+    return formatter.stringFromDate(date).floatValue();
 }
 
 } // namespace
@@ -34,16 +30,16 @@ bool darkModeAlert() {
     if (darkMode == 1) return true;
     if (darkMode != 2) return false;
 
-    std::optional<foundation::Date> from = scheduleDate(readPreferences().objectForKey("fromDate"));
-    foundation::Date now = NSDate::date();
-    std::optional<foundation::Date> till = scheduleDate(readPreferences().objectForKey("tillDate"));
-    auto formatter = NSDateFormatter::new_();
-    formatter->setTimeZone(NSTimeZone::localTimeZone());
-    formatter->setDateFormat("HH.mm");
+    NSDate from = scheduleDate(readPreferences().objectForKey("fromDate"));
+    NSDate now = NSDate::date();
+    NSDate till = scheduleDate(readPreferences().objectForKey("tillDate"));
+    NSDateFormatter formatter = objc::new_<NSDateFormatter>();
+    formatter.setTimeZone(NSTimeZone::localTimeZone());
+    formatter.setDateFormat(foundation::CFSTR("HH.mm"));
 
-    float start = timeOfDay(*formatter, from);
-    float current = timeOfDay(*formatter, now);
-    float end = timeOfDay(*formatter, till);
+    float start = timeOfDay(formatter, from);
+    float current = timeOfDay(formatter, now);
+    float end = timeOfDay(formatter, till);
     if (start > end) return !(current < start && current > end); // the dark period spans midnight
     return start <= current && current <= end;
 }

@@ -1,3 +1,4 @@
+#include "platform/foundation/cf_types.h"
 #include "platform/foundation/log.h"
 #include "springboard/settings.h"
 #include "springboard/system_version.h"
@@ -123,7 +124,9 @@ void OrletStartup() {
         CFNotificationCenterRef center = row.center == Center::Darwin
                                              ? CFNotificationCenterGetDarwinNotifyCenter()
                                              : CFNotificationCenterGetDistributedCenter();
-        CFNotificationCenterAddObserver(center, nullptr, row.handler, foundation::CFSTR(row.name),
-                                        nullptr, row.behavior);
+        CFStringRef name =
+            CFStringCreateWithCString(kCFAllocatorDefault, row.name, kCFStringEncodingUTF8);
+        CFNotificationCenterAddObserver(center, nullptr, row.handler, name, nullptr, row.behavior);
+        CFRelease(name);
     }
 }

@@ -6,9 +6,9 @@
 // alone uses stay in that file (the alert window's own brightness transaction, the run-once guard
 // of the fully-charged notice).
 
+#include "objc/runtime.h"
 #include "platform/foundation/value.h"
 #include "platform/frameworks/services/display_brightness.h"
-#include "platform/runtime/objc.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
 #include "springboard/wording.h"

@@ -1,7 +1,7 @@
 #include "springboard/system_version.h"
 
-#include "platform/uikit/UIDevice.h"
+#include "UIKit/UIDevice.h"
 
 float systemVersion() {
-    return UIDevice::currentDevice()->systemVersion().floatValue();
+    return objc::UIDevice::currentDevice().systemVersion().floatValue();
 }

@@ -5,8 +5,8 @@
 // what it replaced, in the file of the part it belongs to), and the command handlers its observers
 // call.
 
+#include "objc/runtime.h"
 #include "platform/foundation/notifications.h"
-#include "platform/runtime/objc.h"
 #include "springboard/state.h"
 #include "springboard/wording.h"
 

@@ -75,4 +75,17 @@ void registerArrayClasses() {
         "v@:@");
     runtime.defineClassMethod(
         growing, "array", +[](Id, SEL) -> Id { return NSMutableArray::array(); }, "@@:");
+    runtime.defineClassMethod(
+        objc::objc_getClass("NSArray"), "arrayWithObjects:count:",
+        +[](Id, SEL, const Id* objects, unsigned long count) -> Id {
+            if (count > 0 && !objects)
+                throw objc::NSException("NSInvalidArgumentException", "no objects to hold");
+            std::vector<Id> held(objects, objects + count);
+            for (const Id& object : held)
+                if (!object)
+                    throw objc::NSException("NSInvalidArgumentException",
+                                            "an array cannot hold nil");
+            return NSArray::arrayWithObjects(std::move(held));
+        },
+        "@@:^@Q");
 }

@@ -197,10 +197,6 @@ Value unbox(const objc::Id& object) {
 
 } // namespace foundation
 
-CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding) {
-    return text ? foundation::box(foundation::Value(text)) : objc::Id();
-}
-
 namespace foundation {
 
 objc::Id arrayOfObjects(std::vector<objc::Id> objects) {

@@ -34,7 +34,10 @@ TEST_F(BannerUIDevice, TheControllerClassIsMadeInTheExtensionOnly) {
     EXPECT_EQ(extension.at("plugins"), nlohmann::json::array({"OrletBannerUI"}));
     EXPECT_EQ(extension.at("classes"), nlohmann::json::array({"OrletBannerViewController"}));
     EXPECT_EQ(process("com.apple.MobileSMS").at("classes"), nlohmann::json::array());
-    EXPECT_EQ(process("com.apple.springboard").at("classes"), nlohmann::json::array());
+    // SpringBoard makes Orlet's own classes at run time, never the banner's controller.
+    nlohmann::json springBoard = process("com.apple.springboard");
+    for (const nlohmann::json& made : springBoard.at("classes"))
+        EXPECT_NE(made, "OrletBannerViewController");
     nlohmann::json hooks = sim::query(device, "show hooks in=com.apple.mobilesms.notification");
     EXPECT_EQ(hooks.at("hooks").size(), 8u);
     EXPECT_EQ(hooks.at("observers"), nlohmann::json::array()) << "the panel only posts";

@@ -1,3 +1,5 @@
+#include "Foundation/NSArray.h"
+#include "platform/foundation/cf_types.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/format.h"
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +114,51 @@ TEST(Conversions, AnArrayHoldsObjectsOnly) {
     EXPECT_EQ(*foundation::objectsOf(array), (std::vector<objc::Id>{one, two}));
     EXPECT_EQ(objc::msgSend<unsigned long>(array, "count"), 2u);
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::arrayOfObjects({objc::Id()}), "count"), 0u);
+}
+
+// An array literal is one message: it holds its objects in order, and a none among them raises
+// rather than being left out, as on the phone.
+TEST(Conversions, AnArrayLiteralHoldsItsObjectsAndNoNone) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    objc::Id one = foundation::CFSTR("one"), two = foundation::CFSTR("two");
+    objc::NSArray both = objc::NSArray::arrayWithObjects({one, two});
+    ASSERT_EQ(both.count(), 2u);
+    EXPECT_EQ(both.objectAtIndex(0), one);
+    EXPECT_EQ(both.objectAtIndex(1), two);
+    EXPECT_EQ(objc::NSArray::arrayWithObjects({}).count(), 0u);
+    EXPECT_THROW(objc::NSArray::arrayWithObjects({one, objc::Id()}), objc::NSException);
+}
+
+// A string made from run-time text is an NSString of that text, in the two encodings offered; text
+// the encoding cannot hold, another encoding or no text at all make none, as CF answers NULL.
+TEST(Conversions, CFStringsAreMadeFromCStrings) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    struct Case {
+        const char* text;
+        CFStringEncoding encoding;
+        std::optional<std::string> made;
+    };
+    const Case cases[] = {
+        {"com.brennix.OrletPrefs.PSM", kCFStringEncodingUTF8, "com.brennix.OrletPrefs.PSM"},
+        {"\u2245 \u00B0", kCFStringEncodingUTF8, "\u2245 \u00B0"},
+        {"", kCFStringEncodingUTF8, ""},
+        {"plain", kCFStringEncodingASCII, "plain"},
+        {"\u00B0C", kCFStringEncodingASCII, std::nullopt},
+        {"plain", 0x0500, std::nullopt}, // Windows Latin 1, not offered
+        {nullptr, kCFStringEncodingUTF8, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "no text");
+        CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, c.text, c.encoding);
+        if (c.made) {
+            ASSERT_TRUE(string);
+            EXPECT_EQ(objc::msgSend<objc::Class>(string, "class"), objc::objc_getClass("NSString"));
+            EXPECT_EQ(foundation::unbox(string), Value(*c.made));
+        } else {
+            EXPECT_FALSE(string);
+        }
+        CFRelease(string);
+    }
 }
 
 TEST(Format, MatchesTheCLibraryAndInsertsTexts) {

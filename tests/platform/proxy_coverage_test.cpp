@@ -95,6 +95,7 @@ std::string sentType(std::string type, const std::set<std::string>& proxies) {
         {"Class", "objc::ClassObject*"},
         {"char*", "char const*"},
         {"void*", "void const*"},
+        {"Id*", "objc::Id const*"},
         {"void", "void"},
     };
     if (auto found = names.find(type); found != names.end()) return found->second;

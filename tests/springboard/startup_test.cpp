@@ -20,6 +20,7 @@
 #include "springboard/wording.h"
 #include "testing/device_folder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -387,6 +388,29 @@ TEST_F(Orlet, DisabledChangesNothingYetTheListenerRegisters) {
     SpringBoardControl::activateAlert(true);
     EXPECT_EQ(SpringBoardControl::stockAlerts(), 1);
     EXPECT_FALSE(state.orletAlert);
+}
+
+// The listener is an instance of a class the plug-in makes at run time, its one method part of the
+// class as made: no change to a class is recorded for it, and an event reaches it by message.
+TEST_F(Orlet, TheListenerIsAClassOfItsOwnMadeAtLoad) {
+    boot();
+    std::vector<std::string> made = objc::Runtime::shared().classesCreatedAtRunTime();
+    EXPECT_EQ(std::count(made.begin(), made.end(), "OrletActivator"), 1);
+    objc::Class listener = objc::objc_getClass("OrletActivator");
+    ASSERT_TRUE(listener);
+    EXPECT_EQ(objc::class_getSuperclass(listener), objc::objc_getClass("NSObject"));
+    EXPECT_TRUE(objc::class_respondsToSelector(listener,
+                                               objc::sel_registerName("activator:receiveEvent:")));
+    for (const objc::ChangeRecord& change : objc::Runtime::shared().changes())
+        EXPECT_NE(change.className, "OrletActivator") << change.selector;
+    // Loaded again on the same system, it registers another listener of the same class.
+    OrletActivatorLoad();
+    ASSERT_EQ(frameworks::ActivatorControl::listeners().size(), 2u);
+    EXPECT_EQ(frameworks::ActivatorControl::listeners()[1].className, "OrletActivator");
+    EXPECT_EQ(objc::objc_getClass("OrletActivator"), listener);
+    frameworks::ActivatorControl::fireEvent();
+    settle();
+    EXPECT_TRUE(state.orletAlert) << "an event asks for the alert";
 }
 
 TEST_F(Orlet, AMissingClassLeavesOnlyItsChangesOut) {

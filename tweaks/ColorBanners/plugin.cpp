@@ -7,11 +7,11 @@
 // is not copied. Loaded anywhere else, into the notification extension or by another plug-in's
 // test of its presence, it does nothing.
 
+#include "UIKit/UIColor.h"
+#include "objc/runtime.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/plist.h"
-#include "platform/runtime/objc.h"
-#include "platform/uikit/UIColor.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool bannersEnabled() {
 // Read each time a banner is drawn, so that a change of the preferences shows at the next one.
 objc::Id bannerBackgroundColor(objc::Id self, objc::SEL selector) {
     if (!bannersEnabled()) return originalBackgroundColor.call<objc::Id>(self, selector);
-    return objc::Id(UIColor::colorWithRed(0.0, 0.48, 1.0, 0.6));
+    return objc::UIColor::colorWithRed(0.0, 0.48, 1.0, 0.6);
 }
 
 __attribute__((constructor)) void colorBannersLoaded() {

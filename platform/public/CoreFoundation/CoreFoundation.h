@@ -19,6 +19,7 @@ inline constexpr CFAllocatorRef kCFAllocatorDefault = nullptr;
 
 using CFIndex = long;
 using CFStringEncoding = std::uint32_t;
+inline constexpr CFStringEncoding kCFStringEncodingASCII = 0x0600;
 inline constexpr CFStringEncoding kCFStringEncodingUTF8 = 0x08000100;
 
 // Ends a brightness transaction; a second release of the same one, or a release of none, changes
@@ -27,7 +28,8 @@ void CFRelease(const CFTypeRef& object);
 
 // ---- Strings.
 
-// An NSString of the text; none for no text.
+// A new string holding the text, its owner to release it with CFRelease. None for no text, for
+// an encoding other than ASCII and UTF-8, or for ASCII text with a byte past 127.
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text,
                                       CFStringEncoding encoding);
 // A string of a literal, as `CFSTR("…")` makes one.

@@ -17,8 +17,14 @@ public:
     Id objectAtIndex(NSUInteger index) const { return send<"objectAtIndex:", Id>(*this, index); }
     Id copy() const { return send<"copy", Id>(*this); }
 
-    // `@[…]`: built by messages, as the literal is.
-    static NSArray arrayWithObjects(std::initializer_list<Id> objects);
+    // The `count` objects at `objects`, none of them none (an array cannot hold nil).
+    static NSArray arrayWithObjects(const Id* objects, NSUInteger count) {
+        return sendToClass<"arrayWithObjects:count:", Id>(className, objects, count);
+    }
+    // `@[…]`: one message, as the literal is.
+    static NSArray arrayWithObjects(std::initializer_list<Id> objects) {
+        return arrayWithObjects(objects.begin(), objects.size());
+    }
     static NSArray arrayWithStrings(const std::vector<std::string>& texts);
 };
 
@@ -30,13 +36,6 @@ public:
     static NSMutableArray array() { return sendToClass<"array", Id>(className); }
     void addObject(const Id& object) const { send<"addObject:">(*this, object); }
 };
-
-inline NSArray NSArray::arrayWithObjects(std::initializer_list<Id> objects) {
-    NSMutableArray array = NSMutableArray::array();
-    for (const Id& object : objects)
-        array.addObject(object);
-    return array.copy();
-}
 
 inline NSArray NSArray::arrayWithStrings(const std::vector<std::string>& texts) {
     NSMutableArray array = NSMutableArray::array();

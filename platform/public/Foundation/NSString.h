@@ -21,6 +21,8 @@ public:
     }
     // Valid while the string lives; none for none.
     const char* UTF8String() const { return send<"UTF8String", const char*>(*this); }
+    // The number the text begins with; 0 for none.
+    float floatValue() const { return send<"floatValue", float>(*this); }
     NSUInteger length() const { return send<"length", NSUInteger>(*this); }
     BOOL isEqualToString(const NSString& other) const {
         return send<"isEqualToString:", BOOL>(*this, other);

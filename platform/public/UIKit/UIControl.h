@@ -19,6 +19,8 @@ public:
     void removeTarget(const Id& target, SEL action, NSUInteger events) const {
         send<"removeTarget:action:forControlEvents:">(*this, target, action, events);
     }
+    // While a finger that began on the control is down.
+    BOOL isTracking() const { return send<"isTracking", BOOL>(*this); }
     BOOL isEnabled() const { return send<"isEnabled", BOOL>(*this); }
     void setEnabled(BOOL enabled) const { send<"setEnabled:">(*this, enabled); }
 };

@@ -18,7 +18,12 @@ public:
     static UIInterfaceAction actionWithCustomContentView(const UIView& view) {
         return sendToClass<"actionWithCustomContentView:", Id>(className, view);
     }
+    // None for a title entry.
+    UIView customContentView() const { return send<"customContentView", Id>(*this); }
+    void setHandler(Block<void()> handler) const { send<"setHandler:">(*this, handler); }
     void setEnabled(BOOL enabled) const { send<"setEnabled:">(*this, enabled); }
+    void _setIsFocused(BOOL focused) const { send<"_setIsFocused:">(*this, focused); }
+    void _setIsPreferred(BOOL preferred) const { send<"_setIsPreferred:">(*this, preferred); }
 };
 
 } // namespace objc
