@@ -212,14 +212,15 @@ void Runtime::registerClassPair(Class cls) {
     if (!cls || cls->registered_) return;
     cls->registered_ = true;
     cls->beingMade_ = cls->meta_->beingMade_ = false;
-    createdAtRunTime_.push_back(cls->name_);
+    if (imageClassLoads_ == 0) createdAtRunTime_.push_back(cls->name_);
 }
 
 bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record) {
     if (!cls || !cls->isLive() || !sel || cls->ownMethod(sel)) return false;
     cls->methods_[sel] = Method{imp, std::string(types), true};
-    // A method given to a class pair before it is registered is part of the class as made.
-    if (record && !cls->beingMade_)
+    // A method given to a class pair before it is registered is part of the class as made; one
+    // given while an image's classes load is part of that image's category.
+    if (record && !cls->beingMade_ && imageClassLoads_ == 0)
         changes_.push_back(
             ChangeRecord{cls->name_, sel->name, "add", std::string(types), cls->isMetaClass()});
     return true;
@@ -234,6 +235,16 @@ void Runtime::hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous) {
     cls->methods_[sel] = Method{replacement, before.types, true};
     changes_.push_back(
         ChangeRecord{cls->name_, sel->name, "replace", before.types, cls->isMetaClass()});
+}
+
+void Runtime::loadImageClasses(void (*classLoad)()) {
+    if (!classLoad) return;
+    struct Loading {
+        int& depth;
+        explicit Loading(int& d) : depth(++d) {}
+        ~Loading() { --depth; }
+    } loading(imageClassLoads_);
+    classLoad();
 }
 
 std::vector<std::string> Runtime::classesCreatedAtRunTime() const {
@@ -315,6 +326,10 @@ BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types) {
 
 BOOL class_respondsToSelector(Class cls, SEL sel) {
     return cls && cls->lookUp(sel);
+}
+
+void objc_loadImageClasses(void (*classLoad)()) {
+    Runtime::shared().loadImageClasses(classLoad);
 }
 
 void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous) {

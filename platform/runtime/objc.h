@@ -142,6 +142,8 @@ public:
     void registerClassPair(Class cls);
     bool addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record);
     void hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous);
+    // Runs an image's class-load work (`objc_loadImageClasses`); loads may nest.
+    void loadImageClasses(void (*classLoad)());
 
     const std::vector<ChangeRecord>& changes() const { return changes_; }
     std::vector<std::string> classesCreatedAtRunTime() const;
@@ -156,6 +158,8 @@ private:
     std::map<std::string, std::shared_ptr<ClassObject>, std::less<>> classes_;
     std::vector<std::string> createdAtRunTime_;
     std::vector<ChangeRecord> changes_;
+    // How many images' class-load work is running.
+    int imageClassLoads_ = 0;
 };
 
 [[noreturn]] void raiseUnrecognizedSelector(const Id& receiver, SEL sel);

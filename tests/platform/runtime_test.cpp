@@ -112,6 +112,35 @@ TEST_F(RuntimeTest, ClassPairsAreCreatedOnceAndInherit) {
               std::vector<std::string>{"MadeAtRunTime"});
 }
 
+// What an image brings as it loads is no change made at run time; what its code does later is.
+TEST_F(RuntimeTest, AnImagesOwnClassesAndCategoriesAreNoChanges) {
+    objc_loadImageClasses(+[] {
+        Class base = objc_getClass("Base");
+        Class own = objc_allocateClassPair(base, "ImageClass", 0);
+        class_addMethod(own, sel_registerName("own"), &answerBase, "i@:");
+        objc_registerClassPair(own);
+        class_addMethod(base, sel_registerName("category"), &answerBase, "i@:");
+        MSHookMessageEx(base, sel_registerName("answer"), &answerHook, &previous);
+        objc_loadImageClasses(+[] {}); // a nested load ends without ending this one
+        class_addMethod(base, sel_registerName("category2"), &answerBase, "i@:");
+    });
+    Id instance = objc_getClass("ImageClass")->createInstance();
+    EXPECT_EQ(msgSend<int>(instance, "own"), 1);
+    EXPECT_EQ(msgSend<int>(instance, "category2"), 1);
+    EXPECT_TRUE(Runtime::shared().classesCreatedAtRunTime().empty());
+    ASSERT_EQ(Runtime::shared().changes().size(), 1u) << "a replacement is a hook all the same";
+    EXPECT_EQ(Runtime::shared().changes()[0].kind, "replace");
+
+    // After the load, and after a load that raised, the same calls are changes again.
+    EXPECT_THROW(objc_loadImageClasses(+[] { throw NSException("NSGenericException", "load"); }),
+                 NSException);
+    EXPECT_TRUE(class_addMethod(base, sel_registerName("later"), &answerBase, "i@:"));
+    objc_registerClassPair(objc_allocateClassPair(base, "LaterClass", 0));
+    ASSERT_EQ(Runtime::shared().changes().size(), 2u);
+    EXPECT_EQ(Runtime::shared().changes()[1].selector, "later");
+    EXPECT_EQ(Runtime::shared().classesCreatedAtRunTime(), std::vector<std::string>{"LaterClass"});
+}
+
 TEST_F(RuntimeTest, ClassMethodsAndWeakReferences) {
     Runtime::shared().defineClassMethod(
         base, "make", +[](Id self, SEL) { return self.as<ClassObject>()->createInstance(); },
