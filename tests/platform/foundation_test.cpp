@@ -1,3 +1,4 @@
+#include "Foundation/NSObjCRuntime.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
 #include "platform/foundation/format.h"
@@ -20,8 +21,10 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using foundation::Value;
 
@@ -87,6 +90,28 @@ TEST(Conversions, BoxedValuesAnswerMessages) {
     EXPECT_FLOAT_EQ(objc::msgSend<float>(entry, "floatValue"), 0.5f);
     EXPECT_FALSE(objc::msgSend<objc::Id>(dictionary, "objectForKey:", foundation::CFSTR("other")));
     EXPECT_EQ(objc::msgSend<unsigned long>(foundation::CFSTR("≅ °"), "length"), 3u);
+}
+
+// A range counts UTF-16 units, whatever the bytes of the text before it.
+TEST(Conversions, RangeOfStringCountsUTF16Units) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    struct Case {
+        const char* text;
+        const char* needle;
+        NSRange found;
+    };
+    for (const Case& c : std::vector<Case>{{"Cycles: 321", "Cycles:", {0, 7}},
+                                           {"Temp: 29.5\u00B0C", "C", {11, 1}},
+                                           {"\U0001F50B full: 1", "full", {3, 4}},
+                                           {"cycles: 3", "Cycles:", {NSNotFound, 0}},
+                                           {"Cycles: 3", "", {NSNotFound, 0}},
+                                           {"", "Cycles:", {NSNotFound, 0}}}) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.needle);
+        const NSRange found = objc::msgSend<NSRange>(foundation::CFSTR(c.text),
+                                                     "rangeOfString:", foundation::CFSTR(c.needle));
+        EXPECT_EQ(found.location, c.found.location);
+        EXPECT_EQ(found.length, c.found.length);
+    }
 }
 
 // An array holds objects only: a none among those it is made with (what a message to an absent
