@@ -54,7 +54,7 @@ Id powerSavingEntry(const Id& controller) {
     const char* title =
         lowPowerModeOn() ? "Deactivate battery saving mode" : "Activate battery saving mode";
     objc::WeakId weakController(controller);
-    UIInterfaceActionHandler handler = [weakController] {
+    objc::Block<void()> handler = [weakController] {
         objc::msgSend<void>(weakController.lock(), "_handleCloseButton:", Id());
         powerSavingModeSwitch();
     };
@@ -118,7 +118,7 @@ void queueToggles(const std::shared_ptr<UIView>& togglesView) {
 Id controlsEntry(const std::shared_ptr<UIView>& container) {
     Id entry =
         objc::msgSend<Id>(interfaceActionClass(), "actionWithCustomContentView:", Id(container));
-    objc::msgSend<void>(entry, "setHandler:", UIInterfaceActionHandler([] {}));
+    objc::msgSend<void>(entry, "setHandler:", objc::Block<void()>([] {}));
     objc::msgSend<void>(entry, "_setIsFocused:", objc::NO);
     objc::msgSend<void>(entry, "_setIsPreferred:", objc::NO);
     objc::msgSend<void>(entry, "setEnabled:", objc::NO);

@@ -250,21 +250,15 @@ template <class T> std::shared_ptr<T> receiverOf(const Id& self) {
 
 // The texts of an array of strings, whichever kind of array holds them; a non-string raises.
 std::vector<std::string> textsOf(const Id& array) {
-    std::vector<Id> objects = ::objectsOf(array);
-    if (const auto* held = foundation::objectsOf(array)) objects = *held;
+    std::vector<Value> values;
+    if (const auto* held = foundation::objectsOf(array))
+        for (const Id& object : *held)
+            values.push_back(unbox(object));
+    for (const Id& object : ::objectsOf(array))
+        values.push_back(unbox(object));
+    if (const Value boxed = unbox(array); const Array* items = boxed.array()) values = *items;
     std::vector<std::string> texts;
-    const Value boxed = unbox(array);
-    if (objects.empty())
-        if (const Array* values = boxed.array()) {
-            for (const Value& value : *values)
-                if (value.isText())
-                    texts.push_back(*value.text());
-                else
-                    raise("NSInvalidArgumentException", "an argument is not a string");
-            return texts;
-        }
-    for (const Id& object : objects) {
-        Value value = unbox(object);
+    for (const Value& value : values) {
         if (!value.isText()) raise("NSInvalidArgumentException", "an argument is not a string");
         texts.push_back(*value.text());
     }

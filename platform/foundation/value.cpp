@@ -229,6 +229,10 @@ double doubleValueMethod(objc::Id self, objc::SEL) {
     return valueOf(self).doubleValue();
 }
 objc::Id objectForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
+    if (const auto* entries = entriesOf(self)) {
+        auto entry = entries->find(unbox(key).textOr(""));
+        return entry == entries->end() ? objc::Id() : entry->second;
+    }
     Value found = valueOf(self).objectForKey(unbox(key).textOr(""));
     return found.isNone() ? objc::Id() : box(found);
 }
@@ -266,6 +270,17 @@ objc::Id valueForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
                                 std::string(objc::class_getName(objc::object_getClass(self))) +
                                     " is not key value coding-compliant for the key " + name);
     return objc::msgSend<objc::Id>(self, getter);
+}
+
+objc::Id dictionaryWithObjectMethod(objc::Id, objc::SEL, objc::Id object, objc::Id key) {
+    Value name = unbox(key);
+    if (!object || !name.isText())
+        throw objc::NSException("NSInvalidArgumentException",
+                                "dictionaryWithObject:forKey: takes an object and a string key");
+    auto dictionary = std::make_shared<ObjectDictionary>();
+    dictionary->objects.emplace(*name.text(), std::move(object));
+    dictionary->setIsa(objc::objc_getClass("NSDictionary"));
+    return objc::Id(dictionary);
 }
 
 objc::Id arrayWithObjectMethod(objc::Id, objc::SEL, objc::Id object) {
@@ -398,6 +413,11 @@ objc::Id arrayOfObjects(std::vector<objc::Id> objects) {
     return objc::Id(array);
 }
 
+const std::map<std::string, objc::Id, std::less<>>* entriesOf(const objc::Id& dictionary) {
+    auto* entries = dynamic_cast<const ObjectDictionary*>(dictionary.get());
+    return entries ? &entries->objects : nullptr;
+}
+
 const std::vector<objc::Id>* objectsOf(const objc::Id& array) {
     auto objects = array.as<ObjectArray>();
     return objects ? &objects->objects : nullptr;
@@ -447,8 +467,11 @@ void registerFoundationClasses() {
             runtime.defineClassMethod(cls, "date", &dateMethod, "@@:");
             runtime.define(cls, "timeIntervalSince1970", &timeIntervalSince1970Method, "d@:");
         }
-        if (std::string_view(name) == "NSDictionary")
+        if (std::string_view(name) == "NSDictionary") {
             runtime.define(cls, "objectForKey:", &objectForKeyMethod, "@@:@");
+            runtime.defineClassMethod(
+                cls, "dictionaryWithObject:forKey:", &dictionaryWithObjectMethod, "@@:@@");
+        }
         if (std::string_view(name) == "NSArray") {
             runtime.defineClassMethod(cls, "arrayWithObject:", &arrayWithObjectMethod, "@@:@");
             runtime.define(cls, "count", &countMethod, "Q@:");

@@ -103,6 +103,16 @@ public:
     std::vector<objc::Id> objects;
 };
 
+// A dictionary of runtime objects under text keys (`dictionaryWithObject:forKey:`), of class
+// NSDictionary: what a property list cannot hold, such as a text's attributes (a UIFont).
+class ObjectDictionary final : public objc::Object {
+public:
+    std::map<std::string, objc::Id, std::less<>> objects;
+};
+
+// The entries of a dictionary made by `dictionaryWithObject:forKey:`; none for another object.
+const std::map<std::string, objc::Id, std::less<>>* entriesOf(const objc::Id& dictionary);
+
 // An NSArray holding `objects`. An array holds objects only: a none among them (a message to an
 // absent class answered it) is left out.
 objc::Id arrayOfObjects(std::vector<objc::Id> objects);

@@ -107,3 +107,62 @@ void NSMutableAttributedString::addAttribute(const std::string& name, objc::Id v
 void NSMutableAttributedString::removeAttribute(const std::string& name, NSRange range) {
     changeRange(range, [&](NSAttributes& current) { current.erase(name); });
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+namespace {
+
+// An attributes dictionary as a run keeps it: a dictionary of objects, or a property-list
+// dictionary whose values are boxed.
+NSAttributes attributesOf(const Id& dictionary) {
+    NSAttributes attributes;
+    if (const auto* entries = foundation::entriesOf(dictionary)) {
+        attributes.insert(entries->begin(), entries->end());
+        return attributes;
+    }
+    foundation::Value value = foundation::unbox(dictionary);
+    if (const foundation::Dictionary* entries = value.dictionary())
+        for (const auto& [name, entry] : *entries)
+            attributes.emplace(name, foundation::box(entry));
+    return attributes;
+}
+
+std::shared_ptr<NSMutableAttributedString> mutableOf(const Id& self) {
+    return receiver<NSMutableAttributedString>(self);
+}
+
+} // namespace
+
+// The runtime's face of the classes: what plug-ins send by name or replace.
+void defineAttributedStringMethods(objc::Class plain, objc::Class changing) {
+    define(
+        plain, "initWithString:",
+        +[](Id self, SEL, Id text) -> Id {
+            receiver<NSAttributedString>(self)->initWithString(textOf(text));
+            return self;
+        },
+        "@@:@");
+    define(
+        plain, "string",
+        +[](Id self, SEL) { return boxText(receiver<NSAttributedString>(self)->string()); }, "@@:");
+    define(
+        plain, "length", +[](Id self, SEL) { return receiver<NSAttributedString>(self)->length(); },
+        "Q@:");
+    define(
+        changing, "setAttributes:range:",
+        +[](Id self, SEL, Id attributes, NSRange range) {
+            mutableOf(self)->setAttributes(attributesOf(attributes), range);
+        },
+        "v@:@{_NSRange=QQ}");
+    define(
+        changing, "addAttribute:value:range:",
+        +[](Id self, SEL, Id name, Id value, NSRange range) {
+            mutableOf(self)->addAttribute(textOf(name), value, range);
+        },
+        "v@:@@{_NSRange=QQ}");
+}
+
+} // namespace uikit

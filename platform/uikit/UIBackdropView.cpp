@@ -78,6 +78,13 @@ void defineBackdropMethods(objc::Class backdrop) {
         },
         "@@:@");
     define(
+        backdrop, "initWithPrivateStyle:",
+        +[](Id self, SEL, long style) -> Id {
+            receiver<_UIBackdropView>(self)->initWithPrivateStyle(style);
+            return self;
+        },
+        "@@:q");
+    define(
         backdrop, "transitionToPrivateStyle:",
         +[](Id self, SEL, long style) {
             receiver<_UIBackdropView>(self)->transitionToPrivateStyle(style);

@@ -48,3 +48,60 @@ void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state) {
 std::shared_ptr<UIImage> UIButton::imageForState(UIControlState state) const {
     return lookUpState(images_, state);
 }
+
+namespace uikit {
+
+using objc::Id;
+using objc::SEL;
+
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineButtonMethods(objc::Class button) {
+    defineClass(
+        button, "buttonWithType:",
+        +[](Id, SEL, long type) -> Id {
+            return UIButton::buttonWithType(static_cast<UIButtonType>(type));
+        },
+        "@@:q");
+    define(
+        button, "setTitle:forState:",
+        +[](Id self, SEL, Id title, unsigned long state) {
+            foundation::Value text = foundation::unbox(title);
+            receiver<UIButton>(self)->setTitle(
+                text.isText() ? std::optional<std::string>(*text.text()) : std::nullopt,
+                static_cast<UIControlState>(state));
+        },
+        "v@:@Q");
+    define(
+        button, "titleForState:",
+        +[](Id self, SEL, unsigned long state) -> Id {
+            auto title =
+                receiver<UIButton>(self)->titleForState(static_cast<UIControlState>(state));
+            return title ? boxText(*title) : Id();
+        },
+        "@@:Q");
+    define(
+        button, "setTitleColor:forState:",
+        +[](Id self, SEL, Id color, unsigned long state) {
+            receiver<UIButton>(self)->setTitleColor(color.as<UIColor>(),
+                                                    static_cast<UIControlState>(state));
+        },
+        "v@:@Q");
+    define(
+        button, "setImage:forState:",
+        +[](Id self, SEL, Id image, unsigned long state) {
+            receiver<UIButton>(self)->setImage(image.as<UIImage>(),
+                                               static_cast<UIControlState>(state));
+        },
+        "v@:@Q");
+    define(
+        button, "titleLabel",
+        +[](Id self, SEL) -> Id { return receiver<UIButton>(self)->titleLabel(); }, "@@:");
+    define(
+        button, "setContentEdgeInsets:",
+        +[](Id self, SEL, UIEdgeInsets insets) {
+            receiver<UIButton>(self)->setContentEdgeInsets(insets);
+        },
+        "v@:{UIEdgeInsets=dddd}");
+}
+
+} // namespace uikit

@@ -70,6 +70,11 @@ namespace uikit {
 using objc::Id;
 using objc::SEL;
 
+// `+whiteColor` and the other named colours.
+template <std::shared_ptr<UIColor> (*Make)()> Id namedColor(Id, SEL) {
+    return Make();
+}
+
 // The runtime's face of the class: what plug-ins send by name or replace.
 void defineColorMethods(objc::Class color) {
     defineClass(
@@ -84,8 +89,16 @@ void defineColorMethods(objc::Class color) {
             return UIColor::colorWithWhite(white, alpha);
         },
         "@@:dd");
-    defineClass(
-        color, "clearColor", +[](Id, SEL) -> Id { return UIColor::clearColor(); }, "@@:");
+    defineClass(color, "clearColor", &namedColor<&UIColor::clearColor>, "@@:");
+    defineClass(color, "blackColor", &namedColor<&UIColor::blackColor>, "@@:");
+    defineClass(color, "whiteColor", &namedColor<&UIColor::whiteColor>, "@@:");
+    defineClass(color, "grayColor", &namedColor<&UIColor::grayColor>, "@@:");
+    defineClass(color, "lightGrayColor", &namedColor<&UIColor::lightGrayColor>, "@@:");
+    defineClass(color, "darkGrayColor", &namedColor<&UIColor::darkGrayColor>, "@@:");
+    defineClass(color, "redColor", &namedColor<&UIColor::redColor>, "@@:");
+    defineClass(color, "greenColor", &namedColor<&UIColor::greenColor>, "@@:");
+    defineClass(color, "blueColor", &namedColor<&UIColor::blueColor>, "@@:");
+    defineClass(color, "yellowColor", &namedColor<&UIColor::yellowColor>, "@@:");
 }
 
 } // namespace uikit

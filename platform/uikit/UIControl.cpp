@@ -65,6 +65,19 @@ void defineControlMethods(objc::Class control) {
         },
         "v@:@:Q");
     define(
+        control, "removeTarget:action:forControlEvents:",
+        +[](Id self, SEL, Id target, SEL action, unsigned long events) {
+            receiver<UIControl>(self)->removeTarget(target, action ? action->name : "", events);
+        },
+        "v@:@:Q");
+    define(
+        control, "isEnabled",
+        +[](Id self, SEL) -> BOOL { return receiver<UIControl>(self)->isEnabled(); }, "c@:");
+    define(
+        control, "setEnabled:",
+        +[](Id self, SEL, BOOL enabled) { receiver<UIControl>(self)->setEnabled(enabled); },
+        "v@:c");
+    define(
         control, "sendActionsForControlEvents:",
         +[](Id self, SEL, unsigned long events) {
             receiver<UIControl>(self)->sendActionsForControlEvents(events);

@@ -8,6 +8,16 @@ using objc::Id;
 using objc::SEL;
 using uikit::receiver;
 
+namespace {
+
+// The handler block a message brings, as the entry runs it; none stays none.
+UIInterfaceActionHandler handlerOf(const Id& block) {
+    if (!block) return nullptr;
+    return [run = objc::Block<void()>(block)] { run(); };
+}
+
+} // namespace
+
 std::shared_ptr<UIInterfaceAction>
 UIInterfaceAction::actionWithTitle(std::string title, long type, UIInterfaceActionHandler handler) {
     auto action = uikit::instanceOf<UIInterfaceAction>();
@@ -38,9 +48,9 @@ void registerInterfaceActionClass() {
     objc::Class cls = uikit::registerClass<UIInterfaceAction>("NSObject");
     runtime.defineClassMethod(
         cls, "actionWithTitle:type:handler:",
-        +[](Id, SEL, Id title, long type, UIInterfaceActionHandler handler) -> Id {
+        +[](Id, SEL, Id title, long type, Id handler) -> Id {
             return UIInterfaceAction::actionWithTitle(foundation::unbox(title).textOr(""), type,
-                                                      std::move(handler));
+                                                      handlerOf(handler));
         },
         "@@:@q@?");
     runtime.defineClassMethod(
@@ -68,8 +78,8 @@ void registerInterfaceActionClass() {
         "c@:");
     runtime.define(
         cls, "setHandler:",
-        +[](Id self, SEL, UIInterfaceActionHandler handler) {
-            receiver<UIInterfaceAction>(self)->setHandler(std::move(handler));
+        +[](Id self, SEL, Id handler) {
+            receiver<UIInterfaceAction>(self)->setHandler(handlerOf(handler));
         },
         "v@:@?");
     runtime.define(

@@ -11,7 +11,8 @@
 //   - (UIView*)customContentView     none for a title entry
 //   - (NSString*)title, (long)type, (BOOL)isEnabled
 //   - (void)setHandler:, _setIsFocused:, _setIsPreferred:, setEnabled:
-// In C++ the handler travels as `std::function<void()>`.
+// The handler arrives as a block (`objc::Block<void()>`); in C++ the entry keeps it as a
+// `std::function<void()>`.
 
 #include "platform/uikit/UIView.h"
 

@@ -22,10 +22,10 @@ void registerViewClasses() {
     defineViewMethods(view);
     defineViewWindowMethod(view);
     defineViewGestureMethod(view);
-    registerClass<UIWindow>(UIView::className);
+    defineWindowMethods(registerClass<UIWindow>(UIView::className));
     defineLabelMethods(registerClass<UILabel>(UIView::className));
-    registerClass<UIImageView>(UIView::className);
-    registerClass<UIScrollView>(UIView::className);
+    defineImageViewMethods(registerClass<UIImageView>(UIView::className));
+    defineScrollViewMethods(registerClass<UIScrollView>(UIView::className));
     objc::Class backdrop = registerClass<_UIBackdropView>(UIView::className);
     defineBackdropMethods(backdrop);
     defineBackdropSettingsMethods(registerClass<_UIBackdropViewSettings>("NSObject"));
@@ -38,7 +38,7 @@ void registerViewClasses() {
 
 void registerControlClasses() {
     objc::Class control = registerClass<UIControl>(UIView::className);
-    registerClass<UIButton>(UIControl::className);
+    defineButtonMethods(registerClass<UIButton>(UIControl::className));
     defineControlMethods(control);
     defineSliderMethods(registerClass<UISlider>(UIControl::className));
     defineSwitchMethods(registerClass<UISwitch>(UIControl::className));
@@ -61,8 +61,11 @@ void registerValueClasses() {
     defineFontMethods(font);
     defineImageMethods(image);
     defineScreenMethods(screen);
-    registerClass<NSAttributedString>("NSObject");
-    registerClass<NSMutableAttributedString>(NSAttributedString::className);
+    defineDeviceMethods(registerClass<UIDevice>("NSObject"));
+    registerLayerClass();
+    objc::Class attributed = registerClass<NSAttributedString>("NSObject");
+    defineAttributedStringMethods(
+        attributed, registerClass<NSMutableAttributedString>(NSAttributedString::className));
 }
 
 } // namespace uikit

@@ -66,6 +66,22 @@ void defineLabelMethods(objc::Class label) {
         +[](Id self, SEL, Id font) { receiver<UILabel>(self)->setFont(font.as<UIFont>()); },
         "v@:@");
     define(
+        label, "textColor",
+        +[](Id self, SEL) -> Id { return receiver<UILabel>(self)->textColor(); }, "@@:");
+    define(
+        label, "numberOfLines",
+        +[](Id self, SEL) { return receiver<UILabel>(self)->numberOfLines(); }, "q@:");
+    define(
+        label, "setNumberOfLines:",
+        +[](Id self, SEL, long lines) { receiver<UILabel>(self)->setNumberOfLines(lines); },
+        "v@:q");
+    define(
+        label, "setTextAlignment:",
+        +[](Id self, SEL, long alignment) {
+            receiver<UILabel>(self)->setTextAlignment(static_cast<NSTextAlignment>(alignment));
+        },
+        "v@:q");
+    define(
         label, "setTextColor:",
         +[](Id self, SEL, Id color) { receiver<UILabel>(self)->setTextColor(color.as<UIColor>()); },
         "v@:@");

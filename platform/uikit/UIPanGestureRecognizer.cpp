@@ -38,6 +38,20 @@ using objc::SEL;
 // The runtime's face of the class: what plug-ins send by name or replace.
 void definePanGestureMethods(objc::Class pan) {
     define(
+        pan, "setMinimumNumberOfTouches:",
+        +[](Id self, SEL, unsigned long touches) {
+            receiver<UIPanGestureRecognizer>(self)->setMinimumNumberOfTouches(
+                static_cast<long>(touches));
+        },
+        "v@:Q");
+    define(
+        pan, "setMaximumNumberOfTouches:",
+        +[](Id self, SEL, unsigned long touches) {
+            receiver<UIPanGestureRecognizer>(self)->setMaximumNumberOfTouches(
+                static_cast<long>(touches));
+        },
+        "v@:Q");
+    define(
         pan, "translationInView:",
         +[](Id self, SEL, Id view) {
             return receiver<UIPanGestureRecognizer>(self)->translationInView(

@@ -37,6 +37,38 @@ void defineSliderMethods(objc::Class slider) {
         slider,
         "setValue:", +[](Id self, SEL, float value) { receiver<UISlider>(self)->setValue(value); },
         "v@:f");
+    define(
+        slider, "minimumValue",
+        +[](Id self, SEL) { return receiver<UISlider>(self)->minimumValue(); }, "f@:");
+    define(
+        slider, "setMinimumValue:",
+        +[](Id self, SEL, float value) { receiver<UISlider>(self)->setMinimumValue(value); },
+        "v@:f");
+    define(
+        slider, "maximumValue",
+        +[](Id self, SEL) { return receiver<UISlider>(self)->maximumValue(); }, "f@:");
+    define(
+        slider, "setMaximumValue:",
+        +[](Id self, SEL, float value) { receiver<UISlider>(self)->setMaximumValue(value); },
+        "v@:f");
+    define(
+        slider, "setMinimumTrackTintColor:",
+        +[](Id self, SEL, Id color) {
+            receiver<UISlider>(self)->setMinimumTrackTintColor(color.as<UIColor>());
+        },
+        "v@:@");
+    define(
+        slider, "setMaximumTrackTintColor:",
+        +[](Id self, SEL, Id color) {
+            receiver<UISlider>(self)->setMaximumTrackTintColor(color.as<UIColor>());
+        },
+        "v@:@");
+    define(
+        slider, "setThumbTintColor:",
+        +[](Id self, SEL, Id color) {
+            receiver<UISlider>(self)->setThumbTintColor(color.as<UIColor>());
+        },
+        "v@:@");
 }
 
 } // namespace uikit

@@ -1,6 +1,8 @@
 #include "platform/uikit/UIView.h"
 
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/dispatch.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/ViewAnimations.h"
 #include "platform/uikit/registration.h"
 
@@ -371,8 +373,116 @@ using objc::BOOL;
 using objc::Id;
 using objc::SEL;
 
+namespace {
+
+// A block sent with an animation, as the C++ animation takes it; none stays none.
+std::function<void()> actionsOf(const Id& block) {
+    if (!block) return nullptr;
+    return [run = objc::Block<void()>(block)] { run(); };
+}
+
+std::function<void(bool)> completionOf(const Id& block) {
+    if (!block) return nullptr;
+    return [run = objc::Block<void(BOOL)>(block)](bool finished) { run(finished); };
+}
+
+std::shared_ptr<UIView> viewOf(const Id& self) {
+    return receiver<UIView>(self);
+}
+
+void defineViewLookMethods(objc::Class view) {
+    define(
+        view, "center", +[](Id self, SEL) { return viewOf(self)->center(); }, "{CGPoint=dd}@:");
+    define(
+        view, "setCenter:", +[](Id self, SEL, CGPoint center) { viewOf(self)->setCenter(center); },
+        "v@:{CGPoint=dd}");
+    define(
+        view, "transform", +[](Id self, SEL) { return viewOf(self)->transform(); },
+        "{CGAffineTransform=dddddd}@:");
+    define(
+        view, "setTransform:",
+        +[](Id self, SEL, CGAffineTransform transform) { viewOf(self)->setTransform(transform); },
+        "v@:{CGAffineTransform=dddddd}");
+    define(
+        view, "backgroundColor",
+        +[](Id self, SEL) -> Id { return viewOf(self)->backgroundColor(); }, "@@:");
+    define(
+        view, "tintColor", +[](Id self, SEL) -> Id { return viewOf(self)->tintColor(); }, "@@:");
+    define(
+        view, "setTintColor:",
+        +[](Id self, SEL, Id color) { viewOf(self)->setTintColor(color.as<UIColor>()); }, "v@:@");
+    define(
+        view, "autoresizingMask", +[](Id self, SEL) { return viewOf(self)->autoresizingMask(); },
+        "Q@:");
+    define(
+        view, "setAutoresizingMask:",
+        +[](Id self, SEL, unsigned long mask) { viewOf(self)->setAutoresizingMask(mask); }, "v@:Q");
+    define(
+        view, "clipsToBounds", +[](Id self, SEL) -> BOOL { return viewOf(self)->clipsToBounds(); },
+        "c@:");
+    define(
+        view, "setClipsToBounds:",
+        +[](Id self, SEL, BOOL clips) { viewOf(self)->setClipsToBounds(clips); }, "v@:c");
+    define(
+        view, "isUserInteractionEnabled",
+        +[](Id self, SEL) -> BOOL { return viewOf(self)->isUserInteractionEnabled(); }, "c@:");
+    define(
+        view, "accessibilityIdentifier",
+        +[](Id self, SEL) -> Id {
+            const std::string& identifier = viewOf(self)->accessibilityIdentifier();
+            return identifier.empty() ? Id() : boxText(identifier);
+        },
+        "@@:");
+    define(
+        view, "layer", +[](Id self, SEL) { return CALayer::layerOf(*viewOf(self)); }, "@@:");
+    define(
+        view, "subviews",
+        +[](Id self, SEL) -> Id {
+            std::vector<Id> subviews;
+            for (const auto& subview : viewOf(self)->subviews())
+                subviews.push_back(subview);
+            return NSArray::arrayWithObjects(std::move(subviews));
+        },
+        "@@:");
+}
+
+void defineAnimationMethods(objc::Class view) {
+    defineClass(
+        view, "animateWithDuration:animations:",
+        +[](Id, SEL, CGFloat duration, Id animations) {
+            UIView::animateWithDuration(duration, actionsOf(animations));
+        },
+        "v@:d@?");
+    defineClass(
+        view, "animateWithDuration:animations:completion:",
+        +[](Id, SEL, CGFloat duration, Id animations, Id completion) {
+            UIView::animateWithDuration(duration, actionsOf(animations), completionOf(completion));
+        },
+        "v@:d@?@?");
+    defineClass(
+        view, "animateWithDuration:delay:options:animations:completion:",
+        +[](Id, SEL, CGFloat duration, CGFloat delay, unsigned long options, Id animations,
+            Id completion) {
+            UIView::animateWithDuration(duration, delay, options, actionsOf(animations),
+                                        completionOf(completion));
+        },
+        "v@:ddQ@?@?");
+    defineClass(
+        view, "performWithoutAnimation:",
+        +[](Id, SEL, Id actions) { UIView::performWithoutAnimation(actionsOf(actions)); }, "v@:@?");
+}
+
+} // namespace
+
 // The runtime's face of the class: what plug-ins send by name or replace.
 void defineViewMethods(objc::Class view) {
+    defineViewLookMethods(view);
+    defineAnimationMethods(view);
+    // `[[UIView alloc] init]` is a view with a zero frame, through `initWithFrame:` (so a
+    // subclass's runs).
+    define(
+        view, "init",
+        +[](Id self, SEL) { return objc::msgSend<Id>(self, "initWithFrame:", CGRectZero); }, "@@:");
     define(
         view, "initWithFrame:",
         +[](Id self, SEL, CGRect frame) -> Id {

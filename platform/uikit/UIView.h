@@ -59,6 +59,9 @@ public:
     void setCornerRadius(CGFloat radius) { cornerRadius_ = radius; }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
+    // The view's CALayer object once it was asked for (CALayer::layerOf makes it).
+    const objc::Id& layerObject() const { return layer_; }
+    void setLayerObject(objc::Id layer) { layer_ = std::move(layer); }
     // The own tint when set, else the parent's, else the system blue.
     std::shared_ptr<UIColor> tintColor() const;
     std::shared_ptr<UIColor> ownTintColor() const { return tintColor_; }
@@ -155,6 +158,7 @@ private:
     std::shared_ptr<UIColor> tintColor_;
     CGFloat cornerRadius_ = 0;
     bool clipsToBounds_ = false;
+    objc::Id layer_;
     unsigned long autoresizingMask_ = UIViewAutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool userInteractionEnabled_ = true;

@@ -74,6 +74,10 @@ void registerViewControllerClass() {
     runtime.define(
         cls, "view", +[](Id self, SEL) -> Id { return controllerOf(self)->view(); }, "@@:");
     runtime.define(
+        cls,
+        "setView:", +[](Id self, SEL, Id view) { controllerOf(self)->setView(view.as<UIView>()); },
+        "v@:@");
+    runtime.define(
         cls, "loadView", +[](Id self, SEL) { controllerOf(self)->loadView(); }, "v@:");
     runtime.define(
         cls, "isViewLoaded",

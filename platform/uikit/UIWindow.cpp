@@ -105,6 +105,22 @@ void defineViewWindowMethod(objc::Class view) {
         "@@:");
 }
 
+// The runtime's face of the class: what plug-ins send by name or replace.
+void defineWindowMethods(objc::Class window) {
+    define(
+        window, "windowLevel",
+        +[](objc::Id self, objc::SEL) { return receiver<UIWindow>(self)->windowLevel(); }, "d@:");
+    define(
+        window, "setWindowLevel:",
+        +[](objc::Id self, objc::SEL, UIWindowLevel level) {
+            receiver<UIWindow>(self)->setWindowLevel(level);
+        },
+        "v@:d");
+    define(
+        window, "makeKeyAndVisible",
+        +[](objc::Id self, objc::SEL) { receiver<UIWindow>(self)->makeKeyAndVisible(); }, "v@:");
+}
+
 void resetWindows() {
     registry() = WindowRegistry{};
 }

@@ -84,6 +84,14 @@ void defineFontMethods(objc::Class font);
 void defineImageMethods(objc::Class image);
 void defineScreenMethods(objc::Class screen);
 void defineApplicationMethods(objc::Class application);
+void defineButtonMethods(objc::Class button);
+void defineScrollViewMethods(objc::Class scroll);
+void defineImageViewMethods(objc::Class imageView);
+void defineWindowMethods(objc::Class window);
+void defineDeviceMethods(objc::Class device);
+void defineAttributedStringMethods(objc::Class plain, objc::Class changing);
+// CALayer, whose instances belong each to one view.
+void registerLayerClass();
 
 void registerViewClasses();
 // UIViewController, under UIResponder.
