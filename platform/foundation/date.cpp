@@ -293,6 +293,19 @@ void registerDateClasses() {
     using objc::Id;
     using objc::SEL;
     auto& runtime = objc::Runtime::shared();
+    // Dates are values (NSDate objects box a Date).
+    if (objc::Class date = objc::objc_getClass("NSDate")) {
+        runtime.defineClassMethod(
+            date, "date", +[](Id, SEL) { return box(Value(NSDate::date())); }, "@@:");
+        runtime.define(
+            date, "timeIntervalSince1970",
+            +[](Id self, SEL) -> double {
+                const Value value = unbox(self);
+                const Date* moment = value.date();
+                return moment ? moment->sinceReferenceDate + kReferenceDateInUnixTime : 0;
+            },
+            "d@:");
+    }
     objc::Class zone =
         runtime.registerClass("NSTimeZone", "NSObject", objc::factoryFor<NSTimeZone>());
     runtime.defineClassMethod(

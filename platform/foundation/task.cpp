@@ -360,6 +360,19 @@ void registerTaskClasses() {
     defineTaskMethods(runtime.registerClass("NSTask", "NSObject", objc::factoryFor<NSTask>()));
     defineOperationQueueMethods(runtime.registerClass("NSOperationQueue", "NSObject",
                                                       objc::factoryFor<NSOperationQueue>()));
+    // `[[NSString alloc] initWithData:encoding:]`: a new string in place of the allocated one;
+    // none when the bytes are not text in the encoding.
+    if (objc::Class string = objc::objc_getClass("NSString"))
+        runtime.define(
+            string, "initWithData:encoding:",
+            +[](Id, SEL, Id data, unsigned long encoding) {
+                const Value value = unbox(data);
+                const Data* bytes = value.data();
+                std::optional<std::string> text =
+                    bytes ? stringWithData(*bytes, encoding) : std::nullopt;
+                return text ? box(Value(std::move(*text))) : Id();
+            },
+            "@@:@Q");
 }
 
 } // namespace foundation

@@ -1,8 +1,6 @@
 #include "platform/foundation/value.h"
 
 #include "Foundation/NSObjCRuntime.h"
-#include "platform/foundation/date.h"
-#include "platform/foundation/task.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -358,15 +356,6 @@ objc::BOOL isEqualToStringMethod(objc::Id self, objc::SEL, objc::Id other) {
     const Value* theirs = storedValue(other);
     return mine && theirs && mine->text() && theirs->text() && *mine->text() == *theirs->text();
 }
-// `[[NSString alloc] initWithData:encoding:]`: a new string for the allocated one, none when the
-// bytes are not text in the encoding.
-objc::Id initWithDataMethod(objc::Id, objc::SEL, objc::Id data, unsigned long encoding) {
-    const Value* value = storedValue(data);
-    const Data* bytes = value ? value->data() : nullptr;
-    if (!bytes) return objc::Id();
-    std::optional<std::string> text = stringWithData(*bytes, encoding);
-    return text ? box(Value(std::move(*text))) : objc::Id();
-}
 
 const void* bytesMethod(objc::Id self, objc::SEL) {
     const Value* value = storedValue(self);
@@ -377,18 +366,6 @@ unsigned long dataLengthMethod(objc::Id self, objc::SEL) {
     const Value* value = storedValue(self);
     const Data* data = value ? value->data() : nullptr;
     return data ? data->bytes.size() : 0;
-}
-
-// Seconds between the reference date (2001-01-01) and 1970-01-01, both UTC.
-constexpr double kReferenceDateSince1970 = 978307200;
-
-objc::Id dateMethod(objc::Id, objc::SEL) {
-    return box(Value(NSDate::date()));
-}
-double timeIntervalSince1970Method(objc::Id self, objc::SEL) {
-    const Value* value = storedValue(self);
-    const Date* date = value ? value->date() : nullptr;
-    return date ? date->sinceReferenceDate + kReferenceDateSince1970 : 0;
 }
 
 } // namespace
@@ -455,17 +432,12 @@ void registerFoundationClasses() {
             runtime.define(cls, "UTF8String", &utf8StringMethod, "r*@:");
             runtime.define(cls, "isEqualToString:", &isEqualToStringMethod, "c@:@");
             runtime.define(cls, "rangeOfString:", &rangeOfStringMethod, "{_NSRange=QQ}@:@");
-            runtime.define(cls, "initWithData:encoding:", &initWithDataMethod, "@@:@Q");
             runtime.defineClassMethod(cls, "stringWithUTF8String:", &stringWithUTF8StringMethod,
                                       "@@:r*");
         }
         if (std::string_view(name) == "NSData") {
             runtime.define(cls, "bytes", &bytesMethod, "r^v@:");
             runtime.define(cls, "length", &dataLengthMethod, "Q@:");
-        }
-        if (std::string_view(name) == "NSDate") {
-            runtime.defineClassMethod(cls, "date", &dateMethod, "@@:");
-            runtime.define(cls, "timeIntervalSince1970", &timeIntervalSince1970Method, "d@:");
         }
         if (std::string_view(name) == "NSDictionary") {
             runtime.define(cls, "objectForKey:", &objectForKeyMethod, "@@:@");
