@@ -52,15 +52,18 @@ const void* blockFunction(const Id& block, const std::type_info& signature) {
 Object::~Object() {
     // An object of a run-time class that answers `dealloc` with a method added at run time gets
     // it before its storage goes, through a reference that does not own it: what it frees is what
-    // it keeps in its indexed ivars. Nothing it raises can leave a destructor.
-    Class cls = liveClass();
-    if (!cls) return;
+    // it keeps in its indexed ivars. An object that outlived a restart gets the one its class had
+    // when it was made, since its storage must go all the same. Nothing it raises can leave a
+    // destructor.
     static const SEL dealloc = sel_registerName("dealloc");
-    const Method* method = cls->lookUp(dealloc);
-    if (!method || !method->addedAtRunTime) return;
+    IMP imp = runTimeDealloc_;
+    if (Class cls = liveClass()) {
+        const Method* method = cls->lookUp(dealloc);
+        imp = method && method->addedAtRunTime ? method->imp : IMP();
+    }
+    if (!imp) return;
     try {
-        method->imp.call<void>(Id(std::shared_ptr<Object>(std::shared_ptr<Object>(), this)),
-                               dealloc);
+        imp.call<void>(Id(std::shared_ptr<Object>(std::shared_ptr<Object>(), this)), dealloc);
     } catch (...) {
     }
 }
@@ -102,6 +105,9 @@ Id ClassObject::createInstance() {
     std::shared_ptr<Object> object = factory ? factory() : std::make_shared<Object>();
     object->setIsa(this);
     object->extraBytes().resize(extra);
+    static const SEL dealloc = sel_registerName("dealloc");
+    if (const Method* method = lookUp(dealloc); method && method->addedAtRunTime)
+        object->runTimeDealloc_ = method->imp;
     return Id(object);
 }
 

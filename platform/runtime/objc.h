@@ -65,6 +65,11 @@ private:
     Class isa_ = nullptr;
     std::uint64_t classGeneration_ = noGeneration;
     std::vector<std::byte> extraBytes_;
+    // The `dealloc` a plug-in gave its class, as the class answered when the object was made:
+    // what the object keeps in its indexed ivars is freed even after a restart retired the class.
+    IMP runTimeDealloc_;
+
+    friend class ClassObject;
 };
 
 using Factory = std::shared_ptr<Object> (*)();

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/runtime/objc.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace objc;
@@ -139,6 +140,36 @@ TEST_F(RuntimeTest, AnImagesOwnClassesAndCategoriesAreNoChanges) {
     ASSERT_EQ(Runtime::shared().changes().size(), 2u);
     EXPECT_EQ(Runtime::shared().changes()[1].selector, "later");
     EXPECT_EQ(Runtime::shared().classesCreatedAtRunTime(), std::vector<std::string>{"LaterClass"});
+}
+
+// A class pair's dealloc frees what its instances keep, also for one that outlived a restart.
+TEST_F(RuntimeTest, DeallocRunsWhenTheLastReferenceGoesEvenAfterARestart) {
+    static int freed = 0;
+    freed = 0;
+    Class kept = objc_allocateClassPair(base, "KeepsStorage", sizeof(int*));
+    class_addMethod(
+        kept, sel_registerName("dealloc"),
+        +[](Id self, SEL) {
+            int* storage = nullptr;
+            std::memcpy(&storage, object_getIndexedIvars(self), sizeof storage);
+            delete storage;
+            ++freed;
+        },
+        "v@:");
+    objc_registerClassPair(kept);
+    auto make = [&] {
+        Id object = kept->createInstance();
+        int* storage = new int(7);
+        std::memcpy(object_getIndexedIvars(object), &storage, sizeof storage);
+        return object;
+    };
+    Id first = make(), second = make();
+    first = Id();
+    EXPECT_EQ(freed, 1);
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    EXPECT_THROW(msgSend<int>(second, "answer"), NSException) << "its class is gone";
+    second = Id();
+    EXPECT_EQ(freed, 2);
 }
 
 TEST_F(RuntimeTest, ClassMethodsAndWeakReferences) {
