@@ -2,6 +2,7 @@
 // building and laying out the alert window.
 
 #include "bench/bench_device.h"
+#include "platform/foundation/value.h"
 #include "platform/uikit/UIWindow.h"
 #include "springboard/OrletAlert.h"
 #include "springboard/gauge.h"
@@ -68,9 +69,10 @@ void AlertBuildAndLayout(benchmark::State& state) {
     device.writePreferences(
         {{"EnabledIdentifiers", foundation::Array(identifiers.begin(), identifiers.end())}});
     device.boot("9.3.5");
-    foundation::Value record = alertRecordOf(5);
+    OrletAlert::registerClass();
+    objc::Id record = foundation::box(alertRecordOf(5));
     for (auto _ : state) {
-        auto alert = OrletAlert::alertWithData(record, 1);
+        OrletAlert alert = objc::alloc<OrletAlert>().initWithData(record, 1);
         UIWindow::layoutAllWindows();
         benchmark::DoNotOptimize(alert);
     }

@@ -3,8 +3,14 @@
 #include "common/switches.h"
 #include "springboard/settings.h"
 
-std::shared_ptr<UIImage> templateImage(const std::string& file) {
-    auto image = UIImage::imageWithContentsOfFile(kAssets + file);
+objc::UIImage installedImage(const std::string& file) {
+    return objc::UIImage::imageWithContentsOfFile(
+               objc::NSString::stringWithUTF8String(kAssets + file))
+        .imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+}
+
+std::shared_ptr<::UIImage> templateImage(const std::string& file) {
+    auto image = ::UIImage::imageWithContentsOfFile(kAssets + file);
     return image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr;
 }
 

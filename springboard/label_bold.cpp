@@ -1,10 +1,15 @@
 #include "springboard/label_bold.h"
 
-#include "platform/foundation/value.h"
-#include "platform/uikit/UIFont.h"
-#include "platform/uikit/UILabel.h"
+#include "Foundation/NSAttributedString.h"
+#include "UIKit/UILabel.h"
 
 #include <algorithm>
+#include <string>
+
+using objc::NSMutableAttributedString;
+using objc::NSString;
+using objc::UIFont;
+using objc::UILabel;
 
 namespace {
 
@@ -14,44 +19,50 @@ NSRange clampedToText(NSRange range, NSUInteger textLength) {
     return {location, length};
 }
 
+bool isLabel(const objc::Id& object) {
+    return objc::isKindOfClass(object, objc::objc_getClass(UILabel::className));
+}
+
+void boldOccurrence(const UILabel& label, const NSString& substring) {
+    const NSRange found = label.text().rangeOfString(substring);
+    boldRange(label, found.location == NSNotFound ? NSRange{} : found);
+}
+
 void UILabel_boldRange(objc::Id self, objc::SEL, NSRange range) {
     boldRange(self, range);
 }
 
 void UILabel_boldSubstring(objc::Id self, objc::SEL, objc::Id substring) {
-    const foundation::Value text = foundation::unbox(substring);
-    boldSubstring(self, text.textOr(""));
+    if (isLabel(self)) boldOccurrence(self, substring);
 }
 
 } // namespace
 
 void boldRange(const objc::Id& label, NSRange range) {
-    auto typed = label.as<UILabel>();
-    if (!typed) return;
-    auto rich = objc::make<NSMutableAttributedString>(NSMutableAttributedString::className);
-    rich->initWithString(typed->text());
-    range = clampedToText(range, rich->length());
+    if (!isLabel(label)) return;
+    const UILabel typed = label;
+    NSString text = typed.text();
+    if (!text) text = NSString::stringWithUTF8String("");
+    NSMutableAttributedString rich = objc::alloc<NSMutableAttributedString>().initWithString(text);
+    range = clampedToText(range, rich.length());
     if (range.length > 0) {
-        const CGFloat size = typed->font() ? typed->font()->pointSize() : 17;
-        rich->setAttributes({{NSFontAttributeName, objc::Id(UIFont::boldSystemFontOfSize(size))}},
-                            range);
+        const UIFont font = typed.font();
+        const CGFloat size = font ? font.pointSize() : 17;
+        rich.addAttribute(objc::NSFontAttributeName(), UIFont::boldSystemFontOfSize(size), range);
     }
-    typed->setAttributedText(rich);
+    typed.setAttributedText(rich);
 }
 
 void boldSubstring(const objc::Id& label, std::string_view substring) {
-    auto typed = label.as<UILabel>();
-    if (!typed) return;
-    const NSRange found = rangeOfString(typed->text(), substring);
-    boldRange(label, found.location == NSNotFound ? NSRange{} : found);
+    if (isLabel(label))
+        boldOccurrence(label, NSString::stringWithUTF8String(std::string(substring)));
 }
 
 void addCustomUILabelMethods() {
-    // A category is part of the class from the start, not a change made at run time: defined,
-    // not recorded among the plug-in's hooks.
     objc::Class label = objc::objc_getClass(UILabel::className);
     if (!label) return;
-    auto& runtime = objc::Runtime::shared();
-    runtime.define(label, "boldRange:", &UILabel_boldRange, "v@:{_NSRange=QQ}");
-    runtime.define(label, "boldSubstring:", &UILabel_boldSubstring, "v@:@");
+    objc::class_addMethod(label, objc::sel_registerName("boldRange:"), &UILabel_boldRange,
+                          "v@:{_NSRange=QQ}");
+    objc::class_addMethod(label, objc::sel_registerName("boldSubstring:"), &UILabel_boldSubstring,
+                          "v@:@");
 }

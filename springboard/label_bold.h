@@ -2,12 +2,12 @@
 
 // CustomUILabel: a label extension that makes one stretch of a label's current text bold, in the
 // system font's bold face at the label's own point size. Each call starts again from the plain
-// text, so exactly one stretch is bold afterwards. A label that takes no rich text is left alone.
-// Also in the runtime as UILabel's `boldRange:` ("v@:{_NSRange=QQ}") and `boldSubstring:`
-// ("v@:@") once `addCustomUILabelMethods` has run.
+// text, so exactly one stretch is bold afterwards. An object that is no label is left alone.
+// Also UILabel's `boldRange:` ("v@:{_NSRange=QQ}") and `boldSubstring:` ("v@:@") once
+// `addCustomUILabelMethods` has run: a category of the plug-in's image, added as it loads.
 
-#include "platform/runtime/objc.h"
-#include "platform/uikit/NSAttributedString.h"
+#include "Foundation/NSObjCRuntime.h"
+#include "objc/runtime.h"
 
 #include <string_view>
 

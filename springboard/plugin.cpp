@@ -5,9 +5,13 @@
 #include "springboard/OrletAlert.h"
 #include "springboard/tweak.h"
 
-__attribute__((constructor(101))) static void OrletClassLoad() {
+static void OrletImageClasses() {
     OrletAlert::registerClass();
     OrletActivatorLoad();
+}
+
+__attribute__((constructor(101))) static void OrletClassLoad() {
+    objc::objc_loadImageClasses(&OrletImageClasses);
 }
 
 __attribute__((constructor)) static void OrletInitialize() {

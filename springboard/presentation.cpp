@@ -19,7 +19,7 @@ bool samplesGauge() {
 
 // The alert window's completion. A window hidden twice reports twice, and the second report may
 // come after a newer window has taken its place: only the window still held may clear the state.
-std::function<void()> completionFor(const Id& window) {
+objc::Block<void()> completionFor(const Id& window) {
     return [shown = objc::WeakId(window)] {
         Id window = shown.lock();
         if (!window || !(window == state.orletAlert)) return;
@@ -61,12 +61,15 @@ void showAlert() {
     long orientation =
         objc::msgSend<long>(objc::UIApplication::sharedApplication(), "activeInterfaceOrientation");
     Id record = foundation::box(alertRecord(snapshot, wording));
-    Id window = objc::msgSend<Id>(OrletAlert::registerClass()->createInstance(),
-                                  "initWithData:andOrientation:", record, orientation);
+    // The class is made as the plug-in loads; made again if the platform was set up afresh since.
+    OrletAlert::registerClass();
+    OrletAlert window = objc::alloc<OrletAlert>().initWithData(record, orientation);
+    // Without a window there is nothing to wait for: the next due alert may try again.
+    if (!window) return;
     state.orletAlert = window;
     state.active = true;
-    objc::msgSend<void>(window, "setCompletion:", completionFor(window));
-    objc::msgSend<void>(window, "_showAlert");
+    window.setCompletion(completionFor(window));
+    window._showAlert();
 }
 
 void OrletAction(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {

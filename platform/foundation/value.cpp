@@ -1,6 +1,7 @@
 #include "platform/foundation/value.h"
 
 #include "platform/foundation/NSArray.h"
+#include "Foundation/NSObjCRuntime.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -62,14 +63,26 @@ objc::Id objectForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
 objc::BOOL isEqualMethod(objc::Id self, objc::SEL, objc::Id other) {
     return other && valueOf(self) == valueOf(other);
 }
-unsigned long lengthMethod(objc::Id self, objc::SEL) {
-    // UTF-16 units, as the platform's texts count.
+// UTF-16 units, as the platform's texts count.
+unsigned long utf16Units(std::string_view text) {
     unsigned long units = 0;
-    for (unsigned char c : valueOf(self).textOr("")) {
+    for (unsigned char c : text) {
         if ((c & 0xC0) != 0x80) ++units;
         if (c >= 0xF0) ++units;
     }
     return units;
+}
+unsigned long lengthMethod(objc::Id self, objc::SEL) {
+    return utf16Units(valueOf(self).textOr(""));
+}
+// The first literal, case-sensitive occurrence, in UTF-16 units; {NSNotFound, 0} when there is
+// none or the needle is empty.
+NSRange rangeOfStringMethod(objc::Id self, objc::SEL, objc::Id needle) {
+    const std::string text = valueOf(self).textOr("");
+    const std::string wanted = valueOf(needle).textOr("");
+    const std::size_t at = wanted.empty() ? std::string::npos : text.find(wanted);
+    if (at == std::string::npos) return {NSNotFound, 0};
+    return {utf16Units(std::string_view(text).substr(0, at)), utf16Units(wanted)};
 }
 
 objc::Id valueForKeyMethod(objc::Id self, objc::SEL, objc::Id key) {
@@ -250,6 +263,7 @@ void registerFoundationClasses() {
             runtime.define(cls, "length", &lengthMethod, "Q@:");
             runtime.define(cls, "UTF8String", &utf8StringMethod, "r*@:");
             runtime.define(cls, "isEqualToString:", &isEqualToStringMethod, "c@:@");
+            runtime.define(cls, "rangeOfString:", &rangeOfStringMethod, "{_NSRange=QQ}@:@");
             runtime.defineClassMethod(cls, "stringWithUTF8String:", &stringWithUTF8StringMethod,
                                       "@@:r*");
         }

@@ -52,15 +52,18 @@ const void* blockFunction(const Id& block, const std::type_info& signature) {
 Object::~Object() {
     // An object of a run-time class that answers `dealloc` with a method added at run time gets
     // it before its storage goes, through a reference that does not own it: what it frees is what
-    // it keeps in its indexed ivars. Nothing it raises can leave a destructor.
-    Class cls = liveClass();
-    if (!cls) return;
+    // it keeps in its indexed ivars. An object that outlived a restart gets the one its class had
+    // when it was made, since its storage must go all the same. Nothing it raises can leave a
+    // destructor.
     static const SEL dealloc = sel_registerName("dealloc");
-    const Method* method = cls->lookUp(dealloc);
-    if (!method || !method->addedAtRunTime) return;
+    IMP imp = runTimeDealloc_;
+    if (Class cls = liveClass()) {
+        const Method* method = cls->lookUp(dealloc);
+        imp = method && method->addedAtRunTime ? method->imp : IMP();
+    }
+    if (!imp) return;
     try {
-        method->imp.call<void>(Id(std::shared_ptr<Object>(std::shared_ptr<Object>(), this)),
-                               dealloc);
+        imp.call<void>(Id(std::shared_ptr<Object>(std::shared_ptr<Object>(), this)), dealloc);
     } catch (...) {
     }
 }
@@ -102,6 +105,9 @@ Id ClassObject::createInstance() {
     std::shared_ptr<Object> object = factory ? factory() : std::make_shared<Object>();
     object->setIsa(this);
     object->extraBytes().resize(extra);
+    static const SEL dealloc = sel_registerName("dealloc");
+    if (const Method* method = lookUp(dealloc); method && method->addedAtRunTime)
+        object->runTimeDealloc_ = method->imp;
     return Id(object);
 }
 
@@ -212,14 +218,15 @@ void Runtime::registerClassPair(Class cls) {
     if (!cls || cls->registered_) return;
     cls->registered_ = true;
     cls->beingMade_ = cls->meta_->beingMade_ = false;
-    createdAtRunTime_.push_back(cls->name_);
+    if (imageClassLoads_ == 0) createdAtRunTime_.push_back(cls->name_);
 }
 
 bool Runtime::addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record) {
     if (!cls || !cls->isLive() || !sel || cls->ownMethod(sel)) return false;
     cls->methods_[sel] = Method{imp, std::string(types), true};
-    // A method given to a class pair before it is registered is part of the class as made.
-    if (record && !cls->beingMade_)
+    // A method given to a class pair before it is registered is part of the class as made; one
+    // given while an image's classes load is part of that image's category.
+    if (record && !cls->beingMade_ && imageClassLoads_ == 0)
         changes_.push_back(
             ChangeRecord{cls->name_, sel->name, "add", std::string(types), cls->isMetaClass()});
     return true;
@@ -234,6 +241,16 @@ void Runtime::hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous) {
     cls->methods_[sel] = Method{replacement, before.types, true};
     changes_.push_back(
         ChangeRecord{cls->name_, sel->name, "replace", before.types, cls->isMetaClass()});
+}
+
+void Runtime::loadImageClasses(void (*classLoad)()) {
+    if (!classLoad) return;
+    struct Loading {
+        int& depth;
+        explicit Loading(int& d) : depth(++d) {}
+        ~Loading() { --depth; }
+    } loading(imageClassLoads_);
+    classLoad();
 }
 
 std::vector<std::string> Runtime::classesCreatedAtRunTime() const {
@@ -315,6 +332,10 @@ BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types) {
 
 BOOL class_respondsToSelector(Class cls, SEL sel) {
     return cls && cls->lookUp(sel);
+}
+
+void objc_loadImageClasses(void (*classLoad)()) {
+    Runtime::shared().loadImageClasses(classLoad);
 }
 
 void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* previous) {

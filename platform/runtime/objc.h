@@ -65,6 +65,11 @@ private:
     Class isa_ = nullptr;
     std::uint64_t classGeneration_ = noGeneration;
     std::vector<std::byte> extraBytes_;
+    // The `dealloc` a plug-in gave its class, as the class answered when the object was made:
+    // what the object keeps in its indexed ivars is freed even after a restart retired the class.
+    IMP runTimeDealloc_;
+
+    friend class ClassObject;
 };
 
 using Factory = std::shared_ptr<Object> (*)();
@@ -142,6 +147,8 @@ public:
     void registerClassPair(Class cls);
     bool addMethod(Class cls, SEL sel, IMP imp, std::string_view types, bool record);
     void hookMessage(Class cls, SEL sel, IMP replacement, IMP* previous);
+    // Runs an image's class-load work (`objc_loadImageClasses`); loads may nest.
+    void loadImageClasses(void (*classLoad)());
 
     const std::vector<ChangeRecord>& changes() const { return changes_; }
     std::vector<std::string> classesCreatedAtRunTime() const;
@@ -156,6 +163,8 @@ private:
     std::map<std::string, std::shared_ptr<ClassObject>, std::less<>> classes_;
     std::vector<std::string> createdAtRunTime_;
     std::vector<ChangeRecord> changes_;
+    // How many images' class-load work is running.
+    int imageClassLoads_ = 0;
 };
 
 [[noreturn]] void raiseUnrecognizedSelector(const Id& receiver, SEL sel);

@@ -1,4 +1,5 @@
 #include "Foundation/NSArray.h"
+#include "Foundation/NSObjCRuntime.h"
 #include "platform/foundation/cf_types.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/environment.h"
@@ -23,8 +24,10 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using foundation::Value;
 
@@ -102,6 +105,28 @@ TEST(Conversions, CStringsBecomeStrings) {
                   CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8)),
               Value(""));
     EXPECT_FALSE(CFStringCreateWithCString(kCFAllocatorDefault, nullptr, kCFStringEncodingUTF8));
+}
+
+// A range counts UTF-16 units, whatever the bytes of the text before it.
+TEST(Conversions, RangeOfStringCountsUTF16Units) {
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    struct Case {
+        const char* text;
+        const char* needle;
+        NSRange found;
+    };
+    for (const Case& c : std::vector<Case>{{"Cycles: 321", "Cycles:", {0, 7}},
+                                           {"Temp: 29.5\u00B0C", "C", {11, 1}},
+                                           {"\U0001F50B full: 1", "full", {3, 4}},
+                                           {"cycles: 3", "Cycles:", {NSNotFound, 0}},
+                                           {"Cycles: 3", "", {NSNotFound, 0}},
+                                           {"", "Cycles:", {NSNotFound, 0}}}) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.needle);
+        const NSRange found = objc::msgSend<NSRange>(foundation::CFSTR(c.text),
+                                                     "rangeOfString:", foundation::CFSTR(c.needle));
+        EXPECT_EQ(found.location, c.found.location);
+        EXPECT_EQ(found.length, c.found.length);
+    }
 }
 
 // An array holds objects only: a none among those it is made with (what a message to an absent

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "platform/runtime/objc.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 // Named one by one: the one-batch build sees the proxies of the same namespace beside the
@@ -23,6 +24,7 @@ using objc::MSHookMessageEx;
 using objc::NSException;
 using objc::objc_allocateClassPair;
 using objc::objc_getClass;
+using objc::objc_loadImageClasses;
 using objc::objc_registerClassPair;
 using objc::object_getClass;
 using objc::object_getIndexedIvars;
@@ -137,6 +139,65 @@ TEST_F(RuntimeTest, ClassPairsAreCreatedOnceAndInherit) {
     EXPECT_EQ(instance->extraBytes().size(), 16u);
     EXPECT_EQ(Runtime::shared().classesCreatedAtRunTime(),
               std::vector<std::string>{"MadeAtRunTime"});
+}
+
+// What an image brings as it loads is no change made at run time; what its code does later is.
+TEST_F(RuntimeTest, AnImagesOwnClassesAndCategoriesAreNoChanges) {
+    objc_loadImageClasses(+[] {
+        Class base = objc_getClass("Base");
+        Class own = objc_allocateClassPair(base, "ImageClass", 0);
+        class_addMethod(own, sel_registerName("own"), &answerBase, "i@:");
+        objc_registerClassPair(own);
+        class_addMethod(base, sel_registerName("category"), &answerBase, "i@:");
+        MSHookMessageEx(base, sel_registerName("answer"), &answerHook, &previous);
+        objc_loadImageClasses(+[] {}); // a nested load ends without ending this one
+        class_addMethod(base, sel_registerName("category2"), &answerBase, "i@:");
+    });
+    Id instance = objc_getClass("ImageClass")->createInstance();
+    EXPECT_EQ(msgSend<int>(instance, "own"), 1);
+    EXPECT_EQ(msgSend<int>(instance, "category2"), 1);
+    EXPECT_TRUE(Runtime::shared().classesCreatedAtRunTime().empty());
+    ASSERT_EQ(Runtime::shared().changes().size(), 1u) << "a replacement is a hook all the same";
+    EXPECT_EQ(Runtime::shared().changes()[0].kind, "replace");
+
+    // After the load, and after a load that raised, the same calls are changes again.
+    EXPECT_THROW(objc_loadImageClasses(+[] { throw NSException("NSGenericException", "load"); }),
+                 NSException);
+    EXPECT_TRUE(class_addMethod(base, sel_registerName("later"), &answerBase, "i@:"));
+    objc_registerClassPair(objc_allocateClassPair(base, "LaterClass", 0));
+    ASSERT_EQ(Runtime::shared().changes().size(), 2u);
+    EXPECT_EQ(Runtime::shared().changes()[1].selector, "later");
+    EXPECT_EQ(Runtime::shared().classesCreatedAtRunTime(), std::vector<std::string>{"LaterClass"});
+}
+
+// A class pair's dealloc frees what its instances keep, also for one that outlived a restart.
+TEST_F(RuntimeTest, DeallocRunsWhenTheLastReferenceGoesEvenAfterARestart) {
+    static int freed = 0;
+    freed = 0;
+    Class kept = objc_allocateClassPair(base, "KeepsStorage", sizeof(int*));
+    class_addMethod(
+        kept, sel_registerName("dealloc"),
+        +[](Id self, SEL) {
+            int* storage = nullptr;
+            std::memcpy(&storage, object_getIndexedIvars(self), sizeof storage);
+            delete storage;
+            ++freed;
+        },
+        "v@:");
+    objc_registerClassPair(kept);
+    auto make = [&] {
+        Id object = kept->createInstance();
+        int* storage = new int(7);
+        std::memcpy(object_getIndexedIvars(object), &storage, sizeof storage);
+        return object;
+    };
+    Id first = make(), second = make();
+    first = Id();
+    EXPECT_EQ(freed, 1);
+    platform::setUp(platform::Profile{}, "", "com.apple.springboard");
+    EXPECT_THROW(msgSend<int>(second, "answer"), NSException) << "its class is gone";
+    second = Id();
+    EXPECT_EQ(freed, 2);
 }
 
 TEST_F(RuntimeTest, ClassMethodsAndWeakReferences) {

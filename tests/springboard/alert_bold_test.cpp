@@ -98,8 +98,11 @@ TEST_F(BoldLabel, ObjectsThatAreNoLabelsAreLeftAlone) {
 }
 
 TEST_F(BoldLabel, TheMethodsAreUILabels) {
-    addCustomUILabelMethods();
-    addCustomUILabelMethods();
+    // As the plug-in's image loads its category; a second load changes nothing.
+    objc::objc_loadImageClasses(+[] {
+        addCustomUILabelMethods();
+        addCustomUILabelMethods();
+    });
     label->setText("Max Capacity: 1550 mAh");
     objc::msgSend<void>(objc::Id(label), "boldSubstring:", foundation::CFSTR("Max Capacity:"));
     EXPECT_EQ(label->boldRanges(), (std::vector<NSRange>{{0, 13}}));

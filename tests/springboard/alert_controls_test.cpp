@@ -17,7 +17,7 @@ class AlertControls : public AlertTest {
 protected:
     void showAlert(const foundation::Dictionary& changes = {}) {
         build(changes);
-        alert->_showAlert();
+        alert._showAlert();
         advance(0.2);
     }
 
@@ -129,11 +129,11 @@ TEST_F(AlertControls, OpeningTheDetailsMovesStraightFromCollapsedToExpanded) {
         SCOPED_TRACE(c.what);
         boot(device("iPhone7,2", c.screenWidth, c.screenHeight));
         build({}, c.orientation);
-        alert->_showAlert();
+        alert._showAlert();
         advance(0.2);
         auto panel = view("alertView");
         auto swiper = view("swiper");
-        const CGRect window = alert->window()->bounds();
+        const CGRect window = alertWindow()->bounds();
         const CGPoint middle = CGPointMake(CGRectGetMidX(window), CGRectGetMidY(window));
         const auto centred = [&](double height) {
             return CGRectMake(middle.x - 150, middle.y - height / 2, 300, height);
@@ -167,11 +167,11 @@ TEST_F(AlertControls, TappingTheGrabberStripOrTheDimmingLayerDismisses) {
         boot();
         showAlert();
         int calls = 0;
-        alert->setCompletion([&] { ++calls; });
+        alert.setCompletion([&] { ++calls; });
         UIKitControl::tap(view(target));
         advance(0.2);
         EXPECT_EQ(calls, 1);
-        EXPECT_TRUE(alert->window()->isHidden());
+        EXPECT_TRUE(alertWindow()->isHidden());
     }
 }
 

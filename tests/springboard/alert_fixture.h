@@ -1,9 +1,11 @@
 #pragma once
 
-// A fresh SpringBoard platform in this process for each alert window case: a device folder of its
-// own, an alert record built by hand, the virtual clock advanced by hand, and views found by their
-// accessibility identifiers.
+// A fresh SpringBoard platform in this process for each alert window case: the plug-in's classes
+// loaded as its image loads them, a device folder of its own, an alert record built by hand and
+// sent by message, the virtual clock advanced by hand, and views found by their accessibility
+// identifiers in the alert's window, which is found among the system's windows by its own.
 
+#include "platform/control/UIKitControl.h"
 #include "platform/foundation/dispatch.h"
 #include "platform/foundation/plist.h"
 #include "platform/platform.h"
@@ -17,7 +19,7 @@
 
 class AlertTest : public ::testing::Test {
 protected:
-    void TearDown() override { alert.reset(); }
+    void TearDown() override { alert = OrletAlert(); }
 
     static platform::Profile device(std::string machine, double width = 320, double height = 568,
                                     std::string version = "9.3.5") {
@@ -31,6 +33,7 @@ protected:
 
     void boot(platform::Profile profile = {}) {
         platform::setUp(profile, root.string(), "com.apple.springboard");
+        objc::objc_loadImageClasses(+[] { OrletAlert::registerClass(); });
     }
 
     void writePreferences(const foundation::Dictionary& entries) { root.writePreferences(entries); }
@@ -56,8 +59,17 @@ protected:
     }
 
     void build(const foundation::Dictionary& changes = {}, long orientation = 1) {
-        alert = OrletAlert::alertWithData(record(changes), orientation);
+        alert =
+            objc::alloc<OrletAlert>().initWithData(foundation::box(record(changes)), orientation);
         ASSERT_TRUE(alert);
+    }
+
+    // The window of the alert shown or made last: the alert keeps it to itself.
+    static std::shared_ptr<UIWindow> alertWindow() {
+        std::shared_ptr<UIWindow> found;
+        for (const auto& window : UIKitControl::allWindows())
+            if (window->accessibilityIdentifier() == "orletWindow") found = window;
+        return found;
     }
 
     // Runs the main queue through `seconds` of virtual time, stopping at every deadline on the way.
@@ -66,8 +78,9 @@ protected:
     }
 
     template <class T = UIView> std::shared_ptr<T> view(const std::string& identifier) const {
+        auto window = alertWindow();
         auto found = std::dynamic_pointer_cast<T>(
-            alert->window()->viewWithAccessibilityIdentifier(identifier));
+            window ? window->viewWithAccessibilityIdentifier(identifier) : nullptr);
         EXPECT_TRUE(found) << "no view " << identifier;
         return found;
     }
@@ -77,7 +90,7 @@ protected:
     }
 
     DeviceFolder root{"alert"};
-    std::shared_ptr<OrletAlert> alert;
+    OrletAlert alert;
 };
 
 inline void expectRect(CGRect actual, CGRect expected, const std::string& what = "") {

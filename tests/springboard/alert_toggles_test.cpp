@@ -88,7 +88,7 @@ TEST_F(AlertToggles, AnEmptyOrUnusableListGivesTheDefaultToggles) {
 TEST_F(AlertToggles, ATappedToggleFlipsItsSwitch) {
     boot();
     build();
-    alert->_showAlert();
+    alert._showAlert();
     advance(0.2);
     auto wifi = view("com.a3tweaks.switch.wifi");
     ASSERT_TRUE(wifi);

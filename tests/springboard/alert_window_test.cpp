@@ -96,7 +96,7 @@ TEST_P(AlertLayout, FollowsTheScreenAndStacksItsRows) {
     const double W = c.width;
     const double portraitWidth = std::fmin(c.screenWidth, c.screenHeight);
     const double portraitHeight = std::fmax(c.screenWidth, c.screenHeight);
-    auto window = alert->window();
+    auto window = alertWindow();
     expectRect(window->frame(), CGRectMake(0, 0, portraitWidth, portraitHeight), "window");
     // The panel is still enlarged for the zoom-in: its untransformed frame is the collapsed one,
     // centred on the screen.
@@ -118,7 +118,7 @@ TEST_P(AlertLayout, FollowsTheScreenAndStacksItsRows) {
             EXPECT_TRUE(contains(panel->bounds(), frame)) << identifier;
         }
 
-    alert->_showAlert();
+    alert._showAlert();
     advance(0.2);
     UIKitControl::pan(view("swiper"), {CGPointMake(W / 2, 350)}, false);
     advance(0.3);
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Alert, AlertLayout,
 TEST_F(AlertTest, BuiltHiddenTransparentAndEnlarged) {
     boot();
     build();
-    auto window = alert->window();
+    auto window = alertWindow();
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(window->alpha(), 0);
     EXPECT_EQ(window->windowLevel(), 1100);
@@ -341,8 +341,8 @@ TEST_F(AlertTest, GrabberIsTheSystemsChevronTurnedOver) {
     lacking.lacking = {"SBChevronView"};
     boot(lacking);
     build();
-    EXPECT_FALSE(alert->window()->viewWithAccessibilityIdentifier("grabber"));
-    EXPECT_TRUE(alert->window()->viewWithAccessibilityIdentifier("swiper"));
+    EXPECT_FALSE(alertWindow()->viewWithAccessibilityIdentifier("grabber"));
+    EXPECT_TRUE(alertWindow()->viewWithAccessibilityIdentifier("swiper"));
 }
 
 // ---- Life.
@@ -350,8 +350,8 @@ TEST_F(AlertTest, GrabberIsTheSystemsChevronTurnedOver) {
 TEST_F(AlertTest, ShowZoomsAndFadesIn) {
     boot();
     build();
-    alert->_showAlert();
-    auto window = alert->window();
+    alert._showAlert();
+    auto window = alertWindow();
     EXPECT_FALSE(window->isHidden());
     EXPECT_EQ(window->alpha(), 1);
     advance(0.1);
@@ -367,51 +367,51 @@ TEST_F(AlertTest, HideFadesOutThenEmptiesTheWindowAndCallsTheCompletion) {
     boot();
     build();
     int calls = 0;
-    alert->setCompletion([&] { ++calls; });
-    alert->_showAlert();
+    alert.setCompletion([&] { ++calls; });
+    alert._showAlert();
     advance(0.2);
-    alert->_hideAlert();
+    alert._hideAlert();
     advance(0.1);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(alert->window()->subviews().size(), 2u);
+    EXPECT_EQ(alertWindow()->subviews().size(), 2u);
     advance(0.1);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(alert->window()->isHidden());
-    EXPECT_TRUE(alert->window()->subviews().empty());
+    EXPECT_TRUE(alertWindow()->isHidden());
+    EXPECT_TRUE(alertWindow()->subviews().empty());
 }
 
 TEST_F(AlertTest, HidingTwiceCallsTheCompletionForEachHide) {
     boot();
     build();
     std::vector<std::int64_t> calls;
-    alert->setCompletion([&] { calls.push_back(platform::MainQueue::shared().now()); });
-    alert->_showAlert();
+    alert.setCompletion([&] { calls.push_back(platform::MainQueue::shared().now()); });
+    alert._showAlert();
     advance(0.2);
-    alert->_hideAlert();
+    alert._hideAlert();
     advance(0.05);
     // The second fade interrupts the first, whose end runs at once, not finished.
-    alert->_hideAlert();
+    alert._hideAlert();
     advance(0);
     EXPECT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(alert->window()->isHidden());
+    EXPECT_TRUE(alertWindow()->isHidden());
     advance(0.2);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1] - calls[0], 200'000'000);
-    EXPECT_TRUE(alert->window()->subviews().empty());
+    EXPECT_TRUE(alertWindow()->subviews().empty());
 }
 
 TEST_F(AlertTest, HideBeforeShowAndWithoutCompletion) {
     boot();
     build();
-    alert->_hideAlert();
+    alert._hideAlert();
     advance(0.2);
-    EXPECT_TRUE(alert->window()->isHidden());
-    EXPECT_TRUE(alert->window()->subviews().empty());
+    EXPECT_TRUE(alertWindow()->isHidden());
+    EXPECT_TRUE(alertWindow()->subviews().empty());
     int calls = 0;
     build();
-    alert->setCompletion([&] { ++calls; });
-    alert->setCompletion([&] { calls += 10; });
-    alert->_hideAlert();
+    alert.setCompletion([&] { ++calls; });
+    alert.setCompletion([&] { calls += 10; });
+    alert._hideAlert();
     advance(0.2);
     EXPECT_EQ(calls, 10);
 }
@@ -419,16 +419,20 @@ TEST_F(AlertTest, HideBeforeShowAndWithoutCompletion) {
 TEST_F(AlertTest, TheOwnerMayLetGoInsideTheCompletion) {
     boot();
     build();
-    std::weak_ptr<OrletAlert> watched = alert;
-    std::weak_ptr<UIWindow> window = alert->window();
-    alert->setCompletion([this] { alert.reset(); });
-    alert->_showAlert();
-    alert->_hideAlert();
-    advance(0.2);
+    objc::WeakId watched = alert;
+    std::weak_ptr<UIWindow> window = alertWindow();
+    std::weak_ptr<UIView> panel = view("alertView");
+    alert.setCompletion([this] { alert = OrletAlert(); });
+    alert._showAlert();
+    alert._hideAlert();
+    advance(0.1);
+    EXPECT_TRUE(watched.lock()) << "the fade's blocks keep the object until they have run";
+    advance(0.1);
     EXPECT_FALSE(alert);
     // Nothing else keeps the object, its window or its views.
-    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(watched.lock());
     EXPECT_TRUE(window.expired());
+    EXPECT_TRUE(panel.expired());
     EXPECT_TRUE(UIKitControl::visibleWindows().empty() ||
                 UIKitControl::visibleWindows().back()->windowLevel() < 1100);
 }
@@ -442,13 +446,13 @@ TEST_F(AlertTest, ThePresenterReachesItByMessage) {
     objc::Id built = objc::msgSend<objc::Id>(
         object, "initWithData:andOrientation:", foundation::box(record()), 3L);
     ASSERT_TRUE(built == object);
-    alert = built.as<OrletAlert>();
+    alert = built;
     int calls = 0;
-    objc::msgSend<void>(built, "setCompletion:", std::function<void()>([&] { ++calls; }));
+    objc::msgSend<void>(built, "setCompletion:", objc::Block<void()>([&] { ++calls; }));
     objc::msgSend<void>(built, "_showAlert");
-    EXPECT_FALSE(alert->window()->isHidden());
+    EXPECT_FALSE(alertWindow()->isHidden());
     objc::msgSend<void>(built, "adjustViewForOrientation:animated:", 1L, objc::NO);
-    EXPECT_EQ(alert->window()->bounds().size.width, 320);
+    EXPECT_EQ(alertWindow()->bounds().size.width, 320);
     objc::msgSend<void>(built, "updateData:", foundation::box(record({{"alertTitle", "Full"}})));
     EXPECT_EQ(view<UILabel>("titleLabel")->text(), "Full");
     objc::msgSend<void>(built, "_hideAlert");
@@ -460,15 +464,51 @@ TEST_F(AlertTest, ThePresenterReachesItByMessage) {
             << selector;
 }
 
+TEST_F(AlertTest, MessagesBeforeInitOrWithArgumentsOfAnotherClassDoNothing) {
+    boot();
+    UIScreen::mainScreen()->setBrightness(0.5);
+    const objc::Id notAControl = foundation::CFSTR("slider");
+    // Made but never initialised: it has no window to show, hide or turn.
+    objc::Id bare = objc::msgSend<objc::Id>(objc::Id(OrletAlert::registerClass()), "new");
+    for (const char* selector : {"_showAlert", "_hideAlert", "powerSavingMode"})
+        EXPECT_NO_THROW(objc::msgSend<void>(bare, selector)) << selector;
+    EXPECT_NO_THROW(objc::msgSend<void>(bare, "adjustViewForOrientation:animated:", 3L, objc::YES));
+    EXPECT_NO_THROW(objc::msgSend<void>(bare, "updateData:", foundation::box(record())));
+    advance(0.5);
+    EXPECT_FALSE(alertWindow());
+    bare = objc::Id();
+
+    build();
+    for (const char* selector :
+         {"adjustBrightness:", "swipeGesture:", "buttonTouchesBegan:", "buttonTouchesCanceled:"})
+        EXPECT_NO_THROW(objc::msgSend<void>(alert, selector, notAControl)) << selector;
+    EXPECT_DOUBLE_EQ(UIScreen::mainScreen()->brightness(), 0.5);
+    EXPECT_EQ(view("alertView")->bounds().size.height, 250);
+}
+
+TEST_F(AlertTest, ItsClassAndTheLabelCategoryArePartOfThePlugIn) {
+    // Loaded with the image, as the plug-in loads them: neither a hook nor a class made later.
+    boot();
+    EXPECT_TRUE(objc::Runtime::shared().changes().empty());
+    EXPECT_TRUE(objc::Runtime::shared().classesCreatedAtRunTime().empty());
+    for (const char* selector : {"boldRange:", "boldSubstring:"})
+        EXPECT_TRUE(objc::class_respondsToSelector(objc::objc_getClass("UILabel"),
+                                                   objc::sel_registerName(selector)))
+            << selector;
+}
+
 TEST_F(AlertTest, ALateSecondCompletionLeavesTheNextAlertAlone) {
     // The real window with the real presenter: a tap, then a button, then a new alert at once.
     boot();
-    OrletAlert::registerClass();
+    // What another case left in the presenter's state is not this one's.
+    orlet::state.orletAlert = Id();
+    orlet::state.active = false;
     loadSettings();
+    const objc::Class alertClass = objc::objc_getClass(OrletAlert::className);
     showAlert();
     Id first = orlet::state.orletAlert;
-    ASSERT_TRUE(first.as<OrletAlert>());
-    UIKitControl::tap(first.as<OrletAlert>()->window()->viewWithAccessibilityIdentifier("swiper"));
+    ASSERT_TRUE(objc::isKindOfClass(first, alertClass));
+    UIKitControl::tap(view("swiper"));
     advance(0.05);
     removeAlert();
     advance(0);
@@ -476,13 +516,13 @@ TEST_F(AlertTest, ALateSecondCompletionLeavesTheNextAlertAlone) {
     EXPECT_FALSE(orlet::state.active);
     showAlert();
     Id second = orlet::state.orletAlert;
-    ASSERT_TRUE(second.as<OrletAlert>());
+    ASSERT_TRUE(objc::isKindOfClass(second, alertClass));
     EXPECT_FALSE(second == first);
     advance(0.2);
     EXPECT_TRUE(orlet::state.orletAlert == second)
         << "the first window's late report changes nothing";
     EXPECT_TRUE(orlet::state.active);
-    auto window = second.as<OrletAlert>()->window();
+    auto window = alertWindow(); // the second's, shown last
     EXPECT_FALSE(window->isHidden());
     EXPECT_EQ(window->subviews().size(), 2u);
     first = Id();
@@ -509,7 +549,7 @@ TEST_F(AlertTest, RotationTurnsTheWindowAndWidensItsBounds) {
     for (const RotationCase& c : cases) {
         SCOPED_TRACE(c.orientation);
         build({}, c.orientation);
-        auto window = alert->window();
+        auto window = alertWindow();
         expectTransform(window->transform(), CGAffineTransformMakeRotation(c.angle));
         expectRect(window->bounds(), CGRectMake(0, 0, c.boundsWidth, 568));
         EXPECT_EQ(window->center(), CGPointMake(160, 284));
@@ -522,17 +562,17 @@ TEST_F(AlertTest, RotationTurnsTheWindowAndWidensItsBounds) {
 TEST_F(AlertTest, AnimatedRotationsAndBack) {
     boot();
     build();
-    alert->_showAlert();
+    alert._showAlert();
     advance(0.2);
-    auto window = alert->window();
+    auto window = alertWindow();
     for (long orientation : {3L, 2L, 0L, 7L, 4L, 1L}) {
-        alert->adjustViewForOrientation(orientation, true);
+        alert.adjustViewForOrientation(orientation, true);
         advance(0.5);
     }
     expectTransform(window->presentationTransform(), CGAffineTransformIdentity);
     expectRect(window->bounds(), CGRectMake(0, 0, 320, 568));
 
-    alert->adjustViewForOrientation(3, true);
+    alert.adjustViewForOrientation(3, true);
     // The model is the landscape one at once; the screen gets there over half a second.
     expectRect(window->bounds(), CGRectMake(0, 0, 568, 568));
     advance(0.25);
@@ -540,7 +580,7 @@ TEST_F(AlertTest, AnimatedRotationsAndBack) {
     EXPECT_LT(window->presentationBounds().size.width, 568);
     // A rotation back while the first is under way starts from where the screen has got to.
     const double reached = window->presentationBounds().size.width;
-    alert->adjustViewForOrientation(1, true);
+    alert.adjustViewForOrientation(1, true);
     advance(0.01);
     EXPECT_LE(window->presentationBounds().size.width, reached);
     EXPECT_GT(window->presentationBounds().size.width, 320);
@@ -552,7 +592,7 @@ TEST_F(AlertTest, AnimatedRotationsAndBack) {
 TEST_F(AlertTest, UpdateRefreshesTextsAndBoltAndBoldsEveryCaption) {
     boot();
     build();
-    alert->_showAlert();
+    alert._showAlert();
     const foundation::Dictionary changes = {
         {"alertTitle", "Charging"},
         {"alertMessage", "Fully charged in 1h 02min"},
@@ -566,7 +606,7 @@ TEST_F(AlertTest, UpdateRefreshesTextsAndBoltAndBoldsEveryCaption) {
         {"darkMode", true},
         {"appsPerRow", 2},
     };
-    alert->updateData(record(changes));
+    alert.updateData(foundation::box(record(changes)));
     const std::vector<std::pair<const char*, const char*>> texts = {
         {"titleLabel", "Charging"},
         {"messageLabel", "Fully charged in 1h 02min"},
@@ -592,7 +632,7 @@ TEST_F(AlertTest, UpdateRefreshesTextsAndBoltAndBoldsEveryCaption) {
         << "the appearance stays light";
     EXPECT_EQ(view<_UIBackdropView>("backdrop")->style(), 2010);
 
-    alert->updateData(record({{"isCharging", true}}));
+    alert.updateData(foundation::box(record({{"isCharging", true}})));
     EXPECT_FALSE(view("bolt")->isHidden());
 }
 

@@ -39,7 +39,7 @@ public:
     Value record;
     long orientation = 0;
     bool dueWhenMade = false;
-    std::function<void()> completion;
+    objc::Block<void()> completion;
     int shows = 0;
     int hides = 0;
     std::vector<Value> updates;
@@ -59,8 +59,8 @@ Id fakeInit(Id self, SEL, Id record, long orientation) {
     madeAlerts().push_back(alert);
     return self;
 }
-void fakeSetCompletion(Id self, SEL, std::function<void()> completion) {
-    self.as<FakeAlert>()->completion = std::move(completion);
+void fakeSetCompletion(Id self, SEL, Id completion) {
+    self.as<FakeAlert>()->completion = objc::Block<void()>(completion);
 }
 void fakeShow(Id self, SEL) {
     ++self.as<FakeAlert>()->shows;

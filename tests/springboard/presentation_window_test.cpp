@@ -20,6 +20,7 @@ class PresentationWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::setUp({}, root.string(), "com.apple.springboard");
+        objc::objc_loadImageClasses(+[] { OrletAlert::registerClass(); });
         state.shouldShowBanner = false;
         state.orletAlert = Id();
         state.active = false;

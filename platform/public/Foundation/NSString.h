@@ -27,6 +27,11 @@ public:
     BOOL isEqualToString(const NSString& other) const {
         return send<"isEqualToString:", BOOL>(*this, other);
     }
+    // The first literal, case-sensitive occurrence, in UTF-16 units; location NSNotFound when
+    // there is none or `other` is empty.
+    NSRange rangeOfString(const NSString& other) const {
+        return send<"rangeOfString:", NSRange>(*this, other);
+    }
 };
 
 } // namespace objc

@@ -173,6 +173,13 @@ BOOL class_addMethod(Class cls, SEL sel, IMP imp, std::string_view types);
 BOOL class_respondsToSelector(Class cls, SEL sel);
 // The storage an instance of a class pair was made with; none for an object without any.
 void* object_getIndexedIvars(const Id& object);
+// Runs `classLoad`, an image's class-load work, as the phone's runtime attaches an image's own
+// classes and categories when it loads the image, before the image's initializers run. What it
+// makes is part of the system as the image found it, not a change made at run time: a class pair
+// registered inside is one of the image's classes (not among those created at run time), and a
+// method added inside to a registered class belongs to one of the image's categories (not among
+// the hooks). Replacing a method inside is still a hook.
+void objc_loadImageClasses(void (*classLoad)());
 // Replaces `sel` for `cls` (and the subclasses that do not override it); `previous` receives what
 // `cls` answered before, its inherited implementation when it had none of its own. A missing class
 // or selector changes nothing.

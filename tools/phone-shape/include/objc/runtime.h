@@ -449,6 +449,11 @@ inline Class objc_allocateClassPair(Class superclass, std::string_view name,
     return ::objc_allocateClassPair(superclass, std::string(name).c_str(), extraBytes);
 }
 using ::objc_registerClassPair;
+// The phone's runtime attaches an image's classes and categories as it loads the image, and
+// nothing lists what a tweak adds: the class-load work simply runs.
+inline void objc_loadImageClasses(void (*classLoad)()) {
+    if (classLoad) classLoad();
+}
 inline Class objc_getMetaClass(std::string_view name) {
     return reinterpret_cast<Class>(::objc_getMetaClass(std::string(name).c_str()));
 }
