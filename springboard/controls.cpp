@@ -9,11 +9,6 @@ objc::UIImage installedImage(const std::string& file) {
         .imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
 }
 
-std::shared_ptr<::UIImage> templateImage(const std::string& file) {
-    auto image = ::UIImage::imageWithContentsOfFile(kAssets + file);
-    return image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr;
-}
-
 std::vector<std::string> enabledSwitches() {
     return enabledSwitchesIn(readPreferences());
 }

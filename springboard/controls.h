@@ -5,9 +5,7 @@
 
 #include "UIKit/UIImage.h"
 #include "UIKit/UIView.h"
-#include "platform/uikit/UIImage.h"
 
-#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -24,12 +22,5 @@ std::vector<std::string> enabledSwitches();
 template <class View>
 requires std::is_base_of_v<objc::UIView, View> View named(View view, const char* identifier) {
     view.setAccessibilityIdentifier(objc::NSString::stringWithUTF8String(identifier));
-    return view;
-}
-
-// The long look's forms of the two, for as long as it holds its views as the stand-in's objects.
-std::shared_ptr<::UIImage> templateImage(const std::string& file);
-template <class T> std::shared_ptr<T> named(std::shared_ptr<T> view, const char* identifier) {
-    view->setAccessibilityIdentifier(identifier);
     return view;
 }

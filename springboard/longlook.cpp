@@ -4,7 +4,7 @@
 #include "Foundation/Foundation.h"
 #include "UIKit/UIKit.h"
 #include "common/grid.h"
-#include "platform/foundation/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "springboard/controls.h"
 #include "springboard/power.h"
 #include "springboard/state.h"
@@ -43,12 +43,6 @@ bool hasNoActions(const Id& contentView) {
     return objc::NSArray(objc::msgSend<Id>(contentView, "interfaceActions")).count() == 0;
 }
 
-// The view, carrying `identifier` (the name of what holds it) for the device's queries.
-template <class View> View identified(View view, const char* identifier) {
-    view.setAccessibilityIdentifier(NSString::stringWithUTF8String(identifier));
-    return view;
-}
-
 template <class View> View viewWithFrame(CGRect frame) {
     return objc::alloc<View>().initWithFrame(frame);
 }
@@ -74,23 +68,15 @@ UIInterfaceAction powerSavingEntry(const Id& controller) {
         });
 }
 
-// An installed image drawn in its view's tint; none when the file is missing.
-UIImage installedTemplateImage(const char* file) {
-    return UIImage::imageWithContentsOfFile(NSString::stringWithUTF8String(kAssets + file))
-        .imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
-}
-
 UIImageView brightnessIcon(const char* file, const char* identifier, CGFloat x) {
-    UIImageView icon =
-        identified(viewWithFrame<UIImageView>(CGRectMake(x, 10, 20, 20)), identifier);
-    icon.setImage(installedTemplateImage(file));
+    UIImageView icon = named(viewWithFrame<UIImageView>(CGRectMake(x, 10, 20, 20)), identifier);
+    icon.setImage(installedImage(file));
     icon.setTintColor(UIColor::blackColor());
     return icon;
 }
 
 UISlider brightnessSlider(const Id& controller) {
-    UISlider slider =
-        identified(viewWithFrame<UISlider>(CGRectMake(0, 0, 250, 40)), "brightnessSlider");
+    UISlider slider = named(viewWithFrame<UISlider>(CGRectMake(0, 0, 250, 40)), "brightnessSlider");
     slider.setValue(static_cast<float>(objc::UIScreen::mainScreen().brightness()));
     slider.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                UIViewAutoresizingFlexibleRightMargin);
@@ -147,11 +133,11 @@ void decorate(const Id& controller, const Id& contentView) {
     UIInterfaceAction powerSaving = powerSavingEntry(controller);
     CGRect size = powerSaving.customContentView().bounds();
     UIView container =
-        identified(viewWithFrame<UIView>(CGRectMake(0, 0, size.size.width, size.size.height)),
-                   "containerView");
+        named(viewWithFrame<UIView>(CGRectMake(0, 0, size.size.width, size.size.height)),
+              "containerView");
     container.addSubview(brightnessSlider(controller));
     UIView togglesView =
-        identified(viewWithFrame<UIView>(CGRectMake(0, 40, togglesWidth(), 50)), "togglesView");
+        named(viewWithFrame<UIView>(CGRectMake(0, 40, togglesWidth(), 50)), "togglesView");
     queueToggles(togglesView);
     togglesView.setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                     UIViewAutoresizingFlexibleRightMargin);
