@@ -85,7 +85,11 @@ const ObserverRow observerTable[] = {
 
 constexpr const char* logFormat =
     "\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@";
-#define OrletDebugLog(message) CFLog(5, logFormat, "Orlet", "Tweak", __LINE__, "DEBUG", message)
+// The line number is a field of the log's text with a fixed value for each of the two lines, not
+// this file's line: editing this file leaves what the log says as it is.
+void OrletDebugLog(int line, const char* message) {
+    CFLog(5, logFormat, "Orlet", "Tweak", line, "DEBUG", message);
+}
 
 // Installs the rows of one group; a class looked up once for the run of rows that name it.
 void installGroup(std::string_view group) {
@@ -116,9 +120,9 @@ void OrletStartup() {
     bool configuredForTen = version >= 10.0;
     if (configuredForTen) installGroup("Orlet10");
     if (configuredForTen)
-        OrletDebugLog("iOS 10 configured !");
+        OrletDebugLog(118, "iOS 10 configured !");
     else
-        OrletDebugLog("iOS 9 or 8 doesnt matter");
+        OrletDebugLog(120, "iOS 9 or 8 doesnt matter");
 
     for (const ObserverRow& row : observerTable) {
         CFNotificationCenterRef center = row.center == Center::Darwin
