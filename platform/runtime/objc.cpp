@@ -1,5 +1,6 @@
 #include "platform/runtime/objc.h"
 
+#include <mutex>
 #include <unordered_map>
 
 namespace objc {
@@ -8,8 +9,11 @@ NSException::NSException(std::string name, const std::string& reason)
     : std::runtime_error(name + ": " + reason), name_(std::move(name)), reason_(reason) {}
 
 SEL sel_registerName(std::string_view name) {
-    // Selectors live as long as the process, like the platform's.
+    // Selectors live as long as the process, like the platform's. Any thread may intern one (the
+    // gauge's launchers send messages side by side), so the table is guarded.
     static auto* selectors = new std::unordered_map<std::string, std::unique_ptr<Selector>>();
+    static std::mutex guard;
+    std::lock_guard lock(guard);
     auto found = selectors->find(std::string(name));
     if (found != selectors->end()) return found->second.get();
     auto selector = std::make_unique<Selector>(Selector{std::string(name)});

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 // Named one by one: the one-batch build sees the proxies of the same namespace beside the
 // stand-in's classes of the same names.
@@ -328,6 +331,23 @@ TEST_F(RuntimeTest, AProxyArgumentTravelsAsTheHandleItIs) {
         base, "itself", +[](Id self, SEL) { return self; }, "@@:");
     Proxy answered = msgSend<Proxy>(proxy, "itself");
     EXPECT_EQ(answered, proxy);
+}
+
+TEST(Selectors, AreTheSameFromEveryThread) {
+    // Eight threads intern the same new names at once: each name is one selector for all.
+    constexpr int kThreads = 8, kNames = 2000;
+    std::vector<std::vector<SEL>> seen(kThreads, std::vector<SEL>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&seen, t] {
+            for (int n = 0; n < kNames; ++n)
+                seen[t][n] = sel_registerName("threaded" + std::to_string(n) + ":");
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(seen[t], seen[0]);
+    EXPECT_STREQ(objc::sel_getName(seen[0][7]), "threaded7:");
 }
 
 } // namespace
