@@ -69,12 +69,8 @@ UIColor textColor(bool darkMode) {
     return darkMode ? UIColor::whiteColor() : UIColor::blackColor();
 }
 
-NSString text(const std::string& utf8) {
+NSString utf8Text(const std::string& utf8) {
     return NSString::stringWithUTF8String(utf8);
-}
-
-template <class View> View viewWithFrame(CGRect frame) {
-    return objc::alloc<View>().initWithFrame(frame);
 }
 
 UIImageView imageView(const UIImage& image) {
@@ -262,21 +258,22 @@ void Peer::buildPanel() {
 
 void Peer::buildHeader(const Value& record) {
     const CGFloat W = kAlertWidth, F = kAlertFontSize;
-    alertIcon = named(imageView(UIImage::imageWithContentsOfFile(text(kAssets + "battery.png"))),
-                      "alertIcon");
+    alertIcon =
+        named(imageView(UIImage::imageWithContentsOfFile(utf8Text(kAssets + "battery.png"))),
+              "alertIcon");
     alertIcon.setFrame(CGRectMake(15, 15, 30, 30));
     alertView.addSubview(alertIcon);
 
     titleLabel = named(viewWithFrame<UILabel>(CGRectMake(55, 15, 200, 15)), "titleLabel");
     titleLabel.setNumberOfLines(1);
     titleLabel.setFont(UIFont::boldSystemFontOfSize(F + 2));
-    titleLabel.setText(text(record.objectForKey("alertTitle").textOr("")));
+    titleLabel.setText(utf8Text(record.objectForKey("alertTitle").textOr("")));
     alertView.addSubview(titleLabel);
 
     messageLabel = named(viewWithFrame<UILabel>(CGRectMake(55, 30, 200, 15)), "messageLabel");
     messageLabel.setNumberOfLines(1);
     messageLabel.setFont(UIFont::systemFontOfSize(F));
-    messageLabel.setText(text(record.objectForKey("alertMessage").textOr("")));
+    messageLabel.setText(utf8Text(record.objectForKey("alertMessage").textOr("")));
     alertView.addSubview(messageLabel);
 
     bolt = named(imageView(installedImage("bolt.png")), "bolt");
@@ -328,7 +325,7 @@ void Peer::buildBrightnessRow(const Id& self) {
 void Peer::buildToggleStrip() {
     const std::string bundlePath =
         kAssets + (darkMode ? "OrletFSDark.bundle" : "OrletFSLight.bundle");
-    objc::NSBundle templateBundle = objc::NSBundle::bundleWithPath(text(bundlePath));
+    objc::NSBundle templateBundle = objc::NSBundle::bundleWithPath(utf8Text(bundlePath));
     const std::vector<std::string> identifiers = enabledSwitches();
     Id panel = objc::msgSend<Id>(Id(objc::objc_getClass("FSSwitchPanel")), "sharedPanel");
     if (identifiers.empty()) return;
@@ -344,8 +341,8 @@ void Peer::buildToggleStrip() {
     std::int32_t number = 0;
     for (const std::string& identifier : identifiers) {
         ++number;
-        Id button = objc::msgSend<Id>(
-            panel, "buttonForSwitchIdentifier:usingTemplate:", text(identifier), templateBundle);
+        Id button = objc::msgSend<Id>(panel, "buttonForSwitchIdentifier:usingTemplate:",
+                                      utf8Text(identifier), templateBundle);
         if (!isKindOf(button, UIView::className)) continue;
         const UIView view = button;
         view.setFrame(CGRectMake(calculateXPositionForAppNumber(number, kAlertWidth, appsPerRow),
@@ -366,7 +363,7 @@ void Peer::buildDetailRows(const Value& record) {
         UILabel label = named(viewWithFrame<UILabel>(frame), row.identifier);
         label.setFont(UIFont::systemFontOfSize(kAlertFontSize));
         label.setTextColor(textColor(darkMode));
-        label.setText(text(record.objectForKey(row.key).textOr("")));
+        label.setText(utf8Text(record.objectForKey(row.key).textOr("")));
         boldSubstring(label, row.caption);
         alertView.addSubview(label);
         this->*row.member = label;
@@ -459,13 +456,13 @@ void Peer::turn(long orientation, bool animated, const Id& self) {
 }
 
 void Peer::refresh(const Value& record) {
-    titleLabel.setText(text(record.objectForKey("alertTitle").textOr("")));
-    messageLabel.setText(text(record.objectForKey("alertMessage").textOr("")));
+    titleLabel.setText(utf8Text(record.objectForKey("alertTitle").textOr("")));
+    messageLabel.setText(utf8Text(record.objectForKey("alertMessage").textOr("")));
     bolt.setHidden(!record.objectForKey("isCharging").boolValue());
-    currentAmps.setText(text(record.objectForKey("currentCapacity").textOr("")));
-    maxAmps.setText(text(record.objectForKey("maxCapacity").textOr("")));
-    temprature.setText(text(record.objectForKey("temprature").textOr("")));
-    cycles.setText(text(record.objectForKey("cycleCount").textOr("")));
+    currentAmps.setText(utf8Text(record.objectForKey("currentCapacity").textOr("")));
+    maxAmps.setText(utf8Text(record.objectForKey("maxCapacity").textOr("")));
+    temprature.setText(utf8Text(record.objectForKey("temprature").textOr("")));
+    cycles.setText(utf8Text(record.objectForKey("cycleCount").textOr("")));
     boldCaptions();
 }
 
@@ -481,9 +478,9 @@ void Peer::tintBolt() {
 }
 
 void Peer::refreshPowerSavingTitle() {
-    powerSavingButton.setTitle(
-        text(lowPowerModeOn() ? "Deactivate battery saving mode" : "Activate battery saving mode"),
-        UIControlStateNormal);
+    powerSavingButton.setTitle(utf8Text(lowPowerModeOn() ? "Deactivate battery saving mode"
+                                                         : "Activate battery saving mode"),
+                               UIControlStateNormal);
 }
 
 void Peer::setGrabberState(NSInteger state) {
@@ -566,7 +563,7 @@ void setPeer(const Id& alert, Peer* peer) {
 // ---- The class's methods.
 
 // Builds a new peer; one an earlier `init…` built goes first, with its window.
-Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
+Id OrletAlert_initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
     if (!objc::object_getIndexedIvars(self)) return Id();
     delete peerOf(self);
     setPeer(self, new Peer);
@@ -574,11 +571,11 @@ Id initWithDataAndOrientation(Id self, SEL, Id record, long orientation) {
     return self;
 }
 
-void setCompletion(Id self, SEL, Id completion) {
+void OrletAlert_setCompletion(Id self, SEL, Id completion) {
     if (Peer* peer = peerOf(self)) peer->completion = objc::Block<void()>(completion);
 }
 
-void showAlert(Id self, SEL) {
+void OrletAlert_showAlert(Id self, SEL) {
     Peer* peer = peerOf(self);
     if (!peer) return;
     peer->orletWindow.setHidden(objc::NO);
@@ -594,7 +591,7 @@ void showAlert(Id self, SEL) {
         nullptr);
 }
 
-void hideAlert(Id self, SEL) {
+void OrletAlert_hideAlert(Id self, SEL) {
     if (!peerOf(self)) return;
     UIView::animateWithDuration(
         0.2, 0, UIViewAnimationOptionCurveEaseOut,
@@ -613,15 +610,15 @@ void hideAlert(Id self, SEL) {
         });
 }
 
-void adjustViewForOrientation(Id self, SEL, long orientation, objc::BOOL animated) {
+void OrletAlert_adjustViewForOrientation(Id self, SEL, long orientation, objc::BOOL animated) {
     if (Peer* peer = peerOf(self)) peer->turn(orientation, animated, self);
 }
 
-void updateData(Id self, SEL, Id record) {
+void OrletAlert_updateData(Id self, SEL, Id record) {
     if (Peer* peer = peerOf(self)) peer->refresh(foundation::unbox(record));
 }
 
-void powerSavingMode(Id self, SEL) {
+void OrletAlert_powerSavingMode(Id self, SEL) {
     Peer* peer = peerOf(self);
     if (!peer) return;
     toggleLowPowerMode();
@@ -629,29 +626,29 @@ void powerSavingMode(Id self, SEL) {
     peer->tintBolt();
 }
 
-void adjustBrightness(Id self, SEL, Id slider) {
+void OrletAlert_adjustBrightness(Id self, SEL, Id slider) {
     if (peerOf(self) && isKindOf(slider, UISlider::className))
         setBrightnessFromSlider(slider, sliderTransaction);
 }
 
-void swipeGesture(Id self, SEL, Id pan) {
+void OrletAlert_swipeGesture(Id self, SEL, Id pan) {
     Peer* peer = peerOf(self);
     if (peer && isKindOf(pan, UIPanGestureRecognizer::className)) peer->swipe(pan, self);
 }
 
 // Highlight handlers the window carries for its button; nothing binds them to an event.
-void buttonTouchesBegan(Id, SEL, Id control) {
+void OrletAlert_buttonTouchesBegan(Id, SEL, Id control) {
     if (isKindOf(control, UIView::className))
         UIView(control).setBackgroundColor(
             UIColor::colorWithRed(173 / 255.0, 216 / 255.0, 230 / 255.0, 0.25));
 }
-void buttonTouchesCanceled(Id, SEL, Id control) {
+void OrletAlert_buttonTouchesCanceled(Id, SEL, Id control) {
     if (isKindOf(control, UIView::className))
         UIView(control).setBackgroundColor(UIColor::clearColor());
 }
 
 // Sent, through a reference that does not own it, when the last reference to the alert goes.
-void dealloc(Id self, SEL) {
+void OrletAlert_dealloc(Id self, SEL) {
     delete peerOf(self);
     setPeer(self, nullptr);
 }
@@ -666,18 +663,18 @@ struct MessageRow {
 // values may not be initialised yet.
 const std::vector<MessageRow>& messages() {
     static const std::vector<MessageRow> rows = {
-        {"initWithData:andOrientation:", &initWithDataAndOrientation, "@@:@q"},
-        {"setCompletion:", &setCompletion, "v@:@?"},
-        {"_showAlert", &showAlert, "v@:"},
-        {"_hideAlert", &hideAlert, "v@:"},
-        {"adjustViewForOrientation:animated:", &adjustViewForOrientation, "v@:qc"},
-        {"updateData:", &updateData, "v@:@"},
-        {"powerSavingMode", &powerSavingMode, "v@:"},
-        {"adjustBrightness:", &adjustBrightness, "v@:@"},
-        {"swipeGesture:", &swipeGesture, "v@:@"},
-        {"buttonTouchesBegan:", &buttonTouchesBegan, "v@:@"},
-        {"buttonTouchesCanceled:", &buttonTouchesCanceled, "v@:@"},
-        {"dealloc", &dealloc, "v@:"},
+        {"initWithData:andOrientation:", &OrletAlert_initWithDataAndOrientation, "@@:@q"},
+        {"setCompletion:", &OrletAlert_setCompletion, "v@:@?"},
+        {"_showAlert", &OrletAlert_showAlert, "v@:"},
+        {"_hideAlert", &OrletAlert_hideAlert, "v@:"},
+        {"adjustViewForOrientation:animated:", &OrletAlert_adjustViewForOrientation, "v@:qc"},
+        {"updateData:", &OrletAlert_updateData, "v@:@"},
+        {"powerSavingMode", &OrletAlert_powerSavingMode, "v@:"},
+        {"adjustBrightness:", &OrletAlert_adjustBrightness, "v@:@"},
+        {"swipeGesture:", &OrletAlert_swipeGesture, "v@:@"},
+        {"buttonTouchesBegan:", &OrletAlert_buttonTouchesBegan, "v@:@"},
+        {"buttonTouchesCanceled:", &OrletAlert_buttonTouchesCanceled, "v@:@"},
+        {"dealloc", &OrletAlert_dealloc, "v@:"},
     };
     return rows;
 }

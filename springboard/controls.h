@@ -18,6 +18,11 @@ objc::UIImage installedImage(const std::string& file);
 // The switch identifiers in display order, read afresh: the user's list, or the default five.
 std::vector<std::string> enabledSwitches();
 
+// `[[View alloc] initWithFrame:frame]`.
+template <class View> View viewWithFrame(CGRect frame) {
+    return objc::alloc<View>().initWithFrame(frame);
+}
+
 // The view, carrying `identifier` (the name of what holds it) for the device's queries.
 template <class View>
 requires std::is_base_of_v<objc::UIView, View> View named(View view, const char* identifier) {

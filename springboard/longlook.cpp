@@ -43,10 +43,6 @@ bool hasNoActions(const Id& contentView) {
     return objc::NSArray(objc::msgSend<Id>(contentView, "interfaceActions")).count() == 0;
 }
 
-template <class View> View viewWithFrame(CGRect frame) {
-    return objc::alloc<View>().initWithFrame(frame);
-}
-
 // The wider row goes with the smaller screen: 340 on a phone whose longer side is 568.
 std::int32_t togglesWidth() {
     CGRect screen = objc::UIScreen::mainScreen().bounds();
