@@ -1,3 +1,4 @@
+#include "CoreFoundation/CFBridging.h"
 #include "Foundation/NSObject.h"
 #include "springboard/state.h"
 #include "springboard/tweak.h"
@@ -37,5 +38,5 @@ void OrletActivatorLoad() {
     // Activator keeps the listener; the plug-in holds no reference of its own.
     Id activator = objc::msgSend<Id>(Id(objc::objc_getClass("LAActivator")), "sharedInstance");
     objc::msgSend<void>(activator, "registerListener:forName:", listener,
-                        foundation::CFSTR("com.brennix.OrletActivator"));
+                        objc::bridge(CFSTR("com.brennix.OrletActivator")));
 }

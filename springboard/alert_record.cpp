@@ -1,6 +1,6 @@
 #include "springboard/alert_record.h"
 
-#include "platform/foundation/format.h"
+#include "Foundation/format.h"
 #include "springboard/schedule.h"
 #include "springboard/state.h"
 

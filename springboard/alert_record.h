@@ -3,7 +3,7 @@
 // The alert record: the keyed record that carries one alert's texts and flags to the alert window,
 // which is built from one and refreshed with later ones.
 
-#include "platform/foundation/value.h"
+#include "Foundation/value.h"
 #include "springboard/snapshot.h"
 #include "springboard/wording.h"
 

@@ -1,12 +1,12 @@
 #include "UIKit/UIApplication.h"
-#include "platform/foundation/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "springboard/state.h"
 #include "springboard/tweak.h"
 
 using orlet::state;
 
 // The window turns after SpringBoard has finished turning, with whatever window is up by then.
-IMP orig_activeInterfaceOrientationDidChange;
+objc::IMP orig_activeInterfaceOrientationDidChange;
 void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientation, double duration,
                                               long fromOrientation) {
     orig_activeInterfaceOrientationDidChange.call<void>(self, _cmd, orientation, duration,
@@ -34,7 +34,7 @@ void SpringBoard_powerSavingMode(Id, SEL) {
 }
 
 // With a window up, the home button only puts it away; without one it is SpringBoard's.
-IMP orig_handleMenuButtonEvent;
+objc::IMP orig_handleMenuButtonEvent;
 void hook_handleMenuButtonEvent(Id self, SEL _cmd) {
     if (state.orletAlert) {
         removeAlert();
@@ -43,32 +43,32 @@ void hook_handleMenuButtonEvent(Id self, SEL _cmd) {
     orig_handleMenuButtonEvent.call<void>(self, _cmd);
 }
 
-IMP orig_menuButtonWasHeld;
+objc::IMP orig_menuButtonWasHeld;
 void hook_menuButtonWasHeld(Id self, SEL _cmd) {
     removeAlert();
     orig_menuButtonWasHeld.call<void>(self, _cmd);
 }
 
-IMP orig_handleMenuDoubleTap;
+objc::IMP orig_handleMenuDoubleTap;
 void hook_handleMenuDoubleTap(Id self, SEL _cmd) {
     removeAlert();
     orig_handleMenuDoubleTap.call<void>(self, _cmd);
 }
 
-IMP orig_simulateLockButtonPress;
+objc::IMP orig_simulateLockButtonPress;
 void hook_simulateLockButtonPress(Id self, SEL _cmd) {
     removeAlert();
     orig_simulateLockButtonPress.call<void>(self, _cmd);
 }
 
-IMP orig_simulateHomeButtonPress;
+objc::IMP orig_simulateHomeButtonPress;
 void hook_simulateHomeButtonPress(Id self, SEL _cmd) {
     removeAlert();
     orig_simulateHomeButtonPress.call<void>(self, _cmd);
 }
 
 // The Orlet alert that replaces the stock one is shown on the lock screen too.
-IMP orig_shouldShowInLockScreen;
+objc::IMP orig_shouldShowInLockScreen;
 objc::BOOL hook_shouldShowInLockScreen(Id, SEL) {
     return objc::YES;
 }

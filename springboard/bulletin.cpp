@@ -1,7 +1,7 @@
+#include "CoreFoundation/CFBridging.h"
 #include "Foundation/Foundation.h"
 #include "UIKit/UIKit.h"
-#include "platform/foundation/dispatch.h"
-#include "platform/foundation/uuid.h"
+#include "dispatch/dispatch.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
 #include "springboard/system_version.h"
@@ -72,7 +72,7 @@ std::string getUUID() {
     CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
     CFStringRef string = CFUUIDCreateString(kCFAllocatorDefault, uuid);
     CFRelease(uuid);
-    std::string text = foundation::unbox(string).textOr("");
+    std::string text = foundation::unbox(objc::bridge(string)).textOr("");
     CFRelease(string);
     return text;
 }
@@ -110,9 +110,12 @@ void presentController(const AlertWording& wording) {
         publish(notificationController(), bulletin);
         return;
     }
-    if (state.settings.pullDown)
-        objc::msgSend<void>(
-            bulletin, "setSupplementaryActions:", foundation::arrayOfObjects({pullDownAction()}));
+    if (state.settings.pullDown) {
+        // An array cannot hold nil: where BBAction is missing, the list is empty.
+        const Id action = pullDownAction();
+        objc::msgSend<void>(bulletin, "setSupplementaryActions:",
+                            objc::NSArray::arrayWithObjects(&action, action ? 1 : 0));
+    }
     publish(state.bulletinBannerController, bulletin);
 }
 
@@ -146,7 +149,7 @@ void dismissBanner(CFNotificationCenterRef, void*, CFStringRef, const void*, CFD
 
 // Orlet's bulletin wears the battery while it still tells the current level; every other bulletin,
 // and Orlet's without its image, keeps the section's icon.
-IMP orig_sectionIconImageWithFormat;
+objc::IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format) {
     foundation::Value section = foundation::unbox(objc::msgSend<Id>(self, "sectionID"));
     foundation::Value title = foundation::unbox(objc::msgSend<Id>(self, "title"));

@@ -1,3 +1,4 @@
+#include "CoreFoundation/CFBridging.h"
 #include "springboard/power.h"
 #include "springboard/state.h"
 #include "springboard/tweak.h"
@@ -16,7 +17,7 @@ void powerSavingModeSwitch(CFNotificationCenterRef, void*, CFStringRef, const vo
 // transaction stays open for the next change.
 void changeBrightness(CFNotificationCenterRef, void*, CFStringRef, const void*,
                       CFDictionaryRef userInfo) {
-    float value = foundation::unbox(userInfo).objectForKey("brightness").floatValue();
+    float value = foundation::unbox(objc::bridge(userInfo)).objectForKey("brightness").floatValue();
     if (!(static_cast<double>(value) < 1.0)) return;
     setBrightness(value, orlet::state._transaction);
 }

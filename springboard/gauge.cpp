@@ -1,7 +1,7 @@
 #include "springboard/gauge.h"
 
 #include "Foundation/Foundation.h"
-#include "platform/foundation/format.h"
+#include "Foundation/format.h"
 
 #include <exception>
 #include <mutex>
@@ -17,10 +17,10 @@ GaugeReading startGaugeReading(const std::string& key) {
     GaugeReading reading;
     // ioreg -rd1 -c AppleARMPMUCharger | grep -o '"KEY" = [^ ]*' | sed -e … (four edits)
     NSTask ioreg = objc::new_<NSTask>();
-    ioreg.setLaunchPath(foundation::CFSTR("/usr/sbin/ioreg"));
-    ioreg.setArguments(
-        NSArray::arrayWithObjects({foundation::CFSTR("-rd1"), foundation::CFSTR("-c"),
-                                   foundation::CFSTR("AppleARMPMUCharger")}));
+    ioreg.setLaunchPath(NSString::stringWithUTF8String("/usr/sbin/ioreg"));
+    ioreg.setArguments(NSArray::arrayWithObjects(
+        {NSString::stringWithUTF8String("-rd1"), NSString::stringWithUTF8String("-c"),
+         NSString::stringWithUTF8String("AppleARMPMUCharger")}));
     NSPipe registry = NSPipe::pipe();
     ioreg.setStandardOutput(registry);
     ioreg.launch();
@@ -28,9 +28,9 @@ GaugeReading startGaugeReading(const std::string& key) {
 
     // Only a top-level property has a space on each side of its "=".
     NSTask grep = objc::new_<NSTask>();
-    grep.setLaunchPath(foundation::CFSTR("/bin/grep"));
+    grep.setLaunchPath(NSString::stringWithUTF8String("/bin/grep"));
     grep.setArguments(NSArray::arrayWithObjects(
-        {foundation::CFSTR("-o"),
+        {NSString::stringWithUTF8String("-o"),
          NSString::stringWithUTF8String(stringWithFormat("%c%@%c = [^ ]*", '"', key, '"'))}));
     grep.setStandardInput(registry);
     NSPipe matches = NSPipe::pipe();
@@ -40,11 +40,12 @@ GaugeReading startGaugeReading(const std::string& key) {
 
     // "KEY" = 321  ->  KEY321  ->  321
     NSTask sed = objc::new_<NSTask>();
-    sed.setLaunchPath(foundation::CFSTR("/bin/sed"));
+    sed.setLaunchPath(NSString::stringWithUTF8String("/bin/sed"));
     sed.setArguments(NSArray::arrayWithObjects(
-        {foundation::CFSTR("-e"), foundation::CFSTR("s/=//g"), foundation::CFSTR("-e"),
-         foundation::CFSTR("s/\"//g"), foundation::CFSTR("-e"), foundation::CFSTR("s/ //g"),
-         foundation::CFSTR("-e"),
+        {NSString::stringWithUTF8String("-e"), NSString::stringWithUTF8String("s/=//g"),
+         NSString::stringWithUTF8String("-e"), NSString::stringWithUTF8String("s/\"//g"),
+         NSString::stringWithUTF8String("-e"), NSString::stringWithUTF8String("s/ //g"),
+         NSString::stringWithUTF8String("-e"),
          NSString::stringWithUTF8String(stringWithFormat("s/%@//", key))}));
     sed.setStandardInput(matches);
     reading.output = NSPipe::pipe();

@@ -4,7 +4,7 @@
 // tool prints them, read through a pipeline of the registry tool, grep and sed.
 
 #include "Foundation/NSTask.h"
-#include "platform/foundation/value.h"
+#include "Foundation/value.h"
 
 #include <functional>
 #include <string>

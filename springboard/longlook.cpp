@@ -151,7 +151,7 @@ void LongLook_adjustBrightness(Id, SEL, Id slider) {
 }
 
 // Calls SpringBoard's own first; decorates Orlet's long look once, while its list is empty.
-IMP orig_viewWillLayoutSubviews;
+objc::IMP orig_viewWillLayoutSubviews;
 void hook_viewWillLayoutSubviews(Id self, SEL _cmd) {
     orig_viewWillLayoutSubviews.call<void>(self, _cmd);
     Id root = objc::msgSend<Id>(self, "view");

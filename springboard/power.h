@@ -3,8 +3,8 @@
 // Low Power Mode and the display's brightness, as every control and command of the plug-in
 // changes them.
 
+#include "BackBoardServices/BKSDisplayBrightness.h"
 #include "objc/runtime.h"
-#include "platform/frameworks/services/display_brightness.h"
 
 // `_CDBatterySaver batterySaver`, looked up afresh; none on a system without it.
 objc::Id batterySaver();

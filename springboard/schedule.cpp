@@ -7,6 +7,7 @@
 using foundation::Value;
 using objc::NSDate;
 using objc::NSDateFormatter;
+using objc::NSString;
 using objc::NSTimeZone;
 
 namespace {
@@ -35,7 +36,7 @@ bool darkModeAlert() {
     NSDate till = scheduleDate(readPreferences().objectForKey("tillDate"));
     NSDateFormatter formatter = objc::new_<NSDateFormatter>();
     formatter.setTimeZone(NSTimeZone::localTimeZone());
-    formatter.setDateFormat(foundation::CFSTR("HH.mm"));
+    formatter.setDateFormat(NSString::stringWithUTF8String("HH.mm"));
 
     float start = timeOfDay(formatter, from);
     float current = timeOfDay(formatter, now);

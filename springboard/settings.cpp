@@ -1,7 +1,7 @@
 #include "springboard/settings.h"
 
-#include "platform/foundation/environment.h"
-#include "platform/foundation/plist.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/value.h"
 #include "springboard/state.h"
 
 namespace {

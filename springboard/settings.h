@@ -4,8 +4,8 @@
 // start-up and on every "com.brennix.OrletPrefs.Changed" into `orlet::state.settings` (state.h).
 // Every field is rewritten on every load.
 
-#include "platform/foundation/notifications.h"
-#include "platform/foundation/value.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "Foundation/value.h"
 
 #include <cstdint>
 #include <string>

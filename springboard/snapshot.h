@@ -4,7 +4,7 @@
 // (`orlet::state.snapshot`, state.h), sampled from SpringBoard's battery status below 10.0 and from
 // the gauge reader from 10.0.
 
-#include "platform/foundation/value.h"
+#include "Foundation/value.h"
 #include "springboard/gauge.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-#include "platform/foundation/cf_types.h"
-#include "platform/foundation/log.h"
+#include "CoreFoundation/CFLog.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "Foundation/NSString.h"
 #include "springboard/settings.h"
 #include "springboard/system_version.h"
 #include "springboard/tweak.h"
@@ -13,9 +14,9 @@ struct HookRow {
     const char* className;
     const char* selector;
     Kind kind;
-    IMP implementation;
-    IMP* previous;     // replace: the slot for what the class answered before
-    const char* types; // add: the type encoding
+    objc::IMP implementation;
+    objc::IMP* previous; // replace: the slot for what the class answered before
+    const char* types;   // add: the type encoding
 };
 
 // Installed in this order; the Orlet10 rows only on iOS 10 and later. The table is made on first
@@ -83,12 +84,11 @@ const ObserverRow observerTable[] = {
      CFNotificationSuspensionBehaviorDeliverImmediately},
 };
 
-constexpr const char* logFormat =
-    "\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@";
 // The line number is a field of the log's text with a fixed value for each of the two lines, not
 // this file's line: editing this file leaves what the log says as it is.
 void OrletDebugLog(int line, const char* message) {
-    CFLog(5, logFormat, "Orlet", "Tweak", line, "DEBUG", message);
+    CFLog(5, CFSTR("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@"), "Orlet",
+          "Tweak", line, "DEBUG", objc::Id(objc::NSString::stringWithUTF8String(message)));
 }
 
 // Installs the rows of one group; a class looked up once for the run of rows that name it.
@@ -130,7 +130,9 @@ void OrletStartup() {
                                              : CFNotificationCenterGetDistributedCenter();
         CFStringRef name =
             CFStringCreateWithCString(kCFAllocatorDefault, row.name, kCFStringEncodingUTF8);
-        CFNotificationCenterAddObserver(center, nullptr, row.handler, name, nullptr, row.behavior);
+        CFNotificationCenterAddObserver(
+            center, nullptr, row.handler, name, nullptr,
+            static_cast<CFNotificationSuspensionBehavior>(row.behavior));
         CFRelease(name);
     }
 }

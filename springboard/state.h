@@ -6,9 +6,9 @@
 // alone uses stay in that file (the alert window's own brightness transaction, the run-once guard
 // of the fully-charged notice).
 
+#include "BackBoardServices/BKSDisplayBrightness.h"
+#include "Foundation/value.h"
 #include "objc/runtime.h"
-#include "platform/foundation/value.h"
-#include "platform/frameworks/services/display_brightness.h"
 #include "springboard/settings.h"
 #include "springboard/snapshot.h"
 #include "springboard/wording.h"
@@ -40,7 +40,7 @@ struct State {
 
     // The brightness transaction (power.cpp) shared by the brightness command, SpringBoard's added
     // `adjustBrightness:` and the long look's slider.
-    BKSDisplayBrightnessTransactionRef _transaction;
+    BKSDisplayBrightnessTransactionRef _transaction{};
 };
 
 // Made before any initializer of the plug-in runs, so start-up may fill it at load time.

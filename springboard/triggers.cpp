@@ -1,4 +1,4 @@
-#include "platform/foundation/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "springboard/alert_record.h"
 #include "springboard/snapshot.h"
 #include "springboard/state.h"
@@ -42,13 +42,13 @@ void requestAlert() {
 
 } // namespace
 
-IMP orig_batterySaverModeChanged;
+objc::IMP orig_batterySaverModeChanged;
 void hook_batterySaverModeChanged(Id self, SEL _cmd, int mode) {
     orig_batterySaverModeChanged.call<void>(self, _cmd, mode);
     refreshShownAlert();
 }
 
-IMP orig_batteryStatusDidChange;
+objc::IMP orig_batteryStatusDidChange;
 void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status) {
     if (statusCarriesGauge()) sampleBatteryStatus(foundation::unbox(status));
     orig_batteryStatusDidChange.call<void>(self, _cmd, status);
@@ -57,7 +57,7 @@ void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status) {
 }
 
 // SpringBoard's low-power alert gives way to Orlet's; every other alert item is SpringBoard's.
-IMP orig_activateAlertItem;
+objc::IMP orig_activateAlertItem;
 void hook_activateAlertItem(Id self, SEL _cmd, Id item) {
     if (isLowPowerAlertItem(item)) {
         requestAlert();
@@ -66,7 +66,7 @@ void hook_activateAlertItem(Id self, SEL _cmd, Id item) {
     orig_activateAlertItem.call<void>(self, _cmd, item);
 }
 
-IMP orig_willPresentAlertView;
+objc::IMP orig_willPresentAlertView;
 void hook_willPresentAlertView(Id, SEL, Id) {
     requestAlert();
 }

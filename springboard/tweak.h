@@ -5,8 +5,8 @@
 // what it replaced, in the file of the part it belongs to), and the command handlers its observers
 // call.
 
+#include "CoreFoundation/CoreFoundation.h"
 #include "objc/runtime.h"
-#include "platform/foundation/notifications.h"
 #include "springboard/state.h"
 #include "springboard/wording.h"
 
@@ -14,11 +14,10 @@
 #include <string>
 
 using objc::Id;
-using objc::IMP;
 using objc::SEL;
 
 // Bulletin banner.
-extern IMP orig_sectionIconImageWithFormat;
+extern objc::IMP orig_sectionIconImageWithFormat;
 Id hook_sectionIconImageWithFormat(Id self, SEL _cmd, int format);
 void showBanner();
 // Publishes a bulletin of `wording`'s texts (`titleB`, `messageB`).
@@ -31,38 +30,38 @@ void dismissBanner(CFNotificationCenterRef = nullptr, void* = nullptr, CFStringR
                    const void* = nullptr, CFDictionaryRef = nullptr);
 
 // SpringBoard behaviour: rotation, buttons, the stock alert's lock-screen rule, added methods.
-extern IMP orig_activeInterfaceOrientationDidChange;
+extern objc::IMP orig_activeInterfaceOrientationDidChange;
 void hook_activeInterfaceOrientationDidChange(Id self, SEL _cmd, long orientation, double duration,
                                               long fromOrientation);
 void SpringBoard_orientationChange(Id self, SEL _cmd, Id notification);
 void SpringBoard_adjustBrightness(Id self, SEL _cmd, Id slider);
 void SpringBoard_powerSavingMode(Id self, SEL _cmd);
-extern IMP orig_handleMenuButtonEvent;
+extern objc::IMP orig_handleMenuButtonEvent;
 void hook_handleMenuButtonEvent(Id self, SEL _cmd);
-extern IMP orig_menuButtonWasHeld;
+extern objc::IMP orig_menuButtonWasHeld;
 void hook_menuButtonWasHeld(Id self, SEL _cmd);
-extern IMP orig_handleMenuDoubleTap;
+extern objc::IMP orig_handleMenuDoubleTap;
 void hook_handleMenuDoubleTap(Id self, SEL _cmd);
-extern IMP orig_simulateLockButtonPress;
+extern objc::IMP orig_simulateLockButtonPress;
 void hook_simulateLockButtonPress(Id self, SEL _cmd);
-extern IMP orig_simulateHomeButtonPress;
+extern objc::IMP orig_simulateHomeButtonPress;
 void hook_simulateHomeButtonPress(Id self, SEL _cmd);
-extern IMP orig_shouldShowInLockScreen;
+extern objc::IMP orig_shouldShowInLockScreen;
 objc::BOOL hook_shouldShowInLockScreen(Id self, SEL _cmd);
 
 // Alert triggers: battery and Low Power Mode changes, the stock low-power alert item.
-extern IMP orig_batterySaverModeChanged;
+extern objc::IMP orig_batterySaverModeChanged;
 void hook_batterySaverModeChanged(Id self, SEL _cmd, int mode);
-extern IMP orig_batteryStatusDidChange;
+extern objc::IMP orig_batteryStatusDidChange;
 void hook_batteryStatusDidChange(Id self, SEL _cmd, Id status);
-extern IMP orig_activateAlertItem;
+extern objc::IMP orig_activateAlertItem;
 void hook_activateAlertItem(Id self, SEL _cmd, Id item);
-extern IMP orig_willPresentAlertView;
+extern objc::IMP orig_willPresentAlertView;
 void hook_willPresentAlertView(Id self, SEL _cmd, Id alertView);
 
 // The long look on iOS 10.
 void LongLook_adjustBrightness(Id self, SEL _cmd, Id slider);
-extern IMP orig_viewWillLayoutSubviews;
+extern objc::IMP orig_viewWillLayoutSubviews;
 void hook_viewWillLayoutSubviews(Id self, SEL _cmd);
 
 // Commands. The brightness command, SpringBoard's added `adjustBrightness:` and the long look's

@@ -1,7 +1,7 @@
 #include "springboard/wording.h"
 
+#include "Foundation/format.h"
 #include "objc/runtime.h"
-#include "platform/foundation/format.h"
 #include "springboard/state.h"
 #include "springboard/system_version.h"
 

@@ -4,7 +4,7 @@
 // and message (B), and the time left to a full charge, composed from the battery snapshot and
 // SpringBoard's charger state.
 
-#include "platform/foundation/value.h"
+#include "Foundation/value.h"
 #include "springboard/snapshot.h"
 
 #include <cstdint>

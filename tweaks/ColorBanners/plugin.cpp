@@ -7,11 +7,14 @@
 // is not copied. Loaded anywhere else, into the notification extension or by another plug-in's
 // test of its presence, it does nothing.
 
+#include "CoreFoundation/CFLog.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSPathUtilities.h"
+#include "Foundation/value.h"
 #include "UIKit/UIColor.h"
 #include "objc/runtime.h"
-#include "platform/foundation/environment.h"
-#include "platform/foundation/log.h"
-#include "platform/foundation/plist.h"
+
+#include <string_view>
 
 namespace {
 
@@ -31,11 +34,13 @@ objc::Id bannerBackgroundColor(objc::Id self, objc::SEL selector) {
 }
 
 __attribute__((constructor)) void colorBannersLoaded() {
-    if (platform::Environment::current().bundleIdentifier != "com.apple.springboard") return;
+    const objc::NSString identifier = objc::NSBundle::mainBundle().bundleIdentifier();
+    if (!identifier || std::string_view(identifier.UTF8String()) != "com.apple.springboard") return;
     objc::MSHookMessageEx(objc::objc_getClass("SBUIBannerItem"),
                           objc::sel_registerName("backgroundColor"), &bannerBackgroundColor,
                           &originalBackgroundColor);
-    CFLog(5, "ColorBanners: banners %@", bannersEnabled() ? "coloured" : "left as they are");
+    CFLog(5, CFSTR("ColorBanners: banners %@"),
+          bannersEnabled() ? CFSTR("coloured") : CFSTR("left as they are"));
 }
 
 } // namespace
