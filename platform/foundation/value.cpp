@@ -1,7 +1,7 @@
 #include "platform/foundation/value.h"
 
-#include "platform/foundation/NSArray.h"
 #include "Foundation/NSObjCRuntime.h"
+#include "platform/foundation/NSArray.h"
 
 #include <cmath>
 #include <cstdlib>

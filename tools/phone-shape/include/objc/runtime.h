@@ -500,8 +500,7 @@ R msgSendSuper(const Id& receiver, Class superclass, SEL sel, A... args) {
                                    detail::ownershipOf(objc::sel_getName(sel)), args...);
 }
 
-template <detail::Name Selector, class R = void, class... A>
-R send(const Id& receiver, A... args) {
+template <detail::Name Selector, class R = void, class... A> R send(const Id& receiver, A... args) {
     static SEL const sel = ::sel_registerName(Selector.text);
     constexpr auto ownership = detail::ownershipOf(Selector.text);
     return detail::sendRaw<R>(receiver.get(), sel, ownership, args...);
