@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 namespace foundation {
@@ -289,9 +290,59 @@ void WallClock::writeDeviceClock(const std::string& deviceRoot, const Anchor& an
     platform::replaceFile(path, clockText(anchor));
 }
 
+namespace {
+
+using objc::Id;
+using objc::SEL;
+
+// NSCalendar: a time of day on the device's clock and in its zone, by the units' flags.
+constexpr unsigned long kYear = 1 << 2, kMonth = 1 << 3, kDay = 1 << 4, kHour = 1 << 5,
+                        kMinute = 1 << 6, kSecond = 1 << 7;
+
+Id currentCalendar(Id self, SEL) {
+    return self.as<objc::ClassObject>()->createInstance();
+}
+
+std::optional<LocalTime> localOf(const Id& date) {
+    Value given = unbox(date);
+    if (!given.date()) return std::nullopt;
+    return localTimeOf(*given.date(), NSTimeZone::localTimeZone()->name());
+}
+
+long componentFromDate(Id, SEL, unsigned long unit, Id date) {
+    std::optional<LocalTime> local = localOf(date);
+    if (!local) return 0;
+    switch (unit) {
+    case kYear:
+        return static_cast<long>(local->year);
+    case kMonth:
+        return local->month;
+    case kDay:
+        return local->day;
+    case kHour:
+        return local->hour;
+    case kMinute:
+        return local->minute;
+    case kSecond:
+        return local->second;
+    default:
+        return 0;
+    }
+}
+
+Id dateBySettingHour(Id, SEL, long hour, long minute, long second, Id date, unsigned long) {
+    std::optional<LocalTime> local = localOf(date);
+    if (!local || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return Id();
+    local->hour = static_cast<int>(hour);
+    local->minute = static_cast<int>(minute);
+    local->second = static_cast<int>(second);
+    return box(Value(momentOf(*local, NSTimeZone::localTimeZone()->name())));
+}
+
+} // namespace
+
 void registerDateClasses() {
-    using objc::Id;
-    using objc::SEL;
     auto& runtime = objc::Runtime::shared();
     // Dates are values (NSDate objects box a Date).
     if (objc::Class date = objc::objc_getClass("NSDate")) {
@@ -306,6 +357,11 @@ void registerDateClasses() {
             },
             "d@:");
     }
+    objc::Class calendar = runtime.registerClass("NSCalendar", "NSObject");
+    runtime.defineClassMethod(calendar, "currentCalendar", &currentCalendar, "@@:");
+    runtime.define(calendar, "component:fromDate:", &componentFromDate, "q@:Q@");
+    runtime.define(calendar, "dateBySettingHour:minute:second:ofDate:options:", &dateBySettingHour,
+                   "@@:qqq@Q");
     objc::Class zone =
         runtime.registerClass("NSTimeZone", "NSObject", objc::factoryFor<NSTimeZone>());
     runtime.defineClassMethod(

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/date.h"
 #include "platform/foundation/notifications.h"
 #include "platform/foundation/preferences_service.h"
 #include "platform/uikit/UIView.h"
@@ -315,79 +314,11 @@ void textFieldDidEndEditing(Id self, SEL, Id field) {
                                 specifier);
 }
 
-// NSCalendar and +[NSDate date]: a pane's time of day on the device's clock and in its zone.
-
-constexpr unsigned long kYear = 1 << 2, kMonth = 1 << 3, kDay = 1 << 4, kHour = 1 << 5,
-                        kMinute = 1 << 6, kSecond = 1 << 7;
-
-Id nowMethod(Id, SEL) {
-    return foundation::box(Value(foundation::NSDate::date()));
-}
-
-Id currentCalendar(Id self, SEL) {
-    return self.as<objc::ClassObject>()->createInstance();
-}
-
-std::optional<foundation::LocalTime> localOf(const Id& date) {
-    Value given = foundation::unbox(date);
-    if (!given.date()) return std::nullopt;
-    return foundation::localTimeOf(*given.date(), foundation::NSTimeZone::localTimeZone()->name());
-}
-
-long componentFromDate(Id, SEL, unsigned long unit, Id date) {
-    std::optional<foundation::LocalTime> local = localOf(date);
-    if (!local) return 0;
-    switch (unit) {
-    case kYear:
-        return static_cast<long>(local->year);
-    case kMonth:
-        return local->month;
-    case kDay:
-        return local->day;
-    case kHour:
-        return local->hour;
-    case kMinute:
-        return local->minute;
-    case kSecond:
-        return local->second;
-    default:
-        return 0;
-    }
-}
-
-Id dateBySettingHour(Id, SEL, long hour, long minute, long second, Id date, unsigned long) {
-    std::optional<foundation::LocalTime> local = localOf(date);
-    if (!local || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return Id();
-    local->hour = static_cast<int>(hour);
-    local->minute = static_cast<int>(minute);
-    local->second = static_cast<int>(second);
-    return foundation::box(
-        Value(foundation::momentOf(*local, foundation::NSTimeZone::localTimeZone()->name())));
-}
-
-// Foundation's, when Foundation has not given them already.
-void addIfMissing(objc::Class cls, const char* selector, objc::IMP imp, const char* types) {
-    objc::Runtime::shared().addMethod(cls, objc::sel_registerName(selector), imp, types, false);
-}
-
-void registerCalendar() {
-    auto& runtime = objc::Runtime::shared();
-    objc::Class calendar = runtime.lookUp("NSCalendar");
-    if (!calendar) calendar = runtime.registerClass("NSCalendar", "NSObject");
-    addIfMissing(calendar->metaClass(), "currentCalendar", &currentCalendar, "@@:");
-    addIfMissing(calendar, "component:fromDate:", &componentFromDate, "q@:Q@");
-    addIfMissing(calendar, "dateBySettingHour:minute:second:ofDate:options:", &dateBySettingHour,
-                 "@@:qqq@Q");
-    if (objc::Class date = runtime.lookUp("NSDate"))
-        addIfMissing(date->metaClass(), "date", &nowMethod, "@@:");
-}
-
 } // namespace
 
 std::vector<Id> specifierObjects(const Id& array) {
-    std::vector<Id> objects = ::objectsOf(array);
-    if (const std::vector<Id>* made = foundation::objectsOf(array)) objects = *made;
+    const std::vector<Id>* made = foundation::objectsOf(array);
+    std::vector<Id> objects = made ? *made : std::vector<Id>{};
     std::erase_if(objects, [](const Id& object) { return !propertiesOf(object); });
     return objects;
 }
@@ -476,8 +407,6 @@ void registerPreferencesClasses() {
     objc::Class editable = runtime.registerClass("PSEditableTableCell", cell);
     runtime.define(editable, "textField", &textField, "@@:");
     runtime.define(editable, "textFieldDidEndEditing:", &textFieldDidEndEditing, "v@:@");
-
-    registerCalendar();
 }
 
 } // namespace frameworks::settings
